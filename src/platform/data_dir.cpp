@@ -1,0 +1,200 @@
+#include "platform/data_dir.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/errors.h"
+
+namespace fs = std::filesystem;
+
+namespace tlx::platform {
+namespace {
+
+// Location numbers of the file steps, reported after "Error line = ".
+constexpr int kLocOpen = 9001;
+constexpr int kLocRead = 9002;
+constexpr int kLocWrite = 9003;
+constexpr int kLocName = 9004;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+[[noreturn]] void ThrowIo(int location, const std::string& what) {
+  int number = ErrorNumber::kDeviceIoError;
+  if (errno == ENOSPC) number = ErrorNumber::kDiskFull;
+  else if (errno == ENOENT) number = ErrorNumber::kPathNotFound;
+  throw RunError(number, location, what + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+fs::path ResolveCaseInsensitive(const fs::path& dir, const std::string& name) {
+  fs::path exact = dir / name;
+  std::error_code ec;
+  if (fs::exists(exact, ec)) return exact;
+  std::string want = Lower(name);
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (Lower(entry.path().filename().string()) == want) return entry.path();
+  }
+  return exact;
+}
+
+DataDir::DataDir(fs::path root) : root_(std::move(root)) {}
+
+fs::path DataDir::Resolve(std::string_view systemName) const {
+  std::string name(systemName);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+  std::string lower = Lower(name);
+  if (lower.rfind("\\t\\", 0) == 0) name = name.substr(3);
+  else if (!name.empty() && name[0] == '\\') name = name.substr(1);
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) {
+    throw RunError(ErrorNumber::kFileNotFound, kLocName, "bad file name: " + std::string(systemName));
+  }
+  return ResolveCaseInsensitive(root_, name);
+}
+
+bool DataDir::Exists(std::string_view systemName) const {
+  std::error_code ec;
+  return fs::exists(Resolve(systemName), ec);
+}
+
+void DataDir::Remove(std::string_view systemName) const {
+  std::error_code ec;
+  fs::remove(Resolve(systemName), ec);
+}
+
+std::optional<std::string> DataDir::ReadAll(std::string_view systemName) const {
+  std::ifstream in(Resolve(systemName), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes) const {
+  fs::path target = Resolve(systemName);
+  fs::path tmp = target;
+  tmp += ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) ThrowIo(kLocOpen, "cannot create " + tmp.string());
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      errno = saved;
+      ThrowIo(kLocWrite, "cannot write " + tmp.string());
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    ::unlink(tmp.c_str());
+    ThrowIo(kLocWrite, "cannot write " + tmp.string());
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    ThrowIo(kLocWrite, "cannot replace " + target.string());
+  }
+}
+
+std::vector<fs::path> DataDir::FilesWithExtension(std::string_view extension) const {
+  std::vector<fs::path> out;
+  std::string ext = Lower(std::string(extension));
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root_, ec)) {
+    if (!entry.is_regular_file()) continue;
+    std::string name = Lower(entry.path().filename().string());
+    if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
+      out.push_back(entry.path());
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+RecordFile::RecordFile(const fs::path& path, size_t recordLength) : path_(path), recordLength_(recordLength) {
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+  if (fd_ < 0) ThrowIo(kLocOpen, "cannot open " + path.string());
+}
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t RecordFile::RecordCount() const {
+  off_t end = ::lseek(fd_, 0, SEEK_END);
+  return end < 0 ? 0 : static_cast<int64_t>(end) / static_cast<int64_t>(recordLength_);
+}
+
+void RecordFile::Read(int64_t record, std::span<uint8_t> out) {
+  if (record < 1) throw RunError(ErrorNumber::kBadRecordNumber, kLocRead, "bad record number");
+  std::fill(out.begin(), out.end(), 0);
+  size_t want = std::min(out.size(), recordLength_);
+  off_t offset = static_cast<off_t>((record - 1) * static_cast<int64_t>(recordLength_));
+  size_t done = 0;
+  while (done < want) {
+    ssize_t n = ::pread(fd_, out.data() + done, want - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowIo(kLocRead, "cannot read " + path_.string());
+    }
+    if (n == 0) break;  // past the end: the rest stays zero
+    done += static_cast<size_t>(n);
+  }
+}
+
+void RecordFile::Write(int64_t record, std::span<const uint8_t> data) {
+  if (record < 1) throw RunError(ErrorNumber::kBadRecordNumber, kLocWrite, "bad record number");
+  std::vector<uint8_t> buf(recordLength_, 0);
+  std::copy_n(data.begin(), std::min(data.size(), recordLength_), buf.begin());
+  off_t offset = static_cast<off_t>((record - 1) * static_cast<int64_t>(recordLength_));
+  size_t done = 0;
+  while (done < buf.size()) {
+    ssize_t n = ::pwrite(fd_, buf.data() + done, buf.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowIo(kLocWrite, "cannot write " + path_.string());
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+int16_t RecordFile::ReadInt16(int64_t record) {
+  uint8_t b[2];
+  Read(record, b);
+  return GetInt16(b);
+}
+
+void RecordFile::WriteInt16(int64_t record, int16_t value) {
+  uint8_t b[2];
+  PutInt16(b, value);
+  Write(record, b);
+}
+
+float GetFloat(const uint8_t* p) {
+  uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return std::bit_cast<float>(u);
+}
+
+void PutFloat(uint8_t* p, float v) {
+  uint32_t u = std::bit_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>((u >> (8 * i)) & 0xFF);
+}
+
+}  // namespace tlx::platform

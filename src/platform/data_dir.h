@@ -1,0 +1,82 @@
+// The data directory: case-insensitive file names and fixed-record random-access files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tlx::platform {
+
+class DataDir {
+ public:
+  explicit DataDir(std::filesystem::path root);
+
+  const std::filesystem::path& Root() const { return root_; }
+
+  // The path of a system file name. The system spells names as "\T\DB.T"; a leading "\T\" (any case)
+  // names the data directory itself, trailing blanks are dropped, and an existing file whose name
+  // differs only in case is found. A name that does not exist yet gets the spelling given.
+  // Names with other directory parts, or that would leave the directory, are refused (RunError).
+  std::filesystem::path Resolve(std::string_view systemName) const;
+  bool Exists(std::string_view systemName) const;
+  void Remove(std::string_view systemName) const;
+
+  // Whole-file helpers.
+  std::optional<std::string> ReadAll(std::string_view systemName) const;
+  // Writes a temporary file beside the target and renames it over the target.
+  void WriteAllAtomic(std::string_view systemName, std::string_view bytes) const;
+
+  // The files of the directory whose names end in `extension` (case-insensitive, e.g. ".T").
+  std::vector<std::filesystem::path> FilesWithExtension(std::string_view extension) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+// Finds `name` in `dir` without regard to case; returns the existing entry or dir / name.
+std::filesystem::path ResolveCaseInsensitive(const std::filesystem::path& dir, const std::string& name);
+
+// A random-access file of fixed-length records, counted from 1. Reading past the end gives zeros;
+// writing past the end extends the file. Every write goes to the file at once. Closed on destruction.
+class RecordFile {
+ public:
+  RecordFile(const std::filesystem::path& path, size_t recordLength);
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  size_t RecordLength() const { return recordLength_; }
+  // Number of whole records the file holds.
+  int64_t RecordCount() const;
+
+  // Reads record r (>= 1) into `out` (RecordLength bytes); bytes past the end read as zero.
+  void Read(int64_t record, std::span<uint8_t> out);
+  void Write(int64_t record, std::span<const uint8_t> data);
+
+  // Convenience for files of 2-byte records: one signed 16-bit little-endian value per record.
+  int16_t ReadInt16(int64_t record);
+  void WriteInt16(int64_t record, int16_t value);
+
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  size_t recordLength_;
+  int fd_ = -1;
+};
+
+// Little-endian field access inside a record buffer.
+inline int16_t GetInt16(const uint8_t* p) { return static_cast<int16_t>(p[0] | (p[1] << 8)); }
+inline void PutInt16(uint8_t* p, int16_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>((static_cast<uint16_t>(v) >> 8) & 0xFF);
+}
+float GetFloat(const uint8_t* p);
+void PutFloat(uint8_t* p, float v);
+
+}  // namespace tlx::platform

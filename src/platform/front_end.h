@@ -1,0 +1,36 @@
+// The seam between the virtual PC and what shows it: a terminal, or nothing at all (headless).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/keys.h"
+
+namespace tlx::platform {
+
+class TextScreen;
+class GraphicsScreen;
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+
+  // Shows the screen (the graphics screen when it is in a graphics mode, otherwise the text screen).
+  // With `now` false the front end may defer the output to keep to its frame rate: callers invoke
+  // this after every burst of output, so it must be cheap when nothing is due. With `now` true
+  // (before waiting for a key) everything shown so far must be visible when it returns.
+  virtual void Show(const TextScreen& text, const GraphicsScreen& graphics, bool now) = 0;
+
+  // The next key, waiting at most `timeoutMs` milliseconds (0: do not wait; negative: wait until a
+  // key arrives). Returns nothing when no key came.
+  virtual std::optional<KeyEvent> ReadKey(int timeoutMs) = 0;
+
+  // Whether graphics mode 2, 8 or 9 can be shown.
+  virtual bool SupportsGraphicsMode(int mode) const = 0;
+
+  // The program is ending: restore whatever was changed (terminal modes) and leave the last text
+  // screen readable. Called once; safe to call again.
+  virtual void Close(const TextScreen& lastScreen) = 0;
+};
+
+}  // namespace tlx::platform

@@ -1,0 +1,63 @@
+// The keyboard as the routines see it: polling without waiting, waiting, the armed function keys of
+// a menu and the global Esc trap. Every read first hands the screen to the front end, so what a
+// routine printed is visible before it waits.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "platform/keys.h"
+
+namespace tlx::platform {
+
+class FrontEnd;
+class TextScreen;
+class GraphicsScreen;
+
+class Keyboard {
+ public:
+  Keyboard(FrontEnd& frontEnd, const TextScreen& text, const GraphicsScreen& graphics);
+
+  // The global Esc trap: while armed, a plain Esc read anywhere throws EscapeTrap.
+  void SetEscTrap(bool armed) { escTrap_ = armed; }
+  bool EscTrapArmed() const { return escTrap_; }
+
+  // Function keys armed by a menu (bit n set = Fn armed). Armed keys are taken by the menu mechanism
+  // (WaitArmedKey) and never reach Poll or Wait; `KeysOff` disarms them all.
+  void ArmFunctionKeys(uint32_t mask) { armed_ = mask; }
+  void KeysOff() { armed_ = 0; }
+  uint32_t Armed() const { return armed_; }
+  static constexpr uint32_t Keys(int first, int last) {
+    uint32_t m = 0;
+    for (int k = first; k <= last; ++k) m |= 1u << k;
+    return m;
+  }
+
+  // Reads a key without waiting.
+  std::optional<KeyEvent> Poll();
+  // Waits for a key.
+  KeyEvent Wait();
+  // Waits for a key and discards it ("press any key").
+  void WaitAny() { (void)Wait(); }
+  // Waits for one of the armed function keys, discarding every other key, and returns its number.
+  int WaitArmedKey();
+
+  // Hands the screen to the front end (deferred unless `now`).
+  void Show(bool now);
+
+  // Pushes a key back so that the next read returns it.
+  void Unread(const KeyEvent& key) { pushedBack_.push_front(key); }
+
+ private:
+  std::optional<KeyEvent> Read(int timeoutMs, bool takeArmed);
+
+  FrontEnd& frontEnd_;
+  const TextScreen& text_;
+  const GraphicsScreen& graphics_;
+  bool escTrap_ = false;
+  uint32_t armed_ = 0;
+  std::deque<KeyEvent> pushedBack_;
+};
+
+}  // namespace tlx::platform

@@ -1,0 +1,24 @@
+// Rounding rules: halves to the even neighbour for stored integers, floor for INT.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace tlx::platform {
+
+// Nearest integer, halves to the even neighbour (122.5 -> 122, 123.5 -> 124).
+inline double RoundHalfEven(double v) { return std::nearbyint(v); }
+
+// The largest integer not above v.
+inline double Int(double v) { return std::floor(v); }
+
+// Whether a value rounds to a signed 16-bit integer.
+inline bool FitsInt16(double v) {
+  double r = RoundHalfEven(v);
+  return std::isfinite(r) && r >= -32768.0 && r <= 32767.0;
+}
+
+// Rounds to a signed 16-bit integer; throws RunError (overflow, number 6) when it does not fit.
+int16_t ToInt16(double v, int location);
+
+}  // namespace tlx::platform

@@ -1,0 +1,83 @@
+#include "shell/params.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/data_dir.h"
+#include "platform/errors.h"
+#include "platform/number_format.h"
+#include "shell/tlx.h"
+
+namespace tlx::shell {
+namespace {
+constexpr const char* kParamFile = "\\T\\PARAM.T";
+constexpr int kLocLoadParams = 1201;
+
+std::string ParamText(const float* slots) {
+  std::string text;
+  for (int i = 1; i <= kParamSlots; ++i) {
+    text += platform::NumberTextBare(slots[i]);
+    text += "\r\n";
+  }
+  return text;
+}
+}  // namespace
+
+void LoadParams(Tlx& t) {
+  auto& dir = t.Dir();
+  auto content = dir.ReadAll(kParamFile);
+  if (!content) {
+    throw platform::RunError(platform::ErrorNumber::kFileNotFound, kLocLoadParams,
+                             "PARAM.T not found in " + dir.Root().string());
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : *content) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  if (lines.size() < static_cast<size_t>(kParamSlots)) {
+    throw platform::RunError(platform::ErrorNumber::kInputPastEnd, kLocLoadParams,
+                             "PARAM.T in " + dir.Root().string() + " has " + std::to_string(lines.size()) +
+                                 " lines; it needs 60");
+  }
+  for (int i = 1; i <= kParamSlots; ++i) t.SysParam[i] = platform::ReadLeadingNumber(lines[i - 1]);
+  t.PeriodUnit = t.SysParam[20] == 1.0f ? "Day " : "Week";
+}
+
+void SaveParams(Tlx& t) { t.Dir().WriteAllAtomic(kParamFile, ParamText(t.SysParam.data())); }
+
+void NewSystemParams(float (&slots)[61], const NewSystemOptions& options) {
+  for (float& s : slots) s = 0;
+  slots[5] = 10;     // short moving average, periods
+  slots[6] = 26;     // long moving average, periods
+  slots[7] = 10;     // channel width, per cent
+  slots[8] = 5;      // channel-trend threshold, per cent
+  slots[9] = 10;     // trend movement index range, periods
+  slots[10] = 10;    // trend back look, periods
+  slots[11] = 5;     // trend forward look, periods
+  slots[12] = 14;    // relative strength index, periods
+  slots[15] = 0.9f;  // weighted moving-average alpha
+  slots[16] = 128;   // share capacity
+  slots[17] = 0;     // not yet installed: the first run probes the graphics modes
+  slots[18] = 2;     // graph screen mode until the probe has run
+  slots[20] = options.daily ? 1 : 0;
+}
+
+bool CreateNewSystem(const std::filesystem::path& dir, const NewSystemOptions& options) {
+  std::filesystem::create_directories(dir);
+  platform::DataDir d(dir);
+  if (d.Exists(kParamFile)) return false;
+  float slots[61];
+  NewSystemParams(slots, options);
+  d.WriteAllAtomic(kParamFile, ParamText(slots));
+  return true;
+}
+
+}  // namespace tlx::shell

@@ -1,0 +1,32 @@
+#include "shell/routines.h"
+
+#include "database/catalogue.h"
+#include "shell/tlx.h"
+
+namespace tlx::shell {
+
+void RunUpdateCycle(Tlx& t) {
+  // The price update is not part of the program yet.
+  t.RunMode = 0;
+}
+
+void RunSignalPath(Tlx& t) {
+  // The signal-system menu and the signal generation are not part of the program yet.
+  t.RunMode = 0;
+}
+
+bool MenuRoutineBuilt(int menuChoice) {
+  switch (menuChoice) {
+    default: return false;
+  }
+}
+
+void RunMenuRoutine(Tlx& t, int menuChoice) {
+  switch (menuChoice) {
+    default: (void)t; break;
+  }
+}
+
+void ReadShareRecordHook(Tlx& t) { database::ReadShareRecord(t); }
+
+}  // namespace tlx::shell

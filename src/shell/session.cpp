@@ -1,0 +1,86 @@
+#include "shell/session.h"
+
+#include <exception>
+
+#include "platform/data_dir.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "shell/main_menu.h"
+#include "shell/text_kit.h"
+#include "shell/tlx.h"
+
+namespace tlx::shell {
+namespace {
+constexpr int kLocUnexpected = 1999;
+
+int Run(platform::Machine& machine, Tlx& t, bool& exhausted) {
+  exhausted = false;
+  {
+    try {
+      try {
+        RunProgram(t);
+      } catch (const platform::ProgramEnd&) {
+        throw;
+      } catch (const platform::InputExhausted&) {
+        throw;
+      } catch (const platform::EscapeTrap&) {
+        // An Esc outside the main loop (before the menu exists): nothing to return to.
+        return 0;
+      } catch (const platform::RunError& e) {
+        HandleRunError(t, e);
+        return 1;
+      } catch (const std::exception& e) {
+        HandleFatal(t, 51, kLocUnexpected, e.what());
+      }
+    } catch (const platform::ProgramEnd& end) {
+      return end.exitStatus;
+    } catch (const platform::InputExhausted&) {
+      exhausted = true;
+      return 0;
+    }
+  }
+  (void)machine;
+  return 0;
+}
+}  // namespace
+
+std::filesystem::path DefaultPrinterSpool(const std::filesystem::path& dataDir) {
+  return platform::ResolveCaseInsensitive(dataDir, "PRINTER.PRN");
+}
+
+int RunProgramOn(platform::FrontEnd& frontEnd, platform::Clock& clock, const std::filesystem::path& dataDir,
+                 const std::optional<std::filesystem::path>& printerSpool, platform::TextScreen* lastScreen) {
+  platform::Machine machine(frontEnd, clock, dataDir, printerSpool);
+  Tlx t(machine);
+  bool exhausted = false;
+  int status = Run(machine, t, exhausted);
+  machine.keyboard.Show(true);
+  if (lastScreen) *lastScreen = machine.screen;
+  frontEnd.Close(machine.screen);
+  return status;
+}
+
+SessionResult RunHeadlessSession(const std::filesystem::path& dataDir, std::string_view script,
+                                 const HeadlessOptions& options) {
+  frontend::HeadlessFrontEnd fe;
+  fe.SetGraphicsModes(options.graphicsModes);
+  fe.AddScript(script);
+  platform::SystemClock systemClock;
+  platform::FixedClock fixedClock(options.clock.value_or(platform::DateTime{}));
+  platform::Clock& clock = options.clock ? static_cast<platform::Clock&>(fixedClock) : systemClock;
+
+  platform::Machine machine(fe, clock, dataDir, options.printerSpool);
+  fe.AttachPrinter(&machine.printer);
+  Tlx t(machine);
+  SessionResult result;
+  result.exitStatus = Run(machine, t, result.scriptExhausted);
+  fe.Show(machine.screen, machine.graphics, true);
+  fe.Close(machine.screen);
+  result.finalScreen = machine.screen.ToUtf8();
+  result.finalAttributes = machine.screen.AttributeDump();
+  result.dumps = fe.Dumps();
+  result.printed = machine.printer.Printed();
+  return result;
+}
+
+}  // namespace tlx::shell

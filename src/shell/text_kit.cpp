@@ -1,0 +1,142 @@
+#include "shell/text_kit.h"
+
+#include "platform/errors.h"
+#include "shell/tlx.h"
+
+namespace tlx::shell {
+
+using platform::ErrorNumber::kDeviceFault;
+using platform::ErrorNumber::kDeviceTimeout;
+using platform::ErrorNumber::kIllegalFunctionCall;
+using platform::ErrorNumber::kOutOfPaper;
+
+void PutText(Tlx& t) {
+  auto& screen = t.m.screen;
+  uint8_t attr = static_cast<uint8_t>((t.TextBack * 16 + t.TextFore) & 0xFF);
+  int offset = t.TextRow * platform::TextScreen::kCols + t.TextCol;
+  for (char c : t.ScreenText) {
+    if (offset < 0 || offset >= platform::TextScreen::kRows * platform::TextScreen::kCols) break;
+    screen.Put(offset / platform::TextScreen::kCols, offset % platform::TextScreen::kCols,
+               static_cast<uint8_t>(c), attr);
+    ++offset;
+  }
+  t.ScreenText.clear();
+}
+
+void PutText(Tlx& t, int row, int col, std::string_view text) {
+  t.TextRow = row;
+  t.TextCol = col;
+  t.ScreenText = std::string(text);
+  PutText(t);
+}
+
+void PutText(Tlx& t, int row, int col, std::string_view text, int fore, int back) {
+  t.TextFore = fore;
+  t.TextBack = back;
+  PutText(t, row, col, text);
+}
+
+namespace {
+struct BoxChars {
+  char vertical, horizontal, topLeft, topRight, bottomLeft, bottomRight;
+};
+constexpr BoxChars kDouble{static_cast<char>(186), static_cast<char>(205), static_cast<char>(201),
+                           static_cast<char>(187), static_cast<char>(200), static_cast<char>(188)};
+constexpr BoxChars kSingle{static_cast<char>(179), static_cast<char>(196), static_cast<char>(218),
+                           static_cast<char>(191), static_cast<char>(192), static_cast<char>(217)};
+
+void DrawBox(Tlx& t, const BoxChars& b) {
+  int top = t.BoxTop, bottom = t.BoxBottom, left = t.BoxLeft, right = t.BoxRight;
+  for (int r = top + 1; r <= bottom - 1; ++r) PutText(t, r, left, std::string(1, b.vertical));
+  for (int r = top + 1; r <= bottom - 1; ++r) PutText(t, r, right, std::string(1, b.vertical));
+  std::string line(static_cast<size_t>(std::max(right - left - 1, 0)), b.horizontal);
+  PutText(t, top, left + 1, line);
+  PutText(t, bottom, left + 1, line);
+  PutText(t, top, left, std::string(1, b.topLeft));
+  PutText(t, top, right, std::string(1, b.topRight));
+  PutText(t, bottom, left, std::string(1, b.bottomLeft));
+  PutText(t, bottom, right, std::string(1, b.bottomRight));
+}
+
+void SetBox(Tlx& t, int top, int bottom, int left, int right) {
+  t.BoxTop = top;
+  t.BoxBottom = bottom;
+  t.BoxLeft = left;
+  t.BoxRight = right;
+}
+}  // namespace
+
+void DrawDoubleBox(Tlx& t) { DrawBox(t, kDouble); }
+void DrawSingleBox(Tlx& t) { DrawBox(t, kSingle); }
+void DrawDoubleBox(Tlx& t, int top, int bottom, int left, int right) {
+  SetBox(t, top, bottom, left, right);
+  DrawDoubleBox(t);
+}
+void DrawSingleBox(Tlx& t, int top, int bottom, int left, int right) {
+  SetBox(t, top, bottom, left, right);
+  DrawSingleBox(t);
+}
+
+void ClearFramedScreen(Tlx& t) {
+  t.Out().Cls();
+  DrawDoubleBox(t, 1, 24, 1, 79);
+}
+
+void KeysOff(Tlx& t) { t.Keys().KeysOff(); }
+
+void PrinterPrompt(Tlx& t) {
+  auto& out = t.Out();
+  if (t.SysParam[39] != 1.0f) {
+    out.Cls();
+    DrawSingleBox(t, 4, 15, 7, 73);
+    out.Locate(6, 22);
+    out.Line("Make sure Printer is switched on.");
+    out.Locate(7, 22);
+    out.Line("---------------------------------");
+    t.Keys().Show(true);
+  }
+  t.SysParam[39] = 1;
+  out.Cls();
+}
+
+void HandleFatal(Tlx& t, int number, int location, const std::string& detail) {
+  auto& out = t.Out();
+  out.Text("Error no = ").Zone().Num(static_cast<float>(number)).Zone().Text("Error line = ").Zone();
+  out.Num(static_cast<float>(location)).NewLine();
+  out.Line("Fatal Error");
+  std::string notice = "STOP in line " + std::to_string(location);
+  if (!detail.empty()) notice += " - " + detail;
+  out.Line(notice.substr(0, 240));
+  throw platform::ProgramEnd{1};
+}
+
+void HandleRunError(Tlx& t, const platform::RunError& error, int probeMode) {
+  auto& out = t.Out();
+  int n = error.Number();
+  bool printer = n == kDeviceTimeout || n == kDeviceFault || n == kOutOfPaper;
+  if (!printer) {
+    if (n == kIllegalFunctionCall && probeMode != 0) {
+      out.Text("Error no = ").Zone().Num(static_cast<float>(n)).Zone().Text("Error line = ").Zone();
+      out.Num(static_cast<float>(error.Location())).NewLine();
+      out.Text("Mode").Num(static_cast<float>(probeMode)).Line("is not available.");
+      return;
+    }
+    HandleFatal(t, n, error.Location(), error.what());
+  }
+  if (n == kDeviceFault) {
+    out.Text("Error no = ").Zone().Num(static_cast<float>(n)).Zone().Text("Error line = ").Zone();
+    out.Num(static_cast<float>(error.Location())).NewLine();
+    out.Line("Device Faulty (probably printer not on)");
+    out.Line("Turn it on");
+  } else if (n == kDeviceTimeout) {
+    out.Line("Printer is not turned on.");
+    out.Line("Turn it on.");
+  } else {
+    out.Line("Printer has no paper.");
+    out.Line("Insert paper.");
+  }
+  out.Line("Press any key to continue.");
+  t.Keys().WaitAny();
+}
+
+}  // namespace tlx::shell

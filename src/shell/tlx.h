@@ -1,0 +1,81 @@
+// The program's state: the platform it runs on, the persisted system parameters and the shared
+// arrays and variables that every subsystem reads and writes. One instance per run (or per test).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace tlx::shell {
+
+inline constexpr int kMaxShares = 128;
+inline constexpr int kMaxPeriods = 520;
+inline constexpr int kParamSlots = 60;
+
+struct Tlx {
+  explicit Tlx(platform::Machine& machine) : m(machine) {}
+  Tlx(const Tlx&) = delete;
+  Tlx& operator=(const Tlx&) = delete;
+
+  platform::Machine& m;
+
+  // Persisted parameters, slots 1..60 (slot 0 unused).
+  std::array<float, kParamSlots + 1> SysParam{};
+
+  // One share's (or sector's) prices by period, in pence; also scratch.
+  std::array<float, kMaxPeriods + 1> PriceSeries{};
+  // Per share, index 1..128.
+  std::array<float, kMaxShares + 1> ShareSectorNo{};
+  std::array<float, kMaxShares + 1> ShareIndexCode{};
+  std::array<float, kMaxShares + 1> SharesHeld{};
+  std::array<float, kMaxShares + 1> HoldingCost{};
+  // Indicator values of the last 50 periods for the graph, two columns per period.
+  std::array<std::array<float, 101>, 16> GraphSignals{};
+  std::array<float, 101> FtseWindow{};
+  std::array<float, 12> ComponentSignal{};
+  std::array<float, 12> IndicatorValue{};
+  std::array<float, kMaxPeriods + 1> TrendUpHistory{};
+  std::array<float, kMaxPeriods + 1> TrendDownHistory{};
+  std::array<std::array<float, 4>, 12> SignalCounts{};
+  std::array<float, 53> Ma25Series{};
+  std::array<int16_t, 791> GraphBuffer{};
+
+  // Shared variables.
+  int ShareNo = 0;
+  std::string ShareName;
+  std::string PeriodUnit = "Week";
+  std::string PeriodDate;
+  std::string VersionText = "ver 3.1";
+  int MenuChoice = 0;
+  int SystemChoice = 0;
+  int RunMode = 0;
+  int RevisionChoice = 0;
+  int ListCount = 0;
+  int ListMode = 0;
+
+  // PutText and box arguments.
+  int TextRow = 0;
+  int TextCol = 0;
+  int TextFore = 7;
+  int TextBack = 0;
+  std::string ScreenText;
+  int BoxTop = 0;
+  int BoxBottom = 0;
+  int BoxLeft = 0;
+  int BoxRight = 0;
+
+  // Convenience access to the platform.
+  platform::ScreenConsole& Out() { return m.console; }
+  platform::PrinterConsole& Lpt() { return m.lprint; }
+  platform::Keyboard& Keys() { return m.keyboard; }
+  platform::DataDir& Dir() { return m.dir; }
+
+  // Slot 20 = 1: daily mode.
+  bool Daily() const { return SysParam[20] == 1.0f; }
+  int Shares() const { return static_cast<int>(SysParam[1]); }
+  int Period() const { return static_cast<int>(SysParam[2]); }
+};
+
+}  // namespace tlx::shell
