@@ -1,0 +1,120 @@
+#include "database/price_db.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/errors.h"
+#include "platform/rounding.h"
+#include "shell/tlx.h"
+
+namespace tlx::database {
+
+namespace {
+// Location numbers reported by the error handler for a value that does not fit its record.
+constexpr int kPriceStoreLocation = 2101;
+constexpr int kSectorStoreLocation = 2102;
+
+void CheckPeriod(int period) {
+  if (period < 1) {
+    throw platform::RunError(platform::ErrorNumber::kBadRecordNumber, 2103, "bad record number");
+  }
+}
+}  // namespace
+
+int64_t BlockRecordNo(int block, int period) {
+  float record = 520.0f * static_cast<float>(block - 1) + static_cast<float>(period);
+  return static_cast<int64_t>(platform::RoundHalfEven(record));
+}
+
+int16_t StoredPrice(float price, int location) {
+  float tenths = price * 10.0f;
+  return platform::ToInt16(tenths, location);
+}
+
+int16_t StoredSectorValue(float value, int location) { return platform::ToInt16(value, location); }
+
+PeriodCalendar::PeriodCalendar(const platform::DataDir& dir)
+    : file_(dir.Resolve(kDateFile), kDateRecordLength) {}
+
+std::string PeriodCalendar::Read(int period) {
+  CheckPeriod(period);
+  std::array<uint8_t, kDateRecordLength> buf{};
+  file_.Read(period, buf);
+  std::string text(buf.begin(), buf.end());
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  return text;
+}
+
+void PeriodCalendar::Write(int period, std::string_view text) {
+  CheckPeriod(period);
+  std::string padded(text.substr(0, kDateRecordLength));
+  padded.resize(kDateRecordLength, ' ');
+  file_.Write(period, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(padded.data()), padded.size()));
+}
+
+PriceFile::PriceFile(const platform::DataDir& dir) : file_(dir.Resolve(kPriceFile), 2) {}
+
+int16_t PriceFile::ReadStored(int share, int period) {
+  CheckPeriod(period);
+  return file_.ReadInt16(BlockRecordNo(share, period));
+}
+
+float PriceFile::ReadPrice(int share, int period) { return PriceFromStored(ReadStored(share, period)); }
+
+void PriceFile::WritePrice(int share, int period, float price) {
+  CheckPeriod(period);
+  int16_t stored = StoredPrice(price, kPriceStoreLocation);
+  file_.WriteInt16(BlockRecordNo(share, period), stored);
+}
+
+SectorFile::SectorFile(const platform::DataDir& dir) : file_(dir.Resolve(kSectorFile), 2) {}
+
+float SectorFile::ReadSectorValue(int sector, int period) {
+  CheckPeriod(period);
+  return static_cast<float>(file_.ReadInt16(BlockRecordNo(sector, period)));
+}
+
+void SectorFile::WriteSectorValue(int sector, int period, float value) {
+  CheckPeriod(period);
+  int16_t stored = StoredSectorValue(value, kSectorStoreLocation);
+  file_.WriteInt16(BlockRecordNo(sector, period), stored);
+}
+
+void ReadPeriodDate(shell::Tlx& t, int period) {
+  PeriodCalendar calendar(t.Dir());
+  t.PeriodDate = calendar.Read(period);
+}
+
+void WritePeriodDate(shell::Tlx& t, int period, std::string_view text) {
+  PeriodCalendar calendar(t.Dir());
+  calendar.Write(period, text);
+}
+
+float ReadPrice(shell::Tlx& t, int share, int period) {
+  PriceFile file(t.Dir());
+  return file.ReadPrice(share, period);
+}
+
+void WritePrice(shell::Tlx& t, int share, int period, float price) {
+  PriceFile file(t.Dir());
+  file.WritePrice(share, period, price);
+}
+
+float ReadSectorValue(shell::Tlx& t, int sector, int period) {
+  SectorFile file(t.Dir());
+  return file.ReadSectorValue(sector, period);
+}
+
+void WriteSectorValue(shell::Tlx& t, int sector, int period, float value) {
+  SectorFile file(t.Dir());
+  file.WriteSectorValue(sector, period, value);
+}
+
+void LoadPriceSeries(shell::Tlx& t, int share) {
+  PriceFile file(t.Dir());
+  int n = std::min(t.Period(), shell::kMaxPeriods);
+  for (int p = 1; p <= n; ++p) t.PriceSeries[static_cast<size_t>(p)] = file.ReadPrice(share, p);
+}
+
+}  // namespace tlx::database

@@ -1,0 +1,81 @@
+// The price database: the period calendar date.T (10-byte date texts), the share prices DB.T and the
+// sector index values DBSEC.T (2-byte signed records, 520 periods per share or sector).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/data_dir.h"
+
+namespace tlx::shell {
+struct Tlx;
+}
+
+namespace tlx::database {
+
+inline constexpr const char* kDateFile = "\\T\\date.T";
+inline constexpr const char* kPriceFile = "\\T\\DB.T";
+inline constexpr const char* kSectorFile = "\\T\\DBSEC.T";
+inline constexpr size_t kDateRecordLength = 10;
+inline constexpr int kPeriodsPerBlock = 520;
+
+// Record 520 x (block - 1) + period of DB.T or DBSEC.T; the number is formed in single precision
+// and converted to a whole number, as the system does.
+int64_t BlockRecordNo(int block, int period);
+
+// Stored form of a price: pence x 10 rounded to the nearest integer (halves to even). A value that
+// does not fit in 16 bits is the run-time failure "overflow" (RunError 6), never wrapped.
+int16_t StoredPrice(float price, int location);
+inline float PriceFromStored(int16_t stored) { return static_cast<float>(stored) / 10.0f; }
+// Stored form of a sector index value: rounded, unscaled.
+int16_t StoredSectorValue(float value, int location);
+
+// date.T opened for random access.
+class PeriodCalendar {
+ public:
+  explicit PeriodCalendar(const platform::DataDir& dir);
+  // The 10-byte text of period p (blanks for a record never written).
+  std::string Read(int period);
+  // Stores the text blank-padded or cut to 10 characters.
+  void Write(int period, std::string_view text);
+
+ private:
+  platform::RecordFile file_;
+};
+
+// DB.T opened for random access.
+class PriceFile {
+ public:
+  explicit PriceFile(const platform::DataDir& dir);
+  float ReadPrice(int share, int period);
+  void WritePrice(int share, int period, float price);
+  int16_t ReadStored(int share, int period);
+  platform::RecordFile& File() { return file_; }
+
+ private:
+  platform::RecordFile file_;
+};
+
+// DBSEC.T opened for random access.
+class SectorFile {
+ public:
+  explicit SectorFile(const platform::DataDir& dir);
+  float ReadSectorValue(int sector, int period);
+  void WriteSectorValue(int sector, int period, float value);
+
+ private:
+  platform::RecordFile file_;
+};
+
+// The operations on the program's state; each opens its file and closes it again.
+void ReadPeriodDate(shell::Tlx& t, int period);  // into PeriodDate
+void WritePeriodDate(shell::Tlx& t, int period, std::string_view text);
+float ReadPrice(shell::Tlx& t, int share, int period);
+void WritePrice(shell::Tlx& t, int share, int period, float price);
+float ReadSectorValue(shell::Tlx& t, int sector, int period);
+void WriteSectorValue(shell::Tlx& t, int sector, int period, float value);
+// PriceSeries(p) := ReadPrice(share, p) for p = 1..slot 2.
+void LoadPriceSeries(shell::Tlx& t, int share);
+
+}  // namespace tlx::database

@@ -1,0 +1,260 @@
+#include "frontend/terminal_output.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/cp437.h"
+#include "platform/graphics_screen.h"
+#include "platform/text_screen.h"
+
+namespace tlx::frontend {
+namespace {
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void AppendCursorMove(std::string& out, int row, int col) {
+  out += "\x1b[";
+  AppendNumber(out, row + 1);
+  out += ';';
+  AppendNumber(out, col + 1);
+  out += 'H';
+}
+
+bool IsBlank(const OutCell& c) { return c.ch == U' ' && c.bg == 0 && !c.blink; }
+
+// Splits `text` into lines of at most `width` characters, at blanks where possible.
+std::vector<std::string> Wrap(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  size_t w = static_cast<size_t>(std::max(width, 1));
+  size_t pos = 0;
+  while (pos < text.size()) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    if (pos >= text.size()) break;
+    size_t end = pos + w;
+    if (end >= text.size()) {
+      lines.push_back(text.substr(pos));
+      break;
+    }
+    size_t cut = text.rfind(' ', end);
+    if (cut == std::string::npos || cut <= pos) cut = end;
+    lines.push_back(text.substr(pos, cut - pos));
+    pos = cut;
+  }
+  return lines;
+}
+
+}  // namespace
+
+int PcToAnsi(int pcColour) {
+  static constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kAnsi[static_cast<size_t>(pcColour & 7)];
+}
+
+OutGrid TextGrid(const platform::TextScreen& screen, bool blinkAsBrightBackground) {
+  using platform::TextScreen;
+  OutGrid grid(TextScreen::kRows, TextScreen::kCols);
+  for (int r = 0; r < TextScreen::kRows; ++r) {
+    for (int c = 0; c < TextScreen::kCols; ++c) {
+      const platform::Cell& in = screen.At(r, c);
+      OutCell& out = grid.At(r, c);
+      out.ch = platform::Cp437ToUnicode(in.ch);
+      out.fg = in.attr & 0x0F;
+      out.bg = (in.attr >> 4) & 0x07;
+      if (in.attr & 0x80) {
+        if (blinkAsBrightBackground) out.bg |= 0x08;
+        else out.blink = true;
+      }
+    }
+  }
+  if (screen.CursorVisible()) {
+    grid.cursor = std::make_pair(screen.CursorRow(), std::min(screen.CursorCol(), TextScreen::kCols - 1));
+  }
+  return grid;
+}
+
+OutGrid GraphicsGrid(const platform::GraphicsScreen& graphics, int rows, int cols) {
+  OutGrid grid(rows, cols);
+  const int width = graphics.Width();
+  const int height = graphics.Height();
+  if (width <= 0 || height <= 0 || rows <= 0 || cols <= 0) return grid;
+  const bool twoColours = graphics.Colours() == 2;
+  const std::vector<uint8_t>& pixels = graphics.Pixels();
+
+  // Pixel bounds of dot column i (of cols * 2) and dot row j (of rows * 4); never empty.
+  auto span = [](int i, int parts, int size) {
+    int lo = static_cast<int>(static_cast<int64_t>(i) * size / parts);
+    int hi = static_cast<int>(static_cast<int64_t>(i + 1) * size / parts);
+    lo = std::min(lo, size - 1);
+    return std::make_pair(lo, std::max(hi, lo + 1));
+  };
+  // Braille dot bits by (dot column, dot row).
+  static constexpr uint8_t kDotBit[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
+
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      std::array<int, 16> counts{};
+      int total = 0;
+      int lit = 0;
+      uint8_t bits = 0;
+      for (int dx = 0; dx < 2; ++dx) {
+        auto [x0, x1] = span(c * 2 + dx, cols * 2, width);
+        for (int dy = 0; dy < 4; ++dy) {
+          auto [y0, y1] = span(r * 4 + dy, rows * 4, height);
+          bool on = false;
+          for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width;
+            for (int x = x0; x < x1; ++x) {
+              int colour = twoColours ? (row[x] ? 15 : 0) : (row[x] & 0x0F);
+              ++total;
+              if (colour != 0) {
+                ++counts[static_cast<size_t>(colour)];
+                ++lit;
+                on = true;
+              }
+            }
+          }
+          if (on) bits |= kDotBit[dx][dy];
+        }
+      }
+      OutCell& cell = grid.At(r, c);
+      if (lit == 0) continue;  // a blank on black
+      cell.fg = static_cast<uint8_t>(std::max_element(counts.begin() + 1, counts.end()) - counts.begin());
+      cell.ch = lit == total ? U'\u2588' : static_cast<char32_t>(0x2800 + bits);
+    }
+  }
+  return grid;
+}
+
+void TerminalOutput::SetStyle(const OutputStyle& style) {
+  style_ = style;
+  Invalidate();
+}
+
+void TerminalOutput::Invalidate() {
+  valid_ = false;
+  sgr_ = SgrState{};
+  cursorRow_ = cursorCol_ = -1;
+  cursorShown_ = -1;
+}
+
+void TerminalOutput::AppendSgr(std::string& out, SgrState& state, const OutCell& cell) const {
+  int fg = 0, bg = 0, bold = 0, reverse = 0;
+  switch (style_.depth) {
+    case ColourDepth::k16:
+      fg = (cell.fg >= 8 ? 90 : 30) + PcToAnsi(cell.fg);
+      bg = (cell.bg >= 8 ? 100 : 40) + PcToAnsi(cell.bg);
+      break;
+    case ColourDepth::k8:
+      fg = 30 + PcToAnsi(cell.fg);
+      bg = 40 + PcToAnsi(cell.bg);
+      bold = cell.fg >= 8;
+      break;
+    case ColourDepth::kMono:
+      fg = 39;
+      bg = 49;
+      bold = cell.fg >= 8;
+      reverse = (cell.bg & 7) != 0;
+      break;
+  }
+  int blink = cell.blink ? 1 : 0;
+  std::string params;
+  auto add = [&params](int code) {
+    if (!params.empty()) params += ';';
+    AppendNumber(params, code);
+  };
+  if (state.bold != bold) add(bold ? 1 : 22);
+  if (state.blink != blink) add(blink ? 5 : 25);
+  if (state.reverse != reverse) add(reverse ? 7 : 27);
+  if (state.fg != fg) add(fg);
+  if (state.bg != bg) add(bg);
+  if (params.empty()) return;
+  out += "\x1b[";
+  out += params;
+  out += 'm';
+  state = SgrState{fg, bg, bold, blink, reverse};
+}
+
+std::string TerminalOutput::SgrFor(const OutCell& cell) const {
+  std::string out;
+  SgrState reset{-1, -1, 0, 0, 0};
+  AppendSgr(out, reset, cell);
+  return out;
+}
+
+std::string TerminalOutput::Frame(const OutGrid& grid) {
+  std::string out;
+  const bool full = !valid_ || last_.rows != grid.rows || last_.cols != grid.cols;
+  if (full) {
+    out += "\x1b[0m\x1b[2J";
+    sgr_ = SgrState{-1, -1, 0, 0, 0};
+    cursorRow_ = cursorCol_ = -1;
+  }
+  for (int r = 0; r < grid.rows; ++r) {
+    for (int c = 0; c < grid.cols; ++c) {
+      const OutCell& cell = grid.At(r, c);
+      if (!full && last_.At(r, c) == cell) continue;
+      if (cursorRow_ != r || cursorCol_ != c) AppendCursorMove(out, r, c);
+      AppendSgr(out, sgr_, cell);
+      platform::AppendUtf8(out, cell.ch);
+      cursorRow_ = r;
+      cursorCol_ = c + 1;
+      // In the last column the terminal's cursor stays put (or waits to wrap): not worth guessing.
+      if (cursorCol_ >= grid.cols) cursorRow_ = cursorCol_ = -1;
+    }
+  }
+  if (grid.cursor) {
+    auto [row, col] = *grid.cursor;
+    if (cursorRow_ != row || cursorCol_ != col) {
+      AppendCursorMove(out, row, col);
+      cursorRow_ = row;
+      cursorCol_ = col;
+    }
+    if (cursorShown_ != 1) out += "\x1b[?25h";
+    cursorShown_ = 1;
+  } else {
+    if (cursorShown_ != 0) out += "\x1b[?25l";
+    cursorShown_ = 0;
+  }
+  last_ = grid;
+  valid_ = true;
+  return out;
+}
+
+std::string TerminalOutput::Notice(int cols, int rows) {
+  std::string text = "tlx needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) + " x " +
+                     std::to_string(rows) + ". Please enlarge it.";
+  std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
+  std::vector<std::string> lines = Wrap(text, cols);
+  for (size_t i = 0; i < lines.size() && static_cast<int>(i) < std::max(rows, 1); ++i) {
+    AppendCursorMove(out, static_cast<int>(i), 0);
+    out += lines[i];
+  }
+  Invalidate();
+  sgr_ = SgrState{-1, -1, 0, 0, 0};
+  cursorShown_ = 0;
+  return out;
+}
+
+std::string TerminalOutput::ScreenText(const platform::TextScreen& screen) const {
+  OutGrid grid = TextGrid(screen, style_.blinkAsBrightBackground);
+  int lastRow = grid.rows - 1;
+  auto rowEnd = [&grid](int r) {
+    int end = grid.cols;
+    while (end > 0 && IsBlank(grid.At(r, end - 1))) --end;
+    return end;
+  };
+  while (lastRow >= 0 && rowEnd(lastRow) == 0) --lastRow;
+  std::string out;
+  for (int r = 0; r <= lastRow; ++r) {
+    SgrState state{-1, -1, 0, 0, 0};
+    int end = rowEnd(r);
+    for (int c = 0; c < end; ++c) {
+      AppendSgr(out, state, grid.At(r, c));
+      platform::AppendUtf8(out, grid.At(r, c).ch);
+    }
+    out += "\x1b[0m\r\n";
+  }
+  return out;
+}
+
+}  // namespace tlx::frontend
