@@ -3,15 +3,34 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/console.h"
 #include "platform/data_dir.h"
+#include "platform/number_format.h"
+#include "platform/rounding.h"
+#include "shell/text_kit.h"
 #include "shell/tlx.h"
 
 namespace tlx::database {
 
+namespace {
+constexpr int kLocShareRecordNumbers = 2201;
+
+std::string StoredName(const uint8_t* bytes) {
+  std::string name(reinterpret_cast<const char*>(bytes), kCatalogueNameLength);
+  std::replace(name.begin(), name.end(), '\0', ' ');
+  return name;
+}
+
+void PutName(std::string_view name, uint8_t* bytes) {
+  std::string padded(name.substr(0, kCatalogueNameLength));
+  padded.resize(kCatalogueNameLength, ' ');
+  std::copy(padded.begin(), padded.end(), bytes);
+}
+}  // namespace
+
 ShareRecord DecodeShareRecord(const uint8_t* bytes) {
   ShareRecord r;
-  r.name.assign(reinterpret_cast<const char*>(bytes), 24);
-  std::replace(r.name.begin(), r.name.end(), '\0', ' ');
+  r.name = StoredName(bytes);
   r.sectorNo = platform::GetInt16(bytes + 24);
   r.indexCode = platform::GetInt16(bytes + 26);
   r.holding = platform::GetInt16(bytes + 28);
@@ -20,29 +39,126 @@ ShareRecord DecodeShareRecord(const uint8_t* bytes) {
 }
 
 void EncodeShareRecord(const ShareRecord& r, uint8_t* bytes) {
-  std::string name = r.name.substr(0, 24);
-  name.resize(24, ' ');
-  std::copy(name.begin(), name.end(), bytes);
+  PutName(r.name, bytes);
   platform::PutInt16(bytes + 24, r.sectorNo);
   platform::PutInt16(bytes + 26, r.indexCode);
   platform::PutInt16(bytes + 28, r.holding);
   platform::PutInt16(bytes + 30, r.cost);
 }
 
-void ReadShareRecord(shell::Tlx& t) {
+SectorRecord DecodeSectorRecord(const uint8_t* bytes) {
+  SectorRecord r;
+  r.name = StoredName(bytes);
+  r.majorSector = platform::GetInt16(bytes + 24);
+  return r;
+}
+
+void EncodeSectorRecord(const SectorRecord& r, uint8_t* bytes) {
+  PutName(r.name, bytes);
+  platform::PutInt16(bytes + 24, r.majorSector);
+}
+
+ShareRecord ReadShareRecordAt(const platform::DataDir& dir, int share) {
   std::array<uint8_t, kShareRecordLength> buf{};
-  {
-    platform::RecordFile file(t.Dir().Resolve(kShareCatalogue), kShareRecordLength);
-    file.Read(std::max(t.ShareNo, 1), buf);
-  }
-  ShareRecord r = DecodeShareRecord(buf.data());
-  t.ShareName = r.name.substr(0, 15);
+  platform::RecordFile file(dir.Resolve(kShareCatalogue), kShareRecordLength);
+  file.Read(share, buf);
+  return DecodeShareRecord(buf.data());
+}
+
+void WriteShareRecordAt(const platform::DataDir& dir, int share, const ShareRecord& r) {
+  std::array<uint8_t, kShareRecordLength> buf{};
+  EncodeShareRecord(r, buf.data());
+  platform::RecordFile file(dir.Resolve(kShareCatalogue), kShareRecordLength);
+  file.Write(share, buf);
+}
+
+SectorRecord ReadSectorRecordAt(const platform::DataDir& dir, int sector) {
+  std::array<uint8_t, kSectorRecordLength> buf{};
+  platform::RecordFile file(dir.Resolve(kSectorCatalogue), kSectorRecordLength);
+  file.Read(sector, buf);
+  return DecodeSectorRecord(buf.data());
+}
+
+void WriteSectorRecordAt(const platform::DataDir& dir, int sector, const SectorRecord& r) {
+  std::array<uint8_t, kSectorRecordLength> buf{};
+  EncodeSectorRecord(r, buf.data());
+  platform::RecordFile file(dir.Resolve(kSectorCatalogue), kSectorRecordLength);
+  file.Write(sector, buf);
+}
+
+ShareRecord MakeShareRecord(std::string_view name, float sectorNo, float indexCode, float holding, float cost) {
+  ShareRecord r;
+  r.name = std::string(name.substr(0, kCatalogueNameLength));
+  r.name.resize(kCatalogueNameLength, ' ');
+  r.sectorNo = platform::ToInt16(sectorNo, kLocShareRecordNumbers);
+  r.indexCode = platform::ToInt16(indexCode, kLocShareRecordNumbers);
+  r.holding = platform::ToInt16(holding, kLocShareRecordNumbers);
+  r.cost = platform::ToInt16(cost, kLocShareRecordNumbers);
+  return r;
+}
+
+void ReadShareRecord(shell::Tlx& t) {
+  ShareRecord r = ReadShareRecordAt(t.Dir(), t.ShareNo);
+  t.ShareName = r.name.substr(0, kShareNameShown);
   if (t.ShareNo >= 1 && t.ShareNo <= shell::kMaxShares) {
-    t.ShareSectorNo[t.ShareNo] = r.sectorNo;
-    t.ShareIndexCode[t.ShareNo] = r.indexCode;
-    t.SharesHeld[t.ShareNo] = r.holding;
-    t.HoldingCost[t.ShareNo] = r.cost;
+    auto i = static_cast<size_t>(t.ShareNo);
+    t.ShareSectorNo[i] = r.sectorNo;
+    t.ShareIndexCode[i] = r.indexCode;
+    t.SharesHeld[i] = r.holding;
+    t.HoldingCost[i] = r.cost;
   }
+}
+
+void WriteShareRecord(shell::Tlx& t, int share, std::string_view name) {
+  auto i = static_cast<size_t>(std::clamp(share, 0, shell::kMaxShares));
+  ShareRecord r =
+      MakeShareRecord(name, t.ShareSectorNo[i], t.ShareIndexCode[i], t.SharesHeld[i], t.HoldingCost[i]);
+  WriteShareRecordAt(t.Dir(), share, r);
+}
+
+bool IsSuppressed(const shell::Tlx& t, int share) {
+  if (share < 1 || share > shell::kMaxShares) return false;
+  return t.ShareIndexCode[static_cast<size_t>(share)] == 0.0f;
+}
+
+void ShowShareNames(shell::Tlx& t) {
+  const int n = t.ListCount;
+  const int rows = static_cast<int>(platform::RoundHalfEven(static_cast<float>(n) / 4.0f + 1.0f));
+  const int width = n > 78 ? 11 : 15;
+  const bool sectors = t.ListMode == 4;
+  int row = 2;
+  int col = 1;
+
+  auto listEntry = [&](int i, const std::string& name) {
+    std::string text = platform::NumberText(static_cast<float>(i)) + (i < 10 ? "  " : " ") + name;
+    shell::PutText(t, row, col, text);
+    ++row;
+    if (row >= rows + 5 || row >= 22) {
+      row = 2;
+      col += width + 4;
+      if (col > 70) col = 1;
+    }
+  };
+
+  if (sectors) {
+    platform::RecordFile file(t.Dir().Resolve(kSectorCatalogue), kSectorRecordLength);
+    std::array<uint8_t, kSectorRecordLength> buf{};
+    for (int i = 1; i <= n; ++i) {
+      file.Read(i, buf);
+      SectorRecord r = DecodeSectorRecord(buf.data());
+      if (r.majorSector <= 0) continue;
+      listEntry(i, r.name.substr(0, static_cast<size_t>(width)));
+    }
+  } else {
+    for (int i = 1; i <= n; ++i) {
+      t.ShareNo = i;
+      ReadShareRecord(t);
+      if (t.ShareName.empty() || static_cast<uint8_t>(t.ShareName[0]) < 65) continue;
+      if (IsSuppressed(t, i) && t.ListMode != 3) continue;
+      listEntry(i, t.ShareName);
+    }
+  }
+  t.Out().Locate(std::min(rows + 5, 22) + 1, 1);
 }
 
 }  // namespace tlx::database

@@ -1,8 +1,14 @@
-// The share catalogue NAM.T (32-byte records) and the sector catalogue SNAM.T (26-byte records).
+// The share catalogue NAM.T (32-byte records) and the sector catalogue SNAM.T (26-byte records), the
+// loading of a share's record into the per-share arrays and the on-screen list of shares or sectors.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+namespace tlx::platform {
+class DataDir;
+}
 
 namespace tlx::shell {
 struct Tlx;
@@ -12,6 +18,8 @@ namespace tlx::database {
 
 inline constexpr size_t kShareRecordLength = 32;
 inline constexpr size_t kSectorRecordLength = 26;
+inline constexpr size_t kCatalogueNameLength = 24;
+inline constexpr size_t kShareNameShown = 15;
 inline constexpr const char* kShareCatalogue = "\\T\\NAM.T";
 inline constexpr const char* kSectorCatalogue = "\\T\\SNAM.T";
 
@@ -19,18 +27,55 @@ inline constexpr const char* kSectorCatalogue = "\\T\\SNAM.T";
 struct ShareRecord {
   std::string name;  // 24 characters, blank-padded
   int16_t sectorNo = 0;
-  int16_t indexCode = 0;
+  int16_t indexCode = 0;  // 0 = share suppressed
   int16_t holding = 0;
   int16_t cost = 0;
 };
 
-// Decodes and encodes a 32-byte NAM.T record.
+// A sector-name record as stored.
+struct SectorRecord {
+  std::string name;  // 24 characters, blank-padded
+  int16_t majorSector = 0;  // 1..99 in use; 0 or less = not in use
+};
+
+// Decodes and encodes the records (NUL bytes of a never-written record read as blanks).
 ShareRecord DecodeShareRecord(const uint8_t* bytes);
 void EncodeShareRecord(const ShareRecord& r, uint8_t* bytes);
+SectorRecord DecodeSectorRecord(const uint8_t* bytes);
+void EncodeSectorRecord(const SectorRecord& r, uint8_t* bytes);
+
+// The whole-record file operations. A record beyond the end of the file (or of a missing file)
+// reads as blanks and zeros; writing extends the file. Record numbers start at 1.
+ShareRecord ReadShareRecordAt(const platform::DataDir& dir, int share);
+void WriteShareRecordAt(const platform::DataDir& dir, int share, const ShareRecord& r);
+SectorRecord ReadSectorRecordAt(const platform::DataDir& dir, int sector);
+void WriteSectorRecordAt(const platform::DataDir& dir, int sector, const SectorRecord& r);
+
+// A share record from a name (cut or blank-padded to 24 characters) and four numbers, each rounded
+// to the nearest integer (halves to even); a number that does not fit 16 bits is the run-time
+// failure "overflow".
+ShareRecord MakeShareRecord(std::string_view name, float sectorNo, float indexCode, float holding, float cost);
 
 // Reads NAM.T record ShareNo: ShareName := the first 15 characters of the name; the four numbers go
-// to ShareSectorNo, ShareIndexCode, SharesHeld and HoldingCost of the share. A record beyond the end
-// of the file (or a missing file) reads as blanks and zeros.
+// to ShareSectorNo, ShareIndexCode, SharesHeld and HoldingCost of the share.
 void ReadShareRecord(shell::Tlx& t);
+
+// Writes NAM.T record `share` whole: `name` and the share's ShareSectorNo, ShareIndexCode,
+// SharesHeld and HoldingCost.
+void WriteShareRecord(shell::Tlx& t, int share, std::string_view name);
+
+// Whether a share is suppressed (its index code is 0) according to the per-share arrays.
+bool IsSuppressed(const shell::Tlx& t, int share);
+
+// Lists entries 1..ListCount with PutText in the current TextFore/TextBack, in columns from row 2,
+// column 1: R = ListCount / 4 + 1 rounded (halves to even) rows per column but at most 20 (rows
+// 2..21), columns W + 4 apart (W = 15, or 11 when ListCount > 78), back to column 1 past column 70.
+// ListMode 4 lists sectors: SNAM.T is opened here and closed afterwards; sectors whose major sector
+// number is 0 or less are left out. Any other ListMode lists shares: for each entry ShareNo := i and
+// ReadShareRecord (so the per-share arrays of every listed share are refreshed); a name starting
+// with a character below "A" (a blank, a digit) is a record not in use and is left out, and so is a
+// suppressed share unless ListMode is 3. Afterwards the cursor is at column 1 of the row below the
+// list (1-based row min(R + 5, 22) + 1); ShareNo then has no meaningful value.
+void ShowShareNames(shell::Tlx& t);
 
 }  // namespace tlx::database
