@@ -1,6 +1,7 @@
 #include "shell/routines.h"
 
 #include "database/catalogue.h"
+#include "database/share_addition.h"
 #include "shell/tlx.h"
 
 namespace tlx::shell {
@@ -17,12 +18,14 @@ void RunSignalPath(Tlx& t) {
 
 bool MenuRoutineBuilt(int menuChoice) {
   switch (menuChoice) {
+    case 7: return true;
     default: return false;
   }
 }
 
 void RunMenuRoutine(Tlx& t, int menuChoice) {
   switch (menuChoice) {
+    case 7: database::AddNewShares(t); break;
     default: (void)t; break;
   }
 }

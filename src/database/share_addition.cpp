@@ -1,0 +1,193 @@
+#include "database/share_addition.h"
+
+#include <string>
+#include <vector>
+
+#include "database/catalogue.h"
+#include "database/price_db.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/line_entry.h"
+#include "platform/rounding.h"
+#include "shell/params.h"
+#include "shell/tlx.h"
+
+namespace tlx::database {
+
+namespace {
+
+constexpr float kMaxEntryPrice = 3000.0f;
+constexpr int kPeriodsPerQuarter = 13;
+
+// Asks for a price until the answer is 3000 or less; `promptLine` prints what stands before the
+// answer each time it is asked.
+template <typename PromptLine>
+float AskPrice(shell::Tlx& t, PromptLine promptLine, std::string_view prompt, bool questionMark) {
+  for (;;) {
+    promptLine();
+    float price = platform::InputNumber(t.Out(), t.Keys(), prompt, questionMark);
+    if (price <= kMaxEntryPrice) return price;
+    t.Out().Line("Price too big. Try Again.");
+  }
+}
+
+// Asks a number until it lies in lo..hi, printing `wrong` after each answer outside the range.
+float AskInRange(shell::Tlx& t, std::string_view prompt, float lo, float hi, std::string_view wrong,
+                 bool blankLineFirst) {
+  for (;;) {
+    if (blankLineFirst) t.Out().NewLine();
+    float v = platform::InputNumber(t.Out(), t.Keys(), prompt, false);
+    if (v >= lo && v <= hi) return v;
+    t.Out().Line(wrong);
+  }
+}
+
+// Steps 2..5: the block size K, asked until the block fits.
+int AskBlockSize(shell::Tlx& t) {
+  auto& out = t.Out();
+  for (;;) {
+    out.Cls();
+    out.Locate(4, 30);
+    out.Line("Share Addition Routine");
+    out.Locate(6, 20);
+    out.Text("Current No of Shares on System = ").Num(t.SysParam[1]).NewLine();
+    out.Locate(8, 20);
+    out.Text("Maximum Allowable = ").Num(t.SysParam[16]).NewLine();
+    out.Locate(10, 10);
+    float k = platform::InputNumber(out, t.Keys(), "How many new shares to be input in this block ? ", false);
+    int blockSize = static_cast<int>(platform::RoundHalfEven(k > 1e6f ? 1e6f : k));
+    if (blockSize <= 0) return 0;
+    if (t.Shares() + blockSize <= shell::kMaxShares) return blockSize;
+    out.Locate(20, 30);
+    out.Line("Press Any Key to Continue");
+    t.Keys().WaitAny();
+  }
+}
+
+// Step 8: one new share's details and its price for every existing period.
+void AddOneShare(shell::Tlx& t, PriceFile& prices, int n, int periods) {
+  auto& out = t.Out();
+  auto& keys = t.Keys();
+  auto i = static_cast<size_t>(n);
+  out.NewLine();
+  out.Text("   New Share No is ").Num(static_cast<float>(n));
+  std::string name = platform::InputText(out, keys, " What is New Share's Name", true);
+
+  out.NewLine();
+  out.Line("   Allocate an FT Actuarial Share Index appropriate to the share.");
+  out.Line("   FT Actuaries Indices are listed in the financial press.");
+  out.Line("   In particular, they are in the Financial Times on a Saturday.");
+  out.NewLine();
+  t.ShareSectorNo[i] = AskInRange(t, "   What is the FT Actuarial Sector Index No associated with this share? ", 1,
+                                  99, "Sector Index Nos are in range 1-99. Try again.", false);
+
+  out.NewLine();
+  out.Line("   Share Index Codes are listed with share prices in much of the quality press.");
+  t.ShareIndexCode[i] = AskInRange(t, "   What is the Share's Index Code No  ? ", 1000, 9999,
+                                   "Index Codes are in range 1000-9999. Try again.", true);
+
+  out.NewLine();
+  float today = AskPrice(t, [] {}, "   What is Today's Share Price ? ", false);
+  for (int p = 1; p <= periods; ++p) prices.WritePrice(n, p, today);
+
+  t.SharesHeld[i] = 0;
+  t.HoldingCost[i] = 0;
+  WriteShareRecord(t, n, name);
+}
+
+// Step 10: the back history of shares first..last.
+void EnterBackHistory(shell::Tlx& t, PriceFile& prices, PeriodCalendar& calendar, int first, int last,
+                      int periods) {
+  auto& out = t.Out();
+  auto& keys = t.Keys();
+  int quarters = static_cast<int>(platform::Int(static_cast<float>(periods) / kPeriodsPerQuarter)) + 1;
+  for (int q = 1; q <= quarters; ++q) {
+    int p = kPeriodsPerQuarter * q - (kPeriodsPerQuarter - 1);
+    t.PeriodDate = calendar.Read(p);
+    out.Text(t.PeriodDate).Zone().Text(" is ").Text(t.PeriodUnit).Text(" no ").Num(static_cast<float>(p)).NewLine();
+  }
+
+  out.Text("   First ").Text(t.PeriodUnit).Text(" no. for Share Price Input ");
+  float answer = platform::InputNumber(out, keys, "", true);
+  int start = static_cast<int>(platform::RoundHalfEven(answer < -1e6f ? -1e6f : (answer > 1e6f ? 1e6f : answer)));
+
+  out.Color(15, 2);
+  out.Text("   Enter Share Price for Each ").Line(t.PeriodUnit);
+  if (start <= 1) start = 2;
+  out.Line("   If Price is not Available Enter RETURN");
+
+  for (int m = start; m <= periods; ++m) {
+    t.PeriodDate = calendar.Read(m);
+    out.Text("   Enter Prices for ").Text(t.PeriodUnit).Text(" No ").Zone().Num(static_cast<float>(m)).Zone();
+    out.Line(t.PeriodDate);
+    for (int n = first; n <= last; ++n) {
+      t.ShareNo = n;
+      ReadShareRecord(t);
+      float price = AskPrice(
+          t, [&] { out.Num(static_cast<float>(n)).Text(t.ShareName).Zone(); }, "", true);
+      prices.WritePrice(n, m, price);
+      if (m == start) {
+        for (int u = 1; u <= start - 1; ++u) prices.WritePrice(n, u, price);
+      }
+    }
+  }
+
+  out.Color(31, 0);
+  out.Text("   NB Share needs Signal Analysis.");
+  out.Color(14, 1);
+  out.Line("   Invoke Signal Prog for All New Shares.");
+}
+
+}  // namespace
+
+void AddNewShares(shell::Tlx& t) {
+  auto& out = t.Out();
+  auto& keys = t.Keys();
+  for (;;) {
+    // Step 1.
+    out.Color(14, 1);
+    shell::LoadParams(t);
+    const int periods = t.Period();
+    for (int p = 1; p <= periods && p <= shell::kMaxPeriods; ++p) t.PriceSeries[static_cast<size_t>(p)] = 0;
+    PeriodCalendar calendar(t.Dir());
+    PriceFile prices(t.Dir());
+
+    // Steps 2..5.
+    int blockSize = AskBlockSize(t);
+    if (blockSize <= 0) {
+      shell::SaveParams(t);
+      return;
+    }
+
+    // Step 6: the new numbers are reserved before any details are asked.
+    const int first = t.Shares() + 1;
+    const int last = t.Shares() + blockSize;
+    t.SysParam[1] = static_cast<float>(last);
+    shell::SaveParams(t);
+
+    // Step 7.
+    out.NewLine();
+    out.Tab(30).Line("Share Addition Routine");
+    out.NewLine();
+
+    // Step 8.
+    for (int n = first; n <= last; ++n) AddOneShare(t, prices, n, periods);
+
+    // Steps 9, 10.
+    out.NewLine();
+    out.Line("   Is the Share's Back History to be Input ? Y for Yes N for No.");
+    if (platform::IsKey(platform::WaitChar(keys), 'Y')) EnterBackHistory(t, prices, calendar, first, last, periods);
+
+    // Step 11.
+    out.NewLine();
+    out.Line("   Any other Blocks of Shares to be Added ? Y for Yes N for No");
+    if (platform::IsKey(platform::WaitChar(keys), 'Y')) continue;
+
+    // Step 12.
+    out.Tab(10).Line("Additions Complete.   Return to Main Menu.");
+    shell::SaveParams(t);
+    return;
+  }
+}
+
+}  // namespace tlx::database
