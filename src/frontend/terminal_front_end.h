@@ -1,23 +1,98 @@
-// PLACEHOLDER until the terminal front end lands: the interface main.cpp uses.
+// The terminal front end: what a person uses. Terminfo (through ncursesw) tells the key
+// sequences, the colour count and the alternate-screen sequences; the frames themselves are
+// built by TerminalOutput and go to the terminal in one write each, at most about 60 a second.
+//
+// While it runs the program has the terminal in its own modes on the alternate screen. Every way
+// out puts the terminal back as it was: Close(), the destructor, exit(), SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT and SIGABRT (restore, then the signal's own action); SIGTSTP restores and stops, and
+// SIGCONT takes the terminal again and repaints. At Close() the last text screen is printed on the
+// normal screen, so it stays readable after the program has ended.
+//
+// A terminal below 80 x 25 shows a notice until it is made larger; keys typed while the notice
+// shows are dropped, since nobody can see what they would answer. A real size change, Ctrl+L and
+// a continue after a stop repaint everything.
+//
+// Only one terminal front end can be open at a time (the signal handlers are the process's).
 #pragma once
 
-#include <stdexcept>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 
+#include "frontend/key_decoder.h"
+#include "frontend/terminal_output.h"
 #include "platform/front_end.h"
 
 namespace tlx::frontend {
 
 struct TerminalOptions {
+  // Attribute bit 7 gives a bright background instead of blinking.
   bool blinkAsBrightBackground = false;
+  // The terminal: keys are read from inputFd (whose modes are changed), frames go to outputFd.
+  int inputFd = 0;
+  int outputFd = 1;
+  // The terminfo entry; empty: the one $TERM names.
+  std::string term;
+  // Milliseconds on a steady clock for the frame rate; the system's steady clock when empty.
+  std::function<int64_t()> frameClockMs;
 };
 
 class TerminalFrontEnd : public platform::FrontEnd {
  public:
-  explicit TerminalFrontEnd(const TerminalOptions&) { throw std::runtime_error("the terminal front end is not built yet"); }
-  void Show(const platform::TextScreen&, const platform::GraphicsScreen&, bool) override {}
-  std::optional<platform::KeyEvent> ReadKey(int) override { return std::nullopt; }
-  bool SupportsGraphicsMode(int) const override { return false; }
-  void Close(const platform::TextScreen&) override {}
+  // The least time between two frames that Show(now = false) keeps to.
+  static constexpr int64_t kFrameIntervalMs = 16;
+  static constexpr int kMinRows = 25;
+  static constexpr int kMinCols = 80;
+
+  // Takes the terminal. Throws std::runtime_error when inputFd is not a terminal or another
+  // terminal front end is open.
+  explicit TerminalFrontEnd(const TerminalOptions& options);
+  ~TerminalFrontEnd() override;
+  TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+  TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+  void Show(const platform::TextScreen& text, const platform::GraphicsScreen& graphics, bool now) override;
+  // Returns KeyKind::kRefresh after Ctrl+L, a size change or a continue after a stop: the screen
+  // has been repainted from the last frame, and the next Show() draws everything again.
+  // Throws platform::ProgramEnd when the terminal has gone (end of input, hang-up).
+  std::optional<platform::KeyEvent> ReadKey(int timeoutMs) override;
+  bool SupportsGraphicsMode(int mode) const override { return mode == 2 || mode == 8 || mode == 9; }
+  void Close(const platform::TextScreen& lastScreen) override;
+
+  // The size the terminal had at the last look (rows, columns).
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
+  ColourDepth Depth() const { return output_.Style().depth; }
+
+ private:
+  bool TooSmall() const { return rows_ < kMinRows || cols_ < kMinCols; }
+  int64_t FrameNow() const;
+  void QuerySize();
+  // Takes note of what the signal handlers left; true when everything must be drawn again.
+  bool TakeSignals();
+  // Draws grid_ (or the notice when the terminal is too small).
+  void Paint();
+  void Write(const std::string& bytes);
+  void Release(const platform::TextScreen* lastScreen);
+
+  TerminalOptions options_;
+  KeyDecoder decoder_;
+  TerminalOutput output_;
+  OutGrid grid_;              // the latest frame built
+  bool gridIsGraphics_ = false;
+  bool haveGrid_ = false;
+  bool dirty_ = true;         // the next Show() builds and draws a frame whatever the versions say
+  bool noticeShown_ = false;
+  bool altScreen_ = false;
+  bool open_ = false;
+  uint64_t textVersion_ = 0;
+  uint64_t graphicsVersion_ = 0;
+  int graphicsMode_ = -1;
+  int64_t lastFrameMs_ = 0;
+  bool framed_ = false;       // a frame has been drawn (lastFrameMs_ is meaningful)
+  int rows_ = 0;
+  int cols_ = 0;
 };
 
 }  // namespace tlx::frontend

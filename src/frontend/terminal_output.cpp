@@ -20,6 +20,9 @@ void AppendCursorMove(std::string& out, int row, int col) {
   out += 'H';
 }
 
+// The longest run of unchanged cells written again instead of a cursor move.
+constexpr int kMaxRewrite = 4;
+
 bool IsBlank(const OutCell& c) { return c.ch == U' ' && c.bg == 0 && !c.blink; }
 
 // Splits `text` into lines of at most `width` characters, at blanks where possible.
@@ -184,6 +187,17 @@ std::string TerminalOutput::SgrFor(const OutCell& cell) const {
 std::string TerminalOutput::Frame(const OutGrid& grid) {
   std::string out;
   const bool full = !valid_ || last_.rows != grid.rows || last_.cols != grid.cols;
+  // Whether the cells [from, to) of row r, unchanged since the last frame, go out in the colours
+  // the terminal is set to now.
+  auto SameColours = [&](int r, int from, int to) {
+    for (int g = from; g < to; ++g) {
+      std::string sgr;
+      SgrState state = sgr_;
+      AppendSgr(sgr, state, grid.At(r, g));
+      if (!sgr.empty()) return false;
+    }
+    return true;
+  };
   if (full) {
     out += "\x1b[0m\x1b[2J";
     sgr_ = SgrState{-1, -1, 0, 0, 0};
@@ -193,7 +207,16 @@ std::string TerminalOutput::Frame(const OutGrid& grid) {
     for (int c = 0; c < grid.cols; ++c) {
       const OutCell& cell = grid.At(r, c);
       if (!full && last_.At(r, c) == cell) continue;
-      if (cursorRow_ != r || cursorCol_ != c) AppendCursorMove(out, r, c);
+      if (cursorRow_ != r || cursorCol_ != c) {
+        if (!full && cursorRow_ == r && cursorCol_ < c && c - cursorCol_ <= kMaxRewrite &&
+            SameColours(r, cursorCol_, c)) {
+          // A short gap of unchanged cells in the current colours: writing them again is shorter
+          // than a cursor move.
+          for (int g = cursorCol_; g < c; ++g) platform::AppendUtf8(out, grid.At(r, g).ch);
+        } else {
+          AppendCursorMove(out, r, c);
+        }
+      }
       AppendSgr(out, sgr_, cell);
       platform::AppendUtf8(out, cell.ch);
       cursorRow_ = r;
@@ -221,8 +244,8 @@ std::string TerminalOutput::Frame(const OutGrid& grid) {
 }
 
 std::string TerminalOutput::Notice(int cols, int rows) {
-  std::string text = "tlx needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) + " x " +
-                     std::to_string(rows) + ". Please enlarge it.";
+  std::string text = "This terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
+                     " characters; tlx needs at least 80x25. Please make it larger.";
   std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
   std::vector<std::string> lines = Wrap(text, cols);
   for (size_t i = 0; i < lines.size() && static_cast<int>(i) < std::max(rows, 1); ++i) {

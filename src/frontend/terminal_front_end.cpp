@@ -1,0 +1,451 @@
+#include "frontend/terminal_front_end.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/errors.h"
+#include "platform/graphics_screen.h"
+#include "platform/text_screen.h"
+
+// Last: terminfo's header defines many short macro names.
+#include <curses.h>
+#include <term.h>
+
+namespace tlx::frontend {
+namespace {
+
+using platform::CursorKey;
+using platform::KeyEvent;
+using platform::KeyKind;
+
+// Everything the signal handlers touch: plain data, written before the handlers are installed.
+struct TtyState {
+  volatile sig_atomic_t wanted = 0;  // a front end is open: the terminal belongs to the program
+  volatile sig_atomic_t active = 0;  // the program's modes are set (alternate screen, raw input)
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+  int inFd = 0;
+  int outFd = 1;
+  termios saved{};
+  termios raw{};
+  char enter[256] = {};
+  size_t enterLength = 0;
+  char leave[256] = {};
+  size_t leaveLength = 0;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+};
+
+TtyState gTty;
+TerminalFrontEnd* gOpen = nullptr;
+bool gAtExitRegistered = false;
+
+// Signals after which the program ends; their own action follows the restore.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+struct sigaction gOldActions[NSIG];
+
+void WriteAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 100);
+    } else {
+      return;  // the terminal has gone
+    }
+  }
+}
+
+// Async-signal-safe: puts the terminal back as it was found.
+void LeaveTerminal() {
+  if (!gTty.active) return;
+  WriteAll(gTty.outFd, gTty.leave, gTty.leaveLength);
+  tcsetattr(gTty.inFd, TCSADRAIN, &gTty.saved);
+  gTty.active = 0;
+}
+
+// Async-signal-safe: takes the terminal (again).
+void EnterTerminal() {
+  tcsetattr(gTty.inFd, TCSADRAIN, &gTty.raw);
+  if (!gTty.active) WriteAll(gTty.outFd, gTty.enter, gTty.enterLength);
+  gTty.active = 1;
+}
+
+void Wake() {
+  if (gTty.wakeWrite >= 0) {
+    char c = 1;
+    ssize_t ignored = write(gTty.wakeWrite, &c, 1);
+    (void)ignored;
+  }
+}
+
+void Unblock(int sig) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void OnEndSignal(int sig) {
+  int savedErrno = errno;
+  if (gTty.active) {
+    // Ends an escape sequence a frame may have left half-written.
+    WriteAll(gTty.outFd, "\x18", 1);
+  }
+  LeaveTerminal();
+  signal(sig, SIG_DFL);
+  Unblock(sig);
+  raise(sig);
+  errno = savedErrno;
+  _exit(128 + sig);
+}
+
+void InstallHandler(int sig, void (*handler)(int));
+
+void OnStop(int sig) {
+  int savedErrno = errno;
+  bool wasActive = gTty.active != 0;
+  if (wasActive) WriteAll(gTty.outFd, "\x18", 1);
+  LeaveTerminal();
+  signal(sig, SIG_DFL);
+  Unblock(sig);
+  raise(sig);  // stops here until continued
+  InstallHandler(sig, OnStop);
+  if (gTty.wanted) {
+    EnterTerminal();
+    gTty.continued = 1;
+    Wake();
+  }
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  int savedErrno = errno;
+  if (gTty.wanted) {
+    EnterTerminal();
+    gTty.continued = 1;
+    Wake();
+  }
+  errno = savedErrno;
+}
+
+void OnResize(int) {
+  int savedErrno = errno;
+  gTty.resized = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void InstallHandler(int sig, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
+  for (int s : kOtherSignals) {
+    if (s != SIGCONT) sigaddset(&sa.sa_mask, s);
+  }
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, nullptr);
+}
+
+void InstallHandlers() {
+  for (int s : kEndSignals) {
+    sigaction(s, nullptr, &gOldActions[s]);
+    // A signal the program was started to ignore (nohup, a background job) stays ignored.
+    if (gOldActions[s].sa_handler != SIG_IGN) InstallHandler(s, OnEndSignal);
+  }
+  sigaction(SIGTSTP, nullptr, &gOldActions[SIGTSTP]);
+  if (gOldActions[SIGTSTP].sa_handler != SIG_IGN) InstallHandler(SIGTSTP, OnStop);
+  sigaction(SIGCONT, nullptr, &gOldActions[SIGCONT]);
+  InstallHandler(SIGCONT, OnContinue);
+  sigaction(SIGWINCH, nullptr, &gOldActions[SIGWINCH]);
+  InstallHandler(SIGWINCH, OnResize);
+}
+
+void RestoreHandlers() {
+  for (int s : kEndSignals) sigaction(s, &gOldActions[s], nullptr);
+  for (int s : kOtherSignals) sigaction(s, &gOldActions[s], nullptr);
+}
+
+void AtExit() {
+  if (gTty.active) LeaveTerminal();
+}
+
+void CopyInto(char (&buffer)[256], size_t& length, const std::string& s) {
+  length = std::min(s.size(), sizeof buffer);
+  std::memcpy(buffer, s.data(), length);
+}
+
+// A terminfo string capability with its padding ("$<5>") left out; empty when absent.
+std::string Capability(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  std::string out;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(options) {
+  if (gOpen != nullptr) throw std::runtime_error("the terminal is already open");
+  const int in = options_.inputFd;
+  const int out = options_.outputFd;
+  termios saved{};
+  if (!isatty(in) || tcgetattr(in, &saved) != 0) throw std::runtime_error("the input is not a terminal");
+
+  // What the terminal is, from its terminfo entry; a terminal without one gets ANSI defaults.
+  const char* termName = options_.term.empty() ? nullptr : options_.term.c_str();
+  int err = 0;
+  bool haveTerminfo = setupterm(termName, out, &err) == OK;
+  std::string smcup, rmcup;
+  ColourDepth depth = ColourDepth::k8;
+  if (haveTerminfo) {
+    static const struct {
+      const char* name;
+      KeyEvent key;
+    } kKeys[] = {
+        {"kf1", KeyEvent::Function(1)},   {"kf2", KeyEvent::Function(2)},
+        {"kf3", KeyEvent::Function(3)},   {"kf4", KeyEvent::Function(4)},
+        {"kf5", KeyEvent::Function(5)},   {"kf6", KeyEvent::Function(6)},
+        {"kf7", KeyEvent::Function(7)},   {"kf8", KeyEvent::Function(8)},
+        {"kf9", KeyEvent::Function(9)},   {"kf10", KeyEvent::Function(10)},
+        {"kf11", KeyEvent::Function(11)}, {"kf12", KeyEvent::Function(12)},
+        {"kcuu1", KeyEvent::Cursor(CursorKey::kUp)},      {"kcud1", KeyEvent::Cursor(CursorKey::kDown)},
+        {"kcub1", KeyEvent::Cursor(CursorKey::kLeft)},    {"kcuf1", KeyEvent::Cursor(CursorKey::kRight)},
+        {"khome", KeyEvent::Cursor(CursorKey::kHome)},    {"kend", KeyEvent::Cursor(CursorKey::kEnd)},
+        {"kpp", KeyEvent::Cursor(CursorKey::kPageUp)},    {"knp", KeyEvent::Cursor(CursorKey::kPageDown)},
+        {"kich1", KeyEvent::Cursor(CursorKey::kInsert)},  {"kdch1", KeyEvent::Cursor(CursorKey::kDelete)},
+        {"kent", KeyEvent::Of(KeyKind::kEnter)},
+    };
+    for (const auto& k : kKeys) {
+      std::string seq = Capability(k.name);
+      if (!seq.empty()) decoder_.AddSequence(seq, k.key);
+    }
+    smcup = Capability("smcup");
+    rmcup = Capability("rmcup");
+    int colours = tigetnum("colors");
+    depth = colours >= 16 ? ColourDepth::k16 : colours >= 8 ? ColourDepth::k8 : ColourDepth::kMono;
+    del_curterm(cur_term);
+  }
+  output_.SetStyle(OutputStyle{depth, options_.blinkAsBrightBackground});
+  altScreen_ = !smcup.empty();
+
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  // ISIG stays: Ctrl+C ends the program and Ctrl+Z stops it, through the handlers below.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+
+  int wake[2];
+  if (pipe(wake) != 0) throw std::runtime_error("cannot make a pipe");
+  for (int fd : wake) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+
+  gTty.inFd = in;
+  gTty.outFd = out;
+  gTty.saved = saved;
+  gTty.raw = raw;
+  gTty.wakeRead = wake[0];
+  gTty.wakeWrite = wake[1];
+  gTty.resized = 0;
+  gTty.continued = 0;
+  // Autowrap off while running, so a cell in the last column never scrolls the screen.
+  CopyInto(gTty.enter, gTty.enterLength, smcup + "\x1b[?7l\x1b[?25l");
+  CopyInto(gTty.leave, gTty.leaveLength, "\x1b[0m\x1b[?25h\x1b[?7h" + rmcup);
+  if (!gAtExitRegistered) {
+    std::atexit(AtExit);
+    gAtExitRegistered = true;
+  }
+  gOpen = this;
+  open_ = true;
+  gTty.wanted = 1;
+  InstallHandlers();
+  EnterTerminal();
+  QuerySize();
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() { Release(nullptr); }
+
+void TerminalFrontEnd::Close(const platform::TextScreen& lastScreen) { Release(&lastScreen); }
+
+void TerminalFrontEnd::Release(const platform::TextScreen* lastScreen) {
+  if (!open_) return;
+  open_ = false;
+  gTty.wanted = 0;
+  LeaveTerminal();
+  if (lastScreen != nullptr) {
+    // Without an alternate screen the last frame is still there: the text replaces it.
+    std::string text = altScreen_ ? "" : "\x1b[H\x1b[2J";
+    text += output_.ScreenText(*lastScreen);
+    Write(text);
+  }
+  RestoreHandlers();
+  close(gTty.wakeRead);
+  close(gTty.wakeWrite);
+  gTty.wakeRead = gTty.wakeWrite = -1;
+  gOpen = nullptr;
+}
+
+int64_t TerminalFrontEnd::FrameNow() const { return options_.frameClockMs ? options_.frameClockMs() : SteadyMs(); }
+
+void TerminalFrontEnd::QuerySize() {
+  winsize ws{};
+  if ((ioctl(options_.outputFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) ||
+      (ioctl(options_.inputFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)) {
+    rows_ = ws.ws_row;
+    cols_ = ws.ws_col;
+  } else {
+    rows_ = kMinRows;
+    cols_ = kMinCols;
+  }
+}
+
+bool TerminalFrontEnd::TakeSignals() {
+  if (!gTty.resized && !gTty.continued) return false;
+  char drain[64];
+  while (read(gTty.wakeRead, drain, sizeof drain) > 0) {
+  }
+  bool continued = gTty.continued != 0;
+  gTty.continued = 0;
+  gTty.resized = 0;
+  int oldRows = rows_, oldCols = cols_;
+  QuerySize();
+  bool sizeChanged = rows_ != oldRows || cols_ != oldCols;
+  if (!continued && !sizeChanged) return false;
+  output_.Invalidate();
+  noticeShown_ = false;
+  dirty_ = true;
+  return true;
+}
+
+void TerminalFrontEnd::Write(const std::string& bytes) {
+  if (!bytes.empty()) WriteAll(options_.outputFd, bytes.data(), bytes.size());
+}
+
+void TerminalFrontEnd::Paint() {
+  if (TooSmall()) {
+    if (!noticeShown_) Write(output_.Notice(cols_, rows_));
+    noticeShown_ = true;
+    return;
+  }
+  noticeShown_ = false;
+  if (haveGrid_) Write(output_.Frame(grid_));
+}
+
+void TerminalFrontEnd::Show(const platform::TextScreen& text, const platform::GraphicsScreen& graphics, bool now) {
+  if (!open_) return;
+  TakeSignals();
+  if (!dirty_ && text.Version() == textVersion_ && graphics.Version() == graphicsVersion_ &&
+      graphics.Mode() == graphicsMode_) {
+    return;
+  }
+  if (!now && framed_ && FrameNow() - lastFrameMs_ < kFrameIntervalMs) return;
+  textVersion_ = text.Version();
+  graphicsVersion_ = graphics.Version();
+  graphicsMode_ = graphics.Mode();
+  dirty_ = false;
+  if (graphics.InGraphics()) {
+    if (!TooSmall()) grid_ = GraphicsGrid(graphics, rows_, cols_);
+    gridIsGraphics_ = true;
+  } else {
+    grid_ = TextGrid(text, options_.blinkAsBrightBackground);
+    gridIsGraphics_ = false;
+  }
+  haveGrid_ = !TooSmall() || !gridIsGraphics_;
+  Paint();
+  lastFrameMs_ = FrameNow();
+  framed_ = true;
+}
+
+std::optional<KeyEvent> TerminalFrontEnd::ReadKey(int timeoutMs) {
+  if (!open_) return std::nullopt;
+  const int64_t start = SteadyMs();
+  auto repaint = [this] {
+    // A graphics frame of another size is built afresh by the next Show().
+    if (!gridIsGraphics_ || (grid_.rows == rows_ && grid_.cols == cols_)) Paint();
+    return KeyEvent::Of(KeyKind::kRefresh);
+  };
+  for (;;) {
+    if (TakeSignals()) return repaint();
+    while (auto key = decoder_.Next()) {
+      if (key->kind == KeyKind::kRefresh) {
+        output_.Invalidate();
+        noticeShown_ = false;
+        dirty_ = true;
+        return repaint();
+      }
+      if (TooSmall()) continue;  // typed blind
+      return key;
+    }
+    int64_t now = SteadyMs();
+    decoder_.Timeout(now);
+    if (decoder_.HasEvent()) continue;
+
+    int64_t remaining = timeoutMs < 0 ? -1 : std::max<int64_t>(0, start + timeoutMs - now);
+    int64_t escape = decoder_.MsUntilTimeout(now);
+    int64_t wait = remaining;
+    if (escape >= 0 && (wait < 0 || escape < wait)) wait = escape;
+    pollfd fds[2] = {{options_.inputFd, POLLIN, 0}, {gTty.wakeRead, POLLIN, 0}};
+    int ready = poll(fds, 2, static_cast<int>(std::min<int64_t>(wait, 1 << 30)));
+    if (ready < 0 && errno != EINTR) throw platform::ProgramEnd{1};
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char buffer[256];
+      ssize_t n = read(options_.inputFd, buffer, sizeof buffer);
+      if (n > 0) {
+        decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), SteadyMs());
+        continue;
+      }
+      if (n == 0 || (errno != EINTR && errno != EAGAIN)) throw platform::ProgramEnd{1};  // the terminal has gone
+    }
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+      // TakeSignals() at the top of the loop reads the handlers' flags.
+      if (!gTty.resized && !gTty.continued) {
+        char drain[64];
+        while (read(gTty.wakeRead, drain, sizeof drain) > 0) {
+        }
+      }
+      continue;
+    }
+    if (timeoutMs >= 0 && SteadyMs() - start >= timeoutMs && !decoder_.HasEvent()) {
+      decoder_.Timeout(SteadyMs());
+      if (decoder_.HasEvent()) continue;
+      return std::nullopt;
+    }
+  }
+}
+
+}  // namespace tlx::frontend

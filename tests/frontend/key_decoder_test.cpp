@@ -1,0 +1,232 @@
+#include "frontend/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tlx::frontend {
+namespace {
+
+using platform::KeyEvent;
+
+// The keys decoded so far, by name, separated by blanks.
+std::string Drain(KeyDecoder& decoder) {
+  std::string out;
+  while (auto k = decoder.Next()) {
+    if (!out.empty()) out += ' ';
+    out += platform::KeyName(*k);
+  }
+  return out;
+}
+
+// Bytes that arrive together; the delay is then allowed to pass.
+std::string Decode(KeyDecoder& decoder, const std::string& bytes) {
+  decoder.Feed(bytes, 1000);
+  decoder.Timeout(1000 + KeyDecoder::kEscDelayMs);
+  return Drain(decoder);
+}
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  const char* keys;
+};
+
+class KeyDecoderTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoderTable, Decodes) {
+  KeyDecoder decoder;
+  EXPECT_EQ(Decode(decoder, GetParam().bytes), GetParam().keys) << GetParam().what;
+}
+
+const Case kFunctionKeys[] = {
+    {"xterm F1", "\x1bOP", "F1"},
+    {"xterm F2", "\x1bOQ", "F2"},
+    {"xterm F3", "\x1bOR", "F3"},
+    {"xterm F4", "\x1bOS", "F4"},
+    {"F5", "\x1b[15~", "F5"},
+    {"F6", "\x1b[17~", "F6"},
+    {"F7", "\x1b[18~", "F7"},
+    {"F8", "\x1b[19~", "F8"},
+    {"F9", "\x1b[20~", "F9"},
+    {"F10", "\x1b[21~", "F10"},
+    {"F11", "\x1b[23~", "F11"},
+    {"F12", "\x1b[24~", "F12"},
+    {"rxvt F1", "\x1b[11~", "F1"},
+    {"rxvt F2", "\x1b[12~", "F2"},
+    {"rxvt F3", "\x1b[13~", "F3"},
+    {"rxvt F4", "\x1b[14~", "F4"},
+    {"Linux console F1", "\x1b[[A", "F1"},
+    {"Linux console F2", "\x1b[[B", "F2"},
+    {"Linux console F3", "\x1b[[C", "F3"},
+    {"Linux console F4", "\x1b[[D", "F4"},
+    {"Linux console F5", "\x1b[[E", "F5"},
+    {"CSI P without parameters", "\x1b[P", "F1"},
+    {"Shift+F1 (modifier ignored)", "\x1b[1;2P", "F1"},
+    {"Ctrl+F3", "\x1b[1;5R", "F3"},
+    {"Alt+F4", "\x1b[1;3S", "F4"},
+    {"Shift+F5", "\x1b[15;2~", "F5"},
+    {"Ctrl+F12", "\x1b[24;5~", "F12"},
+    {"SS3 with modifier", "\x1bO2P", "F1"},
+    {"Alt+F1 as Esc Esc O P", "\x1b\x1bOP", "F1"},
+    {"Alt+Shift+F5", "\x1b\x1b[15;2~", "F5"},
+};
+INSTANTIATE_TEST_SUITE_P(FunctionKeys, KeyDecoderTable, ::testing::ValuesIn(kFunctionKeys));
+
+const Case kAltDigits[] = {
+    {"Alt+1", "\x1b" "1", "F1"}, {"Alt+2", "\x1b" "2", "F2"}, {"Alt+3", "\x1b" "3", "F3"},
+    {"Alt+4", "\x1b" "4", "F4"}, {"Alt+5", "\x1b" "5", "F5"}, {"Alt+6", "\x1b" "6", "F6"},
+    {"Alt+7", "\x1b" "7", "F7"}, {"Alt+8", "\x1b" "8", "F8"}, {"Alt+9", "\x1b" "9", "F9"},
+    {"Alt+0", "\x1b" "0", "F10"},
+    {"Alt+1 then a digit typed", "\x1b" "12", "F1 2"},
+};
+INSTANTIATE_TEST_SUITE_P(AltDigits, KeyDecoderTable, ::testing::ValuesIn(kAltDigits));
+
+const Case kCursorKeys[] = {
+    {"Up", "\x1b[A", "Up"},
+    {"Down", "\x1b[B", "Down"},
+    {"Right", "\x1b[C", "Right"},
+    {"Left", "\x1b[D", "Left"},
+    {"Up, application mode", "\x1bOA", "Up"},
+    {"Left, application mode", "\x1bOD", "Left"},
+    {"Ctrl+Up", "\x1b[1;5A", "Up"},
+    {"Home", "\x1b[H", "Home"},
+    {"End", "\x1b[F", "End"},
+    {"Home, application mode", "\x1bOH", "Home"},
+    {"Home, vt220", "\x1b[1~", "Home"},
+    {"End, vt220", "\x1b[4~", "End"},
+    {"Home, rxvt", "\x1b[7~", "Home"},
+    {"End, rxvt", "\x1b[8~", "End"},
+    {"Insert", "\x1b[2~", "Insert"},
+    {"Delete", "\x1b[3~", "Delete"},
+    {"Page Up", "\x1b[5~", "PageUp"},
+    {"Page Down", "\x1b[6~", "PageDown"},
+    {"Shift+Page Down, rxvt", "\x1b[6$", "PageDown"},
+};
+INSTANTIATE_TEST_SUITE_P(CursorKeys, KeyDecoderTable, ::testing::ValuesIn(kCursorKeys));
+
+const Case kPlainKeys[] = {
+    {"letters", "ab", "a b"},
+    {"Enter as CR", "\r", "Enter"},
+    {"Enter as LF", "\n", "Enter"},
+    {"CR LF is one Enter", "\r\n", "Enter"},
+    {"two CRs are two Enters", "\r\r", "Enter Enter"},
+    {"Backspace as DEL", "\x7f", "Backspace"},
+    {"Backspace as BS", "\x08", "Backspace"},
+    {"Tab", "\t", "Tab"},
+    {"Ctrl+L repaints", "\x0c", "Refresh"},
+    {"pound sign in UTF-8 is CP437 156", "\xc2\xa3", "#156"},
+    {"u umlaut is CP437 129", "\xc3\xbc", "#129"},
+    {"a character without a CP437 form is dropped", "\xe2\x82\xac" "a", "a"},
+    {"a broken UTF-8 character is dropped", "\xc3" "a", "a"},
+    {"a stray continuation byte is dropped", "\x80" "a", "a"},
+    {"NUL is dropped", std::string("\0a", 2), "a"},
+    {"keypad Enter, application mode", "\x1bOM", "Enter"},
+    {"keypad digit, application mode", "\x1bOq", "1"},
+};
+INSTANTIATE_TEST_SUITE_P(PlainKeys, KeyDecoderTable, ::testing::ValuesIn(kPlainKeys));
+
+const Case kEscapes[] = {
+    {"a lone Esc", "\x1b", "Esc"},
+    {"Alt+Esc", "\x1b\x1b", "ShiftEsc"},
+    {"Alt+letter is dropped", "\x1bx", ""},
+    {"Alt+letter, then a letter", "\x1bxa", "a"},
+    {"Alt+non-ASCII letter is dropped whole", "\x1b\xc3\xbc" "a", "a"},
+    {"a sequence and then text", "\x1bOPab", "F1 a b"},
+    {"two sequences in one read", "\x1b[15~\x1b[17~", "F5 F6"},
+    {"an unknown sequence is dropped", "\x1b[99~a", "a"},
+    {"a device-attributes answer is dropped", "\x1b[?1;2ca", "a"},
+    {"a mouse-like private sequence is dropped", "\x1b[<0;10;5Ma", "a"},
+    {"Esc reported by code", "\x1b[27u", "Esc"},
+    {"Shift+Esc reported by code", "\x1b[27;2u", "ShiftEsc"},
+    {"Shift+Esc, modifyOtherKeys form", "\x1b[27;2;27~", "ShiftEsc"},
+    {"a letter reported by code", "\x1b[97u", "a"},
+    {"Enter reported by code", "\x1b[13u", "Enter"},
+    {"a sequence cut short by Esc", "\x1b[1\x1bOP", "F1"},
+};
+INSTANTIATE_TEST_SUITE_P(Escapes, KeyDecoderTable, ::testing::ValuesIn(kEscapes));
+
+// Sequences from a terminfo entry that the built-in table does not know.
+TEST(KeyDecoderTerminfo, AddedSequencesAreDecoded) {
+  struct TermCase {
+    const char* what;
+    std::string sequence;
+    KeyEvent key;
+    std::string bytes;
+    const char* keys;
+    const char* keysWithout;
+  };
+  const TermCase cases[] = {
+      {"sun F1", "\x1b[224z", KeyEvent::Function(1), "\x1b[224z", "F1", ""},
+      {"sun F1 then text", "\x1b[224z", KeyEvent::Function(1), "\x1b[224zq", "F1 q", "q"},
+      {"cons25 F1", "\x1b[M", KeyEvent::Function(1), "\x1b[M", "F1", ""},
+      {"vt52 F1", "\x1bP", KeyEvent::Function(1), "\x1bP", "F1", ""},
+      {"an entry overrides the built-in meaning", "\x1b[11~", KeyEvent::Function(11), "\x1b[11~", "F11", "F1"},
+      {"a sequence not starting with Esc is ignored", "\x7f", KeyEvent::Function(1), "\x7f", "Backspace",
+       "Backspace"},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder with;
+    with.AddSequence(c.sequence, c.key);
+    EXPECT_EQ(Decode(with, c.bytes), c.keys) << c.what;
+    KeyDecoder without;
+    EXPECT_EQ(Decode(without, c.bytes), c.keysWithout) << c.what << " (built-in only)";
+  }
+}
+
+TEST(KeyDecoderTerminfo, SequenceThatIsAPrefixOfAnotherWaitsForIt) {
+  KeyDecoder decoder;
+  decoder.AddSequence("\x1b[2", KeyEvent::Function(7));
+  decoder.AddSequence("\x1b[2z", KeyEvent::Function(8));
+  decoder.Feed("\x1b[2z", 0);
+  EXPECT_EQ(Drain(decoder), "F8");
+  // Alone, the shorter one is taken once the delay has passed.
+  decoder.Feed("\x1b[2", 0);
+  EXPECT_EQ(Drain(decoder), "");
+  decoder.Timeout(KeyDecoder::kEscDelayMs);
+  EXPECT_EQ(Drain(decoder), "F7");
+}
+
+// When the bytes arrive decides whether an Esc starts a sequence or stands alone.
+TEST(KeyDecoderTiming, EscWaitsForTheDelay) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.MsUntilTimeout(0), -1);
+  decoder.Feed("\x1b", 100);
+  EXPECT_FALSE(decoder.HasEvent());
+  EXPECT_EQ(decoder.MsUntilTimeout(100), KeyDecoder::kEscDelayMs);
+  EXPECT_EQ(decoder.MsUntilTimeout(100 + KeyDecoder::kEscDelayMs - 1), 1);
+  decoder.Timeout(100 + KeyDecoder::kEscDelayMs - 1);
+  EXPECT_FALSE(decoder.HasEvent());
+  EXPECT_EQ(decoder.MsUntilTimeout(100 + KeyDecoder::kEscDelayMs + 5), 0);
+  decoder.Timeout(100 + KeyDecoder::kEscDelayMs);
+  EXPECT_EQ(Drain(decoder), "Esc");
+  EXPECT_EQ(decoder.MsUntilTimeout(200), -1);
+}
+
+TEST(KeyDecoderTiming, BytesAfterTheDelayAreKeysOfTheirOwn) {
+  struct TimedCase {
+    const char* what;
+    std::vector<std::pair<std::string, int64_t>> reads;
+    const char* keys;
+  };
+  const TimedCase cases[] = {
+      {"Esc, then 1 at once: Alt+1", {{"\x1b", 0}, {"1", 5}}, "F1"},
+      {"Esc, then 1 later: Esc and 1", {{"\x1b", 0}, {"1", KeyDecoder::kEscDelayMs}}, "Esc 1"},
+      {"Esc, then x later", {{"\x1b", 0}, {"x", 30}}, "Esc x"},
+      {"Esc, then a sequence later", {{"\x1b", 0}, {"\x1bOP", 40}}, "Esc F1"},
+      {"a sequence split over reads", {{"\x1b[", 0}, {"1", 5}, {"5~", 10}}, "F5"},
+      {"each byte just inside the delay", {{"\x1b", 0}, {"[", 20}, {"2", 40}, {"4~", 60}}, "F12"},
+      {"an unfinished sequence is dropped", {{"\x1b[1", 0}, {"a", 100}}, "a"},
+      {"Esc Esc, then a letter later", {{"\x1b\x1b", 0}, {"a", 50}}, "ShiftEsc a"},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    for (const auto& [bytes, ms] : c.reads) decoder.Feed(bytes, ms);
+    decoder.Timeout(1000);
+    EXPECT_EQ(Drain(decoder), c.keys) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tlx::frontend
