@@ -7,7 +7,12 @@
 // number text and the patterns work on that form, so a pattern never contradicts the number text:
 // "#.#" gives 0.5 for 0.45 (the number text's .45 rounded half up), not 0.4 (the held value).
 // Digits a pattern asks for beyond the seventh significant digit ("###.######" with 123.4567) are
-// zeros: 123.456700.
+// zeros: 123.456700, the digits of the number text, not the held value's 123.456703.
+//
+// Speed. The number text is made in progress lines of long routines, hundreds of thousands of times:
+// whole numbers below 1E+07 are written directly, other values take their seven digits from 128-bit
+// integer arithmetic on the binary value (exact, no second rounding); only values below about 1E-25
+// go through the full decimal expansion.
 //
 // Values without a decimal form: infinities are written "Inf" ("-Inf"), not-a-number "NaN", with the
 // usual sign or leading blank; a pattern writes them as an overflow ("%Inf"). They are never read
@@ -15,6 +20,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,7 +37,7 @@ std::string NumberText(float value);
 std::string NumberTextBare(float value);
 
 // A number as printed: its text form followed by one blank (" 7 ").
-inline std::string PrintedNumber(float value) { return NumberText(value) + ' '; }
+std::string PrintedNumber(float value);
 
 // One number formatted with a pattern of digit positions ("####.#", " #.##", "####.#_%", ...),
 // literal characters of the pattern included. Overflowing numbers get a leading "%".
@@ -40,16 +46,21 @@ inline std::string PrintedNumber(float value) { return NumberText(value) + ' '; 
 //   the first "#" (or at a "." directly followed by "#"); the value, rounded half up to the decimal
 //   places, is right-aligned in the field. A "-" takes one position before the point; a "0" is
 //   written before the point when the integer part is 0 and a position is free. A number needing
-//   more positions gets "%" in front and is written in full with the pattern's decimals; when that
-//   makes the field more than four characters wider, the rounded number is written after the "%" in
-//   exponent form instead ("%1.234568E+07").
+//   more positions gets "%" in front and is written in full with the pattern's decimals; when the
+//   number so written (the "%" not counted) is more than four characters wider than the field, the
+//   rounded number is written after the "%" in exponent form instead ("%1.234568E+07").
 // Choices of this implementation:
 //   - A negative value that rounds to zero at the pattern's decimals is written without its "-"
 //     ("####.#" with -0.04 gives "   0.0").
-//   - A pattern without "#" just prints its literals. The pattern holds one number: output stops
-//     where a second digit field would begin.
+//   - A pattern without "#" just prints its literals. A pattern with one value stops where a second
+//     digit field would begin ("## and ##" with 5 gives " 5 and ").
 //   - A "_" at the very end of a pattern is printed as it is.
 std::string FormatUsing(std::string_view pattern, float value);
+
+// Several numbers with one pattern: each digit field takes the next number, and once the pattern's
+// fields are used up it is used again from its start, literals included ("##;" with 1, 2 gives
+// " 1; 2;"). Output ends where a digit field is reached with no number left.
+std::string FormatUsing(std::string_view pattern, std::span<const float> values);
 
 // Reads a whole answer as a number: blanks around it are ignored; the empty answer is 0. Accepts an
 // optional sign, digits with an optional point, and an optional exponent (E or D, either case, an

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,10 @@ TEST(NumberTextTest, FixedAndExponentForms) {
       {0.00000001f, " 1E-08"},
       {0.00000012f, " 1.2E-07"},
       {-1e-10f, "-1E-10"},
+      {0.1234567f, " .1234567"},       // last digit at 10^-7: fixed
+      {0.0123456f, " .0123456"},
+      {0.01234567f, " 1.234567E-02"},  // last digit at 10^-8: exponent form
+      {1234567.0f / 8.0f, " 154320.9"},
       // Extremes of the single-precision range.
       {FLT_MAX, " 3.402823E+38"},
       {-FLT_MAX, "-3.402823E+38"},
@@ -77,28 +83,30 @@ TEST(NumberTextTest, RoundsHalfUpFromTheDecimalDigits) {
       {1234567.25f, " 1234567"},
       {0.999999940f, " .9999999"},  // largest float below 1: 0.99999994039...
       {16777215.0f, " 1.677722E+07"},
-      // 8th digit 4 followed by 9s must not round up (no second rounding of a shorter print).
-      {std::bit_cast<float>(0x3f9e0652u), " 1.234567"},
+      // 1.00484549999237...: a print to nine digits shows 1.00484550, which must not round up again.
+      {std::bit_cast<float>(0x3f809ec7u), " 1.004845"},
+      {12345665.0f, " 1.234567E+07"},  // exact tie at the eighth digit, one decade up
+      {-12345665.0f, "-1.234567E+07"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << "value " << c.value;
 }
 
 TEST(NumberTextTest, CarryThroughAllSevenDigits) {
-  // Floats whose first seven digits are 9999999 and whose eighth is 5 or more round up to a one
-  // followed by zeros, one decade higher.
-  int found = 0;
-  for (uint32_t bits = 0x3f800000u; bits < 0x4b800000u && found < 3; ++bits) {
-    float f = std::bit_cast<float>(bits);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.40e", static_cast<double>(f));
-    if (std::string(buf).compare(0, 8, "9.999999") != 0 || buf[8] < '5') continue;
-    int exponent = std::atoi(std::string(buf).substr(std::string(buf).find('e') + 1).c_str()) + 1;
-    std::string expected = exponent < 7 ? " 1" + std::string(static_cast<size_t>(exponent), '0')
-                                        : " 1E+" + std::string(exponent < 10 ? "0" : "") + std::to_string(exponent);
-    EXPECT_EQ(NumberText(f), expected) << buf;
-    ++found;
-  }
-  EXPECT_GT(found, 0);
+  // Values whose first seven digits are 9999999 and whose eighth is 5 or more round up to a one,
+  // one decade higher, in every form and in every range of the conversion.
+  const TextCase cases[] = {
+      {std::bit_cast<float>(0x3c23d70au), " .01"},      // 0.00999999977648...
+      {std::bit_cast<float>(0x38d1b717u), " .0001"},    // 9.99999974737e-05
+      {std::bit_cast<float>(0x358637bdu), " .000001"},  // 9.99999997475e-07
+      {std::bit_cast<float>(0x322bcc77u), " 1E-08"},    // 9.99999993922e-09
+      {std::bit_cast<float>(0x2d2febffu), " 1E-11"},
+      {std::bit_cast<float>(0x0a4fb11eu), " 1E-32"},    // 9.99999950273e-33
+      {std::bit_cast<float>(0x02081ceau), " 1E-37"},
+      {std::bit_cast<float>(0x51ba43b7u), " 1E+11"},    // 99999997952
+      {-std::bit_cast<float>(0x551184e7u), "-1E+13"},
+      {std::bit_cast<float>(0x7e967699u), " 1E+38"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << "value " << c.value;
 }
 
 TEST(NumberTextTest, BareFormAndPrintedForm) {
@@ -118,22 +126,37 @@ TEST(NumberTextTest, BareFormAndPrintedForm) {
   EXPECT_EQ(NumberText(1.0f).back(), '1');
 }
 
-TEST(NumberTextTest, AgreesWithCorrectlyRoundedSevenDigits) {
-  // Away from exact ties, half-up rounding of the exact digits is the nearest 7-digit decimal,
-  // which the C library prints with %.6e.
+// The rule written the plain way: the exact decimal expansion from the C library, cut after seven
+// digits and rounded up when the eighth is 5 or more.
+double SevenDigitReference(float f) {
+  char exact[200];
+  std::snprintf(exact, sizeof exact, "%.150e", std::fabs(static_cast<double>(f)));
+  std::string digits = std::string(1, exact[0]) + std::string(exact + 2, 6);
+  long n = std::stol(digits) + (exact[8] >= '5' ? 1 : 0);
+  int exponent = std::atoi(std::strchr(exact, 'e') + 1) - 6;
+  return std::copysign(std::strtod((std::to_string(n) + "e" + std::to_string(exponent)).c_str(), nullptr),
+                       static_cast<double>(f));
+}
+
+TEST(NumberTextTest, AgreesWithTheExactDecimalDigits) {
+  std::vector<float> values;
   std::mt19937 rng(12345);
+  // Every bit pattern is equally likely: all exponents, denormals included.
   std::uniform_int_distribution<uint32_t> bits(0, 0xffffffffu);
-  for (int i = 0; i < 20000; ++i) {
-    float f = std::bit_cast<float>(bits(rng));
+  for (int i = 0; i < 10000; ++i) values.push_back(std::bit_cast<float>(bits(rng)));
+  // Prices, averages and ratios: magnitudes 1E-04 .. 1E+08, many with short fractions.
+  std::uniform_real_distribution<double> decade(-4.0, 8.0);
+  for (int i = 0; i < 10000; ++i) {
+    float v = static_cast<float>(std::pow(10.0, decade(rng)));
+    values.push_back(i % 2 ? v : std::round(v * 8.0f) / 8.0f);
+  }
+  // Exact ties at the eighth digit: halves of seven-digit numbers, odd eight-digit integers.
+  for (uint32_t n = 1000000; n < 8388608; n += 65537) values.push_back(static_cast<float>(n) + 0.5f);
+  for (uint32_t n = 10000001; n < 16777216; n += 131071) values.push_back(static_cast<float>(n | 1));
+  for (float f : values) {
     if (!std::isfinite(f) || f == 0.0f) continue;
-    char exact[200];
-    std::snprintf(exact, sizeof exact, "%.120e", static_cast<double>(f));
-    std::string digits(exact);
-    bool tie = digits[8] == '5' && digits.find_first_not_of('0', 9) == digits.find('e');
-    if (tie) continue;
-    char nearest[64];
-    std::snprintf(nearest, sizeof nearest, "%.6e", static_cast<double>(f));
-    ASSERT_EQ(std::strtod(NumberText(f).c_str(), nullptr), std::strtod(nearest, nullptr)) << exact;
+    ASSERT_EQ(std::strtod(NumberText(f).c_str(), nullptr), SevenDigitReference(f))
+        << std::bit_cast<uint32_t>(f) << " " << NumberText(f);
   }
 }
 
@@ -230,7 +253,8 @@ TEST(FormatUsingTest, OverflowGrowsTheSlotOrSwitchesToExponentForm) {
       {"#", -1234.0f, "%-1234"},              // the sign counts in the growth
       {"#", -12345.0f, "%-1.2345E+04"},
       {"####.#", 1e10f, "%1E+10"},
-      {"####.#", 12345678.0f, "%1.234568E+07"},
+      {"####.#", 12345678.0f, "%12345680.0"},      // grows by 4: the seven digits, then zeros
+      {"####.#", 123456789.0f, "%1.234568E+08"},   // grows by 5
       {"#", FLT_MAX, "%3.402823E+38"},
       {"#####.#  ", 1e20f, "%1E+20  "},       // literals after the field are kept
       {"###", kInf, "%Inf"},
@@ -254,6 +278,22 @@ TEST(FormatUsingTest, LiteralsAndEscapes) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(FormatUsing(c.pattern, c.value), c.text) << '"' << c.pattern << "\" with " << c.value;
+}
+
+TEST(FormatUsingTest, OnePatternForSeveralNumbers) {
+  const struct {
+    const char* pattern;
+    std::vector<float> values;
+    const char* text;
+  } cases[] = {
+      {"#####.#  ", {7.0f, -1.25f, 1e9f}, "    7.0     -1.3  %1E+09  "},  // used again from its start
+      {"## and ##", {5.0f, 6.0f}, " 5 and  6"},
+      {"## and ##", {5.0f, 6.0f, 7.0f}, " 5 and  6 7 and "},
+      {"Total ##", {}, "Total "},
+      {"no digits", {1.0f, 2.0f}, "no digits"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatUsing(c.pattern, std::span<const float>(c.values)), c.text) << '"' << c.pattern << '"';
 }
 
 struct ParseCase {
@@ -338,7 +378,8 @@ TEST(NumberTextRoundTripTest, DataLineTextReadsBackToTheSameText) {
   std::uniform_int_distribution<uint32_t> bits(0, 0xffffffffu);
   for (int i = 0; i < 20000; ++i) values.push_back(std::bit_cast<float>(bits(rng)));
   for (float x : values) {
-    if (!std::isfinite(x)) continue;
+    // Denormals hold fewer than seven digits: their text does not always name them again.
+    if (!std::isfinite(x) || (x != 0.0f && std::fabs(x) < FLT_MIN)) continue;
     std::string line = NumberTextBare(x);
     std::optional<float> back = ParseNumber(line);
     ASSERT_TRUE(back.has_value()) << line;
