@@ -1,0 +1,396 @@
+// The terminal front end on a pseudo-terminal: keys typed on the master side, frames read from a
+// pipe (so that everything written is there to read at once).
+#include "frontend/terminal_front_end.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/graphics_screen.h"
+#include "platform/text_screen.h"
+
+namespace tlx::frontend {
+namespace {
+
+using platform::CursorKey;
+using platform::GraphicsScreen;
+using platform::KeyEvent;
+using platform::KeyKind;
+using platform::TextScreen;
+
+const std::string kEnter = "\x1b[?1049h";  // xterm's alternate screen
+const std::string kLeave = "\x1b[?1049l";
+
+class Pty {
+ public:
+  Pty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave_ < 0) std::abort();
+    int out[2];
+    if (pipe(out) != 0) std::abort();
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    outRead_ = out[0];
+    outWrite_ = out[1];
+    Resize(25, 80);
+  }
+  ~Pty() {
+    for (int fd : {master_, slave_, outRead_, outWrite_}) close(fd);
+  }
+  void Resize(int rows, int cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  void Type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  // Everything written to the terminal since the last call.
+  std::string Output() {
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+      ssize_t n = read(outRead_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+  }
+  termios Modes() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  TerminalOptions Options(const std::string& term = "xterm-256color") {
+    TerminalOptions o;
+    o.inputFd = slave_;
+    o.outputFd = outWrite_;
+    o.term = term;
+    o.frameClockMs = [this] { return clockMs; };
+    return o;
+  }
+
+  int64_t clockMs = 1000;
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  int outRead_ = -1;
+  int outWrite_ = -1;
+};
+
+void PutText(TextScreen& screen, int row, int col, const std::string& text, uint8_t attr = 0x07) {
+  for (size_t i = 0; i < text.size(); ++i) screen.Put(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
+}
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
+}
+
+class TerminalFrontEndTest : public ::testing::Test {
+ protected:
+  TerminalFrontEndTest() : graphics([](int) { return true; }) {}
+  Pty pty;
+  TextScreen screen;
+  GraphicsScreen graphics;
+};
+
+TEST_F(TerminalFrontEndTest, TakesTheTerminalAndGivesItBackWithTheLastScreen) {
+  termios before = pty.Modes();
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  {
+    TerminalFrontEnd fe(pty.Options());
+    termios running = pty.Modes();
+    EXPECT_FALSE(running.c_lflag & (ICANON | ECHO));
+    EXPECT_FALSE(running.c_iflag & (ICRNL | IXON));
+    EXPECT_TRUE(running.c_lflag & ISIG) << "Ctrl+C and Ctrl+Z still signal";
+    EXPECT_EQ(pty.Output().rfind(kEnter, 0), 0u);
+
+    PutText(screen, 21, 28, "    Program Terminated   ", 0x0E);
+    fe.Show(screen, graphics, true);
+    EXPECT_NE(pty.Output().find("    Program Terminated"), std::string::npos);
+    fe.Close(screen);
+    EXPECT_TRUE(SameModes(pty.Modes(), before));
+    std::string out = pty.Output();
+    size_t leave = out.find(kLeave);
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "cursor shown again";
+    // After the alternate screen, the last screen as text on the normal screen.
+    size_t text = out.find("\x1b[93m    Program Terminated\x1b[0m\r\n", leave);
+    EXPECT_NE(text, std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b[", out.find("\r\n", text)), std::string::npos) << "nothing after the text";
+    fe.Close(screen);  // again: nothing happens
+  }
+  EXPECT_EQ(pty.Output(), "") << "the destructor after Close does nothing";
+  EXPECT_TRUE(SameModes(pty.Modes(), before));
+}
+
+TEST_F(TerminalFrontEndTest, DestructorRestoresWithoutClose) {
+  termios before = pty.Modes();
+  {
+    TerminalFrontEnd fe(pty.Options());
+    fe.Show(screen, graphics, true);
+    pty.Output();
+  }
+  EXPECT_TRUE(SameModes(pty.Modes(), before));
+  std::string out = pty.Output();
+  EXPECT_NE(out.find(kLeave), std::string::npos);
+}
+
+TEST_F(TerminalFrontEndTest, OnlyOneAtATime) {
+  TerminalFrontEnd fe(pty.Options());
+  Pty other;
+  EXPECT_THROW(TerminalFrontEnd second(other.Options()), std::runtime_error);
+}
+
+TEST_F(TerminalFrontEndTest, ReadsKeys) {
+  TerminalFrontEnd fe(pty.Options());
+  EXPECT_EQ(fe.ReadKey(0), std::nullopt) << "nothing typed";
+  struct KeyCase {
+    std::string bytes;
+    KeyEvent key;
+  };
+  const KeyCase cases[] = {
+      {"\x1bOP", KeyEvent::Function(1)},
+      {"\x1b[21~", KeyEvent::Function(10)},
+      {"\x1b" "5", KeyEvent::Function(5)},
+      {"\x1b[A", KeyEvent::Cursor(CursorKey::kUp)},
+      {"q", KeyEvent::Char('q')},
+      {"\r", KeyEvent::Of(KeyKind::kEnter)},
+      {"\x1b", KeyEvent::Of(KeyKind::kEsc)},
+  };
+  for (const auto& c : cases) {
+    pty.Type(c.bytes);
+    auto key = fe.ReadKey(-1);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(platform::KeyName(*key), platform::KeyName(c.key));
+  }
+  pty.Type("ab");
+  EXPECT_EQ(fe.ReadKey(-1), KeyEvent::Char('a'));
+  EXPECT_EQ(fe.ReadKey(0), KeyEvent::Char('b')) << "already read";
+}
+
+TEST_F(TerminalFrontEndTest, UsesTheKeysOfTheTerminfoEntry) {
+  TerminalFrontEnd fe(pty.Options("sun"));
+  pty.Type("\x1b[224z\x1b[225z");
+  EXPECT_EQ(fe.ReadKey(-1), KeyEvent::Function(1));
+  EXPECT_EQ(fe.ReadKey(-1), KeyEvent::Function(2));
+}
+
+TEST_F(TerminalFrontEndTest, ColourCountFromTerminfo) {
+  struct DepthCase {
+    const char* term;
+    ColourDepth depth;
+  };
+  for (const auto& c : {DepthCase{"xterm-256color", ColourDepth::k16}, DepthCase{"xterm", ColourDepth::k8},
+                        DepthCase{"vt100", ColourDepth::kMono}, DepthCase{"no-such-terminal", ColourDepth::k8}}) {
+    TerminalFrontEnd fe(pty.Options(c.term));
+    EXPECT_EQ(fe.Depth(), c.depth) << c.term;
+    fe.Close(screen);
+  }
+}
+
+TEST_F(TerminalFrontEndTest, KeepsToTheFrameRateUnlessAskedToShowNow) {
+  TerminalFrontEnd fe(pty.Options());
+  screen.SetCursorVisible(false);
+  fe.Show(screen, graphics, false);
+  EXPECT_NE(pty.Output(), "") << "the first frame goes out at once";
+
+  PutText(screen, 0, 0, "progress 1");
+  pty.clockMs += 5;
+  fe.Show(screen, graphics, false);
+  PutText(screen, 0, 0, "progress 2");
+  pty.clockMs += 5;
+  fe.Show(screen, graphics, false);
+  EXPECT_EQ(pty.Output(), "") << "too soon after the last frame";
+  fe.Show(screen, graphics, true);
+  EXPECT_EQ(pty.Output(), "\x1b[1;1Hprogress 2");
+
+  PutText(screen, 0, 0, "progress 3");
+  pty.clockMs += TerminalFrontEnd::kFrameIntervalMs - 1;
+  fe.Show(screen, graphics, false);
+  EXPECT_EQ(pty.Output(), "");
+  pty.clockMs += 1;
+  fe.Show(screen, graphics, false);
+  EXPECT_EQ(pty.Output(), "\x1b[1;10H3");
+  fe.Show(screen, graphics, true);
+  EXPECT_EQ(pty.Output(), "") << "nothing new";
+}
+
+TEST_F(TerminalFrontEndTest, CtrlLRepaintsEverything) {
+  TerminalFrontEnd fe(pty.Options());
+  PutText(screen, 3, 28, "TRENDLEX MAIN MENU");
+  fe.Show(screen, graphics, true);
+  pty.Output();
+  pty.Type("\x0c");
+  EXPECT_EQ(fe.ReadKey(-1), KeyEvent::Of(KeyKind::kRefresh));
+  std::string out = pty.Output();
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(out.find("TRENDLEX MAIN MENU"), std::string::npos);
+  fe.Show(screen, graphics, true);
+  EXPECT_EQ(pty.Output(), "") << "already repainted";
+}
+
+TEST_F(TerminalFrontEndTest, SmallTerminalShowsANoticeUntilResized) {
+  pty.Resize(24, 100);
+  TerminalFrontEnd fe(pty.Options());
+  PutText(screen, 3, 28, "TRENDLEX MAIN MENU");
+  fe.Show(screen, graphics, true);
+  std::string out = pty.Output();
+  EXPECT_NE(out.find("This terminal is 100x24 characters"), std::string::npos) << out;
+  EXPECT_EQ(out.find("TRENDLEX"), std::string::npos);
+
+  PutText(screen, 5, 12, "Quit.");
+  fe.Show(screen, graphics, true);
+  EXPECT_EQ(pty.Output(), "") << "the notice stays";
+
+  pty.Type("x\x1bOP\x0c");  // typed blind: dropped, but Ctrl+L repaints the notice
+  EXPECT_EQ(fe.ReadKey(-1), KeyEvent::Of(KeyKind::kRefresh));
+  EXPECT_NE(pty.Output().find("This terminal is 100x24"), std::string::npos);
+
+  pty.Resize(25, 80);
+  raise(SIGWINCH);
+  EXPECT_EQ(fe.ReadKey(-1), KeyEvent::Of(KeyKind::kRefresh));
+  out = pty.Output();
+  EXPECT_NE(out.find("TRENDLEX MAIN MENU"), std::string::npos);
+  EXPECT_NE(out.find("Quit."), std::string::npos);
+  pty.Type("y");
+  EXPECT_EQ(fe.ReadKey(-1), KeyEvent::Char('y'));
+
+  pty.Resize(25, 79);
+  raise(SIGWINCH);
+  PutText(screen, 7, 12, "Carry out");
+  pty.clockMs += TerminalFrontEnd::kFrameIntervalMs;
+  fe.Show(screen, graphics, false);
+  EXPECT_NE(pty.Output().find("This terminal is 79x25"), std::string::npos) << "noticed by Show as well";
+}
+
+TEST_F(TerminalFrontEndTest, SignalWithoutASizeChangeRepaintsNothing) {
+  TerminalFrontEnd fe(pty.Options());
+  fe.Show(screen, graphics, true);
+  pty.Output();
+  raise(SIGWINCH);
+  EXPECT_EQ(fe.ReadKey(0), std::nullopt);
+  EXPECT_EQ(pty.Output(), "");
+  pty.Resize(30, 100);
+  raise(SIGWINCH);
+  EXPECT_EQ(fe.ReadKey(0), KeyEvent::Of(KeyKind::kRefresh));
+  EXPECT_EQ(fe.Rows(), 30);
+  EXPECT_EQ(fe.Cols(), 100);
+  EXPECT_NE(pty.Output().find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(TerminalFrontEndTest, ContinueRepaints) {
+  TerminalFrontEnd fe(pty.Options());
+  PutText(screen, 0, 0, "before the stop");
+  fe.Show(screen, graphics, true);
+  pty.Output();
+  raise(SIGCONT);
+  EXPECT_EQ(fe.ReadKey(-1), KeyEvent::Of(KeyKind::kRefresh));
+  EXPECT_NE(pty.Output().find("before the stop"), std::string::npos);
+}
+
+TEST_F(TerminalFrontEndTest, GraphicsModesShowAsCharacterCells) {
+  TerminalFrontEnd fe(pty.Options());
+  for (int mode : {2, 8, 9}) EXPECT_TRUE(fe.SupportsGraphicsMode(mode));
+  for (int mode : {0, 1, 7, 10}) EXPECT_FALSE(fe.SupportsGraphicsMode(mode));
+  fe.Show(screen, graphics, true);
+  pty.Output();
+  graphics.SetMode(9, 0);
+  for (int x = 0; x < 640; ++x) graphics.SetPixel(x, 0, 14);
+  fe.Show(screen, graphics, true);
+  std::string out = pty.Output();
+  EXPECT_NE(out.find("\x1b[93m\xe2\xa0\x89\xe2\xa0\x89"), std::string::npos) << "a yellow line of braille dots";
+  graphics.SetTextMode();
+  PutText(screen, 0, 0, "text again");
+  fe.Show(screen, graphics, true);
+  EXPECT_NE(pty.Output().find("text again"), std::string::npos);
+}
+
+// A child process takes the terminal and goes out another way; the parent looks at what it left.
+class TerminalFrontEndExit : public TerminalFrontEndTest {
+ protected:
+  // Runs `body` in a child with the front end open; returns the wait status.
+  template <typename Body>
+  int InChild(Body body, int waitOptions = 0) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);  // a group of its own, so that a stop is not lost on an orphaned group
+      for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) signal(s, SIG_DFL);
+      rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      TerminalFrontEnd fe(pty.Options());
+      PutText(screen, 0, 0, "running");
+      fe.Show(screen, graphics, true);
+      body(fe);
+      _exit(99);
+    }
+    child = pid;
+    int status = 0;
+    waitpid(pid, &status, waitOptions);
+    return status;
+  }
+  pid_t child = -1;
+};
+
+TEST_F(TerminalFrontEndExit, EndSignalsRestoreTheTerminalAndEndTheProgram) {
+  termios before = pty.Modes();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
+    int status = InChild([sig](TerminalFrontEnd&) { raise(sig); });
+    ASSERT_TRUE(WIFSIGNALED(status)) << sig;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_TRUE(SameModes(pty.Modes(), before)) << sig;
+    std::string out = pty.Output();
+    size_t running = out.find("running");
+    ASSERT_NE(running, std::string::npos);
+    EXPECT_NE(out.find(kLeave, running), std::string::npos) << sig;
+  }
+}
+
+TEST_F(TerminalFrontEndExit, ExitRestoresTheTerminal) {
+  termios before = pty.Modes();
+  int status = InChild([](TerminalFrontEnd&) { std::exit(3); });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_TRUE(SameModes(pty.Modes(), before));
+  EXPECT_NE(pty.Output().find(kLeave), std::string::npos);
+}
+
+TEST_F(TerminalFrontEndExit, StopRestoresAndContinueTakesTheTerminalAgain) {
+  termios before = pty.Modes();
+  int status = InChild(
+      [](TerminalFrontEnd& fe) {
+        raise(SIGTSTP);
+        // Continued: the screen is drawn again.
+        auto key = fe.ReadKey(-1);
+        _exit(key && key->kind == KeyKind::kRefresh ? 0 : 1);
+      },
+      WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(SameModes(pty.Modes(), before)) << "the shell gets the terminal as it was";
+  std::string stopped = pty.Output();
+  EXPECT_NE(stopped.find(kLeave, stopped.find("running")), std::string::npos);
+
+  kill(child, SIGCONT);
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string continued = pty.Output();
+  size_t enter = continued.find(kEnter);
+  ASSERT_NE(enter, std::string::npos);
+  EXPECT_NE(continued.find("running", enter), std::string::npos) << "repainted";
+}
+
+}  // namespace
+}  // namespace tlx::frontend
