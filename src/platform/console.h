@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,10 +35,16 @@ class PrintOutput {
   PrintOutput& Num(float value);
   // A number formatted with a pattern ("####.#").
   PrintOutput& Using(std::string_view pattern, float value) { return Text(FormatUsing(pattern, value)); }
-  // The "," join: blanks to the start of the next 14-column zone, or a new line when that zone would
-  // lie beyond the output width.
+  // Several numbers with one pattern, the pattern used again from its start for each number.
+  PrintOutput& Using(std::string_view pattern, std::initializer_list<float> values) {
+    return Text(FormatUsing(pattern, std::span<const float>(values.begin(), values.size())));
+  }
+  // The "," join: blanks to the start of the next 14-column zone (zones start at columns 1, 15, 29,
+  // ...; standing at the start of a zone, the next one is the zone after it), or a new line when the
+  // next zone would start beyond the output width (from column 71 on the screen, 225 on the printer).
   PrintOutput& Zone();
-  // Tab to column n (wrapped modulo the width); a new line first when already beyond it.
+  // Tab to column n: blanks up to it, a new line first when already beyond it. Columns beyond the
+  // width count modulo the width (tab 90 on the screen is column 10); columns below 1 are column 1.
   PrintOutput& Tab(int column);
   // n blanks.
   PrintOutput& Spaces(int n);
@@ -93,11 +101,19 @@ class PrinterConsole : public PrintOutput {
  public:
   using FailureHandler = std::function<void(const RunError&)>;
 
+  // The printer's control bytes.
+  static constexpr char kCondensedPrint = 15;
+  static constexpr char kFormFeed = 12;
+
   explicit PrinterConsole(Printer& printer) : PrintOutput(230), printer_(printer) {}
 
   int Column() const override { return column_; }
   // Control bytes (15 condensed print, 12 form feed) sent as they are, after any pending text.
   void Control(std::string_view bytes);
+  // Condensed print, sent before a report wider than 80 columns.
+  void Condensed() { Control(std::string_view(&kCondensedPrint, 1)); }
+  // Form feed, sent at the end of such a report.
+  void FormFeed() { Control(std::string_view(&kFormFeed, 1)); }
   // Sends any text gathered but not yet ended by a new line.
   void Flush();
   // Called with the failure of a step before the step is tried again. Without a handler the
