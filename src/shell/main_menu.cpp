@@ -101,7 +101,9 @@ void ShowMainMenu(Tlx& t) {
   DrawDoubleBox(t, 1, 24, 1, 79);
   PutText(t, 3, 60, "Key");
   for (const auto& line : kMenu) {
-    PutText(t, line.row, 60, "F" + std::to_string(line.key));
+    std::string keyName = "F";
+    keyName += std::to_string(line.key);
+    PutText(t, line.row, 60, keyName);
     std::string text = line.text;
     if (line.key == 2 && t.Daily()) text = "Carry out Daily Update of Prices.";
     PutText(t, line.row, 12, text);

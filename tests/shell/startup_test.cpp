@@ -157,7 +157,8 @@ TEST_F(StartUpTest, SecondRunGoesToTheMainMenuWithoutProbing) {
   int key = 1;
   for (const auto& [row, text] : rows) {
     EXPECT_EQ(At(s, row, 12, std::string(text).size()), text);
-    std::string name = "F" + std::to_string(key++);
+    std::string name = "F";
+    name += std::to_string(key++);
     EXPECT_EQ(At(s, row, 60, name.size()), name);
   }
   EXPECT_EQ(At(s, 19, 20, 34), "Select Menu Choice BY FUNCTION KEY");
