@@ -291,10 +291,15 @@ void WriteDemoSystem(const fs::path& dir, const DemoOptions& o) {
   std::string db, dbsec, dates, nam, snam;
   std::vector<std::string> dateTexts = DemoPeriodDates(o);
   for (int p = 1; p <= o.periods; ++p) {
-    double m = market.Step(rng);
-    double ftse = ftseBase * std::exp(m);
-    if (ftse > 2550) market.Push(-1);
-    if (ftse < 1800) market.Push(+1);
+    market.Step(rng);
+    // The index turns before it leaves its usual range, and is held back when it goes beyond.
+    double ftse = ftseBase * std::exp(market.Level());
+    if (ftse > 2450) market.Push(-1);
+    if (ftse < 1850) market.Push(+1);
+    if (ftse > 2600) market.Jump(-0.5 * std::log(ftse / 2600));
+    if (ftse < 1750) market.Jump(-0.5 * std::log(ftse / 1750));
+    const double m = market.Level();
+    ftse = ftseBase * std::exp(m);
     PutRecord(db, BlockRecordNo(1, p), StoredPrice(static_cast<float>(std::round(ftse * 10) / 10), 0));
 
     for (size_t k = 0; k < kSectors.size(); ++k) {

@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "database/catalogue.h"
+#include "database/demo_system.h"
 #include "database/price_db.h"
+#include "platform/data_dir.h"
 #include "platform/errors.h"
+#include "platform/number_format.h"
 #include "shell/params.h"
+#include "shell/session.h"
 #include "support/headless_machine.h"
 
 namespace tlx::database {
@@ -297,6 +301,60 @@ TEST_F(ShareAdditionTest, DailySystemSpeaksOfDays) {
   auto prices = Dump(1);
   EXPECT_TRUE(HasLine(prices, "   Enter Share Price for Each Day"));
   EXPECT_FLOAT_EQ(Price(2, 1), 5.0f);
+}
+
+// Whole sessions from the main menu on a demonstration system.
+class ShareAdditionSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DemoOptions o;
+    o.seed = 3;
+    o.shares = 10;
+    o.periods = 30;
+    o.lastDate = {2026, 6, 10, 0, 0, 0};
+    WriteDemoSystem(dir.Path(), o);
+  }
+  shell::SessionResult Run(std::string_view script) {
+    shell::HeadlessOptions options;
+    options.clock = platform::DateTime{2026, 6, 10, 9, 0, 0};
+    return shell::RunHeadlessSession(dir.Path(), script, options);
+  }
+  std::string Bytes(const char* name) { return platform::DataDir(dir.Path()).ReadAll(name).value_or(""); }
+  testing::TempDir dir;
+};
+
+TEST_F(ShareAdditionSessionTest, F5AddsAShareWithItsBackHistory) {
+  std::string before = Bytes("\\T\\DB.T");
+  shell::SessionResult r = Run(
+      "x<F5>1<Enter>NEW SHARE<Enter>22<Enter>1234<Enter>150<Enter>"
+      "Y28<Enter>151<Enter><Enter>153<Enter>N{screen menu}");
+  ASSERT_TRUE(r.scriptExhausted);
+  ASSERT_EQ(r.dumps.size(), 1u);
+  EXPECT_NE(r.dumps[0].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+
+  platform::DataDir d(dir.Path());
+  EXPECT_EQ(platform::ReadLeadingNumber(Lines(*d.ReadAll("\\T\\PARAM.T")).at(0)), 11.0f);
+  ShareRecord rec = ReadShareRecordAt(d, 11);
+  EXPECT_EQ(rec.name.substr(0, 10), "NEW SHARE ");
+  EXPECT_EQ(rec.sectorNo, 22);
+  EXPECT_EQ(rec.indexCode, 1234);
+  EXPECT_EQ(rec.holding, 0);
+  PriceFile prices(d);
+  for (int p = 1; p <= 28; ++p) EXPECT_FLOAT_EQ(prices.ReadPrice(11, p), 151.0f) << p;
+  EXPECT_FLOAT_EQ(prices.ReadPrice(11, 29), 0.0f);
+  EXPECT_FLOAT_EQ(prices.ReadPrice(11, 30), 153.0f);
+  std::string after = Bytes("\\T\\DB.T");
+  EXPECT_EQ(after.size(), (520u * 10 + 30) * 2);
+  EXPECT_EQ(after.substr(0, before.size()), before);  // the other shares are untouched
+}
+
+TEST_F(ShareAdditionSessionTest, EscKeepsTheReservedNumbers) {
+  shell::SessionResult r = Run("x<F5>2<Enter>HALF DONE<Enter><Esc>{screen menu}");
+  ASSERT_EQ(r.dumps.size(), 1u);
+  EXPECT_NE(r.dumps[0].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+  platform::DataDir d(dir.Path());
+  EXPECT_EQ(platform::ReadLeadingNumber(Lines(*d.ReadAll("\\T\\PARAM.T")).at(0)), 12.0f);
+  EXPECT_EQ(std::filesystem::file_size(dir.Path() / "NAM.T"), 10u * 32);
 }
 
 }  // namespace
