@@ -1,0 +1,260 @@
+// The real tlx binary in a real terminal (tmux, 80 x 25, TERM=xterm-256color), driven as a person
+// would: keys sent in, the pane read back.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace tlx::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+// Runs a shell command; its standard output (and error), and its exit status in `status`.
+std::string Sh(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  int rc = pclose(p);
+  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+bool HaveTmux() {
+  int status = 0;
+  Sh("command -v tmux", &status);
+  return status == 0;
+}
+
+// One tmux server of its own, with one 80 x 25 pane running a plain shell in `dir`.
+class Tmux {
+ public:
+  explicit Tmux(const fs::path& dir) {
+    static std::atomic<int> counter{0};
+    socket_ = "tlx-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    // A plain sh without line editing of its own: it reads lines in the terminal's own modes, so a
+    // terminal left in the program's modes shows.
+    std::string shell = "env PS1='$ ' ENV= sh -i";
+    Run("new-session -d -s main -x 80 -y 25 -c " + Quote(dir.string()) + " " + Quote(shell));
+    Run("set -g window-size manual");
+  }
+  ~Tmux() { Run("kill-server"); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  std::string Run(const std::string& args) {
+    return Sh("env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args);
+  }
+  // Types text as it stands, then the named keys (tmux key names: Enter, Escape, F1, M-1, C-z).
+  void Type(const std::string& text) { Run("send-keys -t main -l " + Quote(text)); }
+  void Keys(const std::string& names) { Run("send-keys -t main " + names); }
+  void Command(const std::string& line) {
+    Type(line);
+    Keys("Enter");
+  }
+  std::string Screen() { return Run("capture-pane -p -t main"); }
+  std::string ScreenWithColours() { return Run("capture-pane -p -e -t main"); }
+  bool OnAlternateScreen() { return Run("display -p -t main '#{alternate_on}'").rfind("1", 0) == 0; }
+
+  // Polls the pane until `ready` holds; false after a generous time.
+  bool WaitUntil(const std::function<bool(const std::string&)>& ready) {
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+      if (ready(Screen())) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  }
+  bool WaitFor(const std::string& text) {
+    return WaitUntil([&](const std::string& s) { return s.find(text) != std::string::npos; });
+  }
+  bool WaitGone(const std::string& text) {
+    return WaitUntil([&](const std::string& s) { return s.find(text) == std::string::npos; });
+  }
+  // The shell has the terminal back and reads lines as it should.
+  bool ShellWorks() {
+    Command("echo ok-$((1+1))");
+    return WaitFor("ok-2") && !OnAlternateScreen();
+  }
+
+ private:
+  std::string socket_;
+};
+
+// The SGR parameters that occur in a capture with colours.
+std::set<std::string> SgrParameters(const std::string& capture) {
+  std::set<std::string> out;
+  static const std::regex kSgr("\x1b\\[([0-9;]*)m");
+  for (auto it = std::sregex_iterator(capture.begin(), capture.end(), kSgr); it != std::sregex_iterator(); ++it) {
+    std::string params = (*it)[1];
+    size_t start = 0;
+    for (;;) {
+      size_t semi = params.find(';', start);
+      out.insert(params.substr(start, semi - start));
+      if (semi == std::string::npos) break;
+      start = semi + 1;
+    }
+  }
+  return out;
+}
+
+class TerminalSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    dir = temp.Path() / "T";
+    int status = -1;
+    std::string out = Sh(std::string(Quote(TLX_BINARY)) + " --new-system " + Quote(dir.string()), &status);
+    ASSERT_EQ(status, 0) << out;
+  }
+  // Completes the installation without a terminal, so that the next start goes to the main menu.
+  void Install() {
+    int status = -1;
+    std::string out = Sh(Quote(TLX_BINARY) + " --dir " + Quote(dir.string()) + " --keys x", &status);
+    ASSERT_EQ(status, 0) << out;
+  }
+  void StartTlx(Tmux& tmux) {
+    ASSERT_TRUE(tmux.WaitFor("$")) << "no shell prompt";
+    tmux.Command("clear; TERM=xterm-256color " + Quote(TLX_BINARY));
+  }
+  void ToMainMenu(Tmux& tmux) {
+    StartTlx(tmux);
+    ASSERT_TRUE(tmux.WaitFor("Press any Key to Continue")) << tmux.Screen();
+    tmux.Keys("Space");
+    ASSERT_TRUE(tmux.WaitFor("TRENDLEX MAIN MENU")) << tmux.Screen();
+  }
+
+  testing::TempDir temp;
+  fs::path dir;
+};
+
+TEST_F(TerminalSession, FirstRunInstallsAndLeavesItsLastScreenReadable) {
+  Tmux tmux(dir);
+  StartTlx(tmux);
+  ASSERT_TRUE(tmux.WaitFor("Press any Key to Continue")) << tmux.Screen();
+  std::string title = tmux.Screen();
+  EXPECT_NE(title.find("SHARE MONITORING & ANALYSIS PROGRAM"), std::string::npos) << title;
+  EXPECT_NE(title.find("\u2554\u2550\u2550"), std::string::npos) << "box characters as Unicode";
+  EXPECT_TRUE(tmux.OnAlternateScreen());
+
+  tmux.Keys("x");
+  ASSERT_TRUE(tmux.WaitUntil([&](const std::string& s) {
+    return s.find("Installation Complete") != std::string::npos && !tmux.OnAlternateScreen();
+  })) << tmux.Screen();
+  ASSERT_TRUE(tmux.ShellWorks()) << tmux.Screen();
+  std::string after = tmux.Screen();
+  EXPECT_NE(after.find("Installation Complete"), std::string::npos) << after;
+  EXPECT_NE(after.find("Congratulations. Welcome to TRENDLEX"), std::string::npos) << after;
+  EXPECT_NE(after.find(" (CD\\T) and type TLX (return)."), std::string::npos) << after;
+
+  // The second start goes to the main menu.
+  tmux.Command("clear");
+  ASSERT_TRUE(tmux.WaitGone("ok-2"));
+  ToMainMenu(tmux);
+}
+
+TEST_F(TerminalSession, MainMenuEscAndAltDigitQuit) {
+  Install();
+  Tmux tmux(dir);
+  ToMainMenu(tmux);
+  std::string menu = tmux.Screen();
+  EXPECT_NE(menu.find("Select Menu Choice BY FUNCTION KEY"), std::string::npos) << menu;
+  // Yellow on blue: PC colour 14 on 1 as bright yellow (93) on blue (44), not red (41).
+  std::set<std::string> sgr = SgrParameters(tmux.ScreenWithColours());
+  EXPECT_TRUE(sgr.count("93")) << tmux.ScreenWithColours();
+  EXPECT_TRUE(sgr.count("44"));
+  EXPECT_FALSE(sgr.count("41"));
+
+  // Into a routine, and Esc brings the main menu back.
+  tmux.Keys("F5");
+  ASSERT_TRUE(tmux.WaitFor("Share Addition Routine")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("TRENDLEX MAIN MENU"), std::string::npos);
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("TRENDLEX MAIN MENU")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("Share Addition Routine"), std::string::npos);
+
+  // Esc at the menu redraws it, and Alt+1 is F1.
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("TRENDLEX MAIN MENU"));
+  std::this_thread::sleep_for(100ms);  // more than the Esc delay: Esc and Alt+1 stay two keys
+  tmux.Keys("M-1");
+  ASSERT_TRUE(tmux.WaitUntil([&](const std::string& s) {
+    return s.find("    Program Terminated   ") != std::string::npos && !tmux.OnAlternateScreen();
+  })) << tmux.Screen();
+  ASSERT_TRUE(tmux.ShellWorks()) << tmux.Screen();
+  std::string after = tmux.Screen();
+  EXPECT_NE(after.find("    Program Terminated   "), std::string::npos) << after;
+  EXPECT_NE(after.find("SHARE MONITORING & ANALYSIS PROGRAM"), std::string::npos) << after;
+}
+
+TEST_F(TerminalSession, StopAndContinueThenF1) {
+  Install();
+  Tmux tmux(dir);
+  ToMainMenu(tmux);
+  tmux.Keys("C-z");
+  ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Screen();
+  ASSERT_TRUE(tmux.ShellWorks()) << tmux.Screen();
+  tmux.Command("fg");
+  ASSERT_TRUE(tmux.WaitUntil([&](const std::string& s) {
+    return s.find("TRENDLEX MAIN MENU") != std::string::npos && tmux.OnAlternateScreen();
+  })) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("Invoke Historic Graph Routines."), std::string::npos) << "repainted whole";
+
+  tmux.Keys("F1");
+  ASSERT_TRUE(tmux.WaitUntil([&](const std::string& s) {
+    return s.find("    Program Terminated   ") != std::string::npos && !tmux.OnAlternateScreen();
+  })) << tmux.Screen();
+  ASSERT_TRUE(tmux.ShellWorks()) << tmux.Screen();
+}
+
+TEST_F(TerminalSession, SmallTerminalNoticeAndInterrupt) {
+  Install();
+  Tmux tmux(dir);
+  ToMainMenu(tmux);
+  tmux.Run("resize-window -t main -x 70 -y 20");
+  ASSERT_TRUE(tmux.WaitFor("at least 80x25")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("TRENDLEX MAIN MENU"), std::string::npos);
+  tmux.Keys("F5");  // typed blind: not taken
+  tmux.Run("resize-window -t main -x 80 -y 25");
+  ASSERT_TRUE(tmux.WaitFor("TRENDLEX MAIN MENU")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("Share Addition Routine"), std::string::npos);
+
+  tmux.Keys("C-c");
+  ASSERT_TRUE(tmux.ShellWorks()) << tmux.Screen();
+  // Echo and line editing are back.
+  tmux.Type("echo typed-");
+  ASSERT_TRUE(tmux.WaitFor("$ echo typed-")) << tmux.Screen();
+  tmux.Keys("BSpace");
+  tmux.Command("x");
+  ASSERT_TRUE(tmux.WaitUntil([](const std::string& s) {
+    size_t first = s.find("typedx");
+    return first != std::string::npos && s.find("typedx", first + 1) != std::string::npos;
+  })) << tmux.Screen();
+}
+
+}  // namespace
+}  // namespace tlx::e2e
