@@ -3,6 +3,7 @@
 #include "database/catalogue.h"
 #include "database/share_addition.h"
 #include "shell/tlx.h"
+#include "signals/signal_generation.h"
 
 namespace tlx::shell {
 
@@ -11,10 +12,7 @@ void RunUpdateCycle(Tlx& t) {
   t.RunMode = 0;
 }
 
-void RunSignalPath(Tlx& t) {
-  // The signal-system menu and the signal generation are not part of the program yet.
-  t.RunMode = 0;
-}
+void RunSignalPath(Tlx& t) { signals::SignalSystemPath(t); }
 
 bool MenuRoutineBuilt(int menuChoice) {
   switch (menuChoice) {

@@ -1,0 +1,152 @@
+// The six technical indicators and their buy / hold / sell votes, in their history form: for one
+// share, every indicator is recomputed for the periods from a first period to the current one, its
+// values are put into the share's signal records and its votes are added to the share's combined
+// signal.
+//
+// Arithmetic is single precision throughout, in the order written here; sums are formed afresh for
+// each period, oldest term first, except where a running sum is named.
+//
+// Window lengths are whole numbers of periods: a length L counts the periods above p - L, so a
+// fractional length counts one period more than its whole part and a length of 0 or less counts
+// none (the averages still divide by L itself). A window that reaches a period outside 0..520 is a
+// run-time failure ("Subscript out of range"), as with any other subscript out of range.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "signals/signal_file.h"
+
+namespace tlx::signals {
+
+inline constexpr int kSeriesLength = kSignalPeriods + 1;  // periods 0..520
+
+// A share's prices by period, P(0..520). Period 0 holds 0.
+using PriceHistory = std::array<float, kSeriesLength>;
+// The combined signal of each period, starting at 18 (hold).
+using CombinedSeries = std::array<float, kSeriesLength>;
+
+// The indicator parameters (SysParam slots 5..12 and 15).
+struct SignalParams {
+  float shortMav = 10;           // slot 5
+  float longMav = 26;            // slot 6
+  float channelWidth = 10;       // slot 7, per cent
+  float channelTrendLimit = 5;   // slot 8, per cent
+  float trendIndexRange = 10;    // slot 9
+  float backLook = 10;           // slot 10
+  float forwardLook = 5;         // slot 11
+  float rsiPeriods = 14;         // slot 12
+  float weightAlpha = 0.9f;      // slot 15
+};
+SignalParams SignalParamsFrom(const std::array<float, 61>& sysParam);
+
+// The number of whole periods of a window of length `length` (see above).
+int WindowPeriods(float length);
+
+// A price of the series; a period outside 0..520 is a run-time failure.
+float PriceAt(const PriceHistory& price, int period);
+// Checks that periods lo..hi lie inside the series (nothing to check when lo > hi).
+void CheckPeriods(int lo, int hi);
+
+// ---- votes (+1 buy, -1 sell, 0 neither) ----
+
+// Short moving average: +1 when P > sma, sma > sma(p-1) and P > Pp; -1 when P < sma,
+// sma < sma(p-1) and P < Pp.
+int ShortMavVote(float price, float prevPrice, float sma, float prevSma);
+// Long moving average: +1 when sma > lma, lma > lma(p-1) and sma > sma(p-1); -1 when sma < lma,
+// lma < lma(p-1) and sma < sma(p-1).
+int LongMavVote(float sma, float prevSma, float lma, float prevLma);
+// Channel reversal, from the price, the previous price, the centre and the previous centre.
+int ChannelVote(float price, float prevPrice, float centre, float prevCentre, float width);
+// Trend movement and relative strength indices: +1 above 400, -1 below -400.
+int IndexVote(float value);
+// Weighted moving averages: +1 when wma1 > wma2 and both rose; -1 when wma1 < wma2 and both fell.
+int WeightedVote(float wma1, float wma2, float prevWma1, float prevWma2);
+
+// ---- values shared by both forms of the computation ----
+
+struct TrendComponents {
+  float up = 0;
+  float down = 0;
+};
+// The trend index components from the backward window's highest and lowest prices and the forward
+// window's, before any rounding.
+TrendComponents TrendComponentsOf(float backHigh, float backLow, float foreHigh, float foreLow, float width);
+// (U - D) / (U + D) x 1000, 0 when U + D = 0.
+float TrendIndex(float upSum, float downSum);
+// (F - R) / (R + F) x 1000, 0 when R + F = 0.
+float StrengthIndex(float rises, float falls);
+// A value rounded to one decimal: (10 x v, rounded) / 10.
+float RoundToTenth(float v);
+
+// The periods a pass computed (empty when first > last).
+struct PassPeriods {
+  int first = 1;
+  int last = 0;
+  bool Empty() const { return first > last; }
+};
+
+// One share's history run: the passes over periods first..N of one share. The share's records are
+// read and changed in memory (`records`); `combined` collects the votes. Each pass takes the values
+// of the period before its first period from the records, as stored.
+class HistoryRun {
+ public:
+  HistoryRun(const SignalParams& params, const PriceHistory& price, int periods, ShareSignals& records,
+             CombinedSeries& combined);
+
+  // Moving averages over first..N: fields 1 and 2, votes 1 and 2 (which keep their value through
+  // periods where neither of their conditions holds).
+  PassPeriods MovingAveragePass(int first);
+  // Long-term channel over first..N: field 4 and vote 4.
+  PassPeriods ChannelPass(int first);
+  // Trend movement index over the periods of first..N that have components: fields 5, 6, 7, vote 7.
+  PassPeriods TrendMovementPass(int first);
+  // Relative strength index over first - RsiPeriods .. N (from period 1 at the earliest): field 8,
+  // vote 8.
+  PassPeriods RelativeStrengthPass(int first);
+  // Weighted moving averages over first..N: fields 10 and 11, vote 10.
+  PassPeriods WeightedAveragePass(int first);
+  // Field 9 of periods first..N: the combined signal limited to 12..24.
+  PassPeriods FileCombinedSignal(int first);
+
+  // The averages of algorithm 1 as the passes use them (valid for first..N after a pass ran).
+  float Sma(int period) const { return sma_[static_cast<size_t>(period)]; }
+  float Lma(int period) const { return lma_[static_cast<size_t>(period)]; }
+  // The channel base B(t) and centre C(p) of the last channel pass.
+  float Base(int period) const { return base_[static_cast<size_t>(period)]; }
+  float Centre(int period) const { return centre_[static_cast<size_t>(period)]; }
+
+ private:
+  using Series = std::array<float, kSeriesLength + 8>;
+
+  PassPeriods Range(int first) const;
+  void ComputeAverages(int first);
+
+  const SignalParams& params_;
+  const PriceHistory& price_;
+  int periods_;
+  ShareSignals& records_;
+  CombinedSeries& combined_;
+
+  int averagesFirst_ = -1;
+  Series sma_{};
+  Series lma_{};
+  Series base_{};
+  Series centre_{};
+  Series a_{};
+  Series b_{};
+  Series c_{};
+  Series d_{};
+  Series e_{};
+  Series f_{};
+};
+
+// The first period of a run from the first period asked for (a whole number of periods above 0):
+// the smallest period not below it, at most N + 1.
+int FirstPeriodOf(float firstSignalPeriod, int periods);
+
+// The first period asked for, raised above every window: for SysParam slots 6 to 13 in turn, when
+// the slot's value is not below e, e becomes that value + 1.
+float RaiseFirstPeriod(float e, const std::array<float, 61>& sysParam);
+
+}  // namespace tlx::signals

@@ -1,0 +1,64 @@
+// The indicators, votes and signal record of the newest period alone, as the price update computes
+// them: from the share's working window of prices, its new and last prices, the two sums gathered
+// while the window was loaded, and its stored signal records of the periods before. The previous
+// period's state (centre, weighted averages, trend components) comes from the stored records, so
+// each period costs the same whatever the length of the history.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "signals/indicators.h"
+#include "signals/signal_file.h"
+
+namespace tlx::shell {
+struct Tlx;
+}
+
+namespace tlx::signals {
+
+struct LatestPeriodInput {
+  // The share's prices by period, p(q); the windows read periods n - 60 .. n, and period n must hold
+  // the new price.
+  const PriceHistory* series = nullptr;
+  int period = 0;         // n
+  float price = 0;        // P, the new price
+  float lastPrice = 0;    // L
+  float sumShort = 0;     // the sum of p(n - ShortMav) .. p(n - 1)
+  float sumLong = 0;      // the sum of p(n - LongMav) .. p(n - 1)
+};
+
+// Reads the share's signal record of a period (only periods n - TrendIndexRange + 1 .. n - 1 are
+// asked for; a period below 1 is never asked for, it reads as an empty record).
+using SignalReader = std::function<SignalRecord(int period)>;
+
+struct LatestPeriodResult {
+  // IndicatorValue(1..11) as left for the display: each cut down to one decimal; value 9 the level.
+  std::array<float, 12> indicatorValue{};
+  // ComponentSignal(1..11): +1, 0, -1 for slots 1, 2, 4, 7, 8 and 10, 0 for the others.
+  std::array<float, 12> componentSignal{};
+  // Ma25Series(1..50).
+  std::array<float, 53> ma25Series{};
+  // TrendUpHistory(1..TrendIndexRange) and TrendDownHistory: the components of periods
+  // n - TrendIndexRange + 1 .. n (the stored ones, then the new period's unrounded ones).
+  std::array<float, kSeriesLength> trendUpHistory{};
+  std::array<float, kSeriesLength> trendDownHistory{};
+  // The signal record of period n, ready to be written.
+  SignalRecord record;
+  // The combined level, 12..24.
+  float level = 18;
+};
+
+LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestPeriodInput& input,
+                                       const SignalReader& readRecord);
+
+// The same on the program's state, with the parameters of SysParam and the prices of PriceSeries:
+// sets IndicatorValue, ComponentSignal, Ma25Series, TrendUpHistory and TrendDownHistory and returns
+// the record of period n for the caller to file.
+SignalRecord ComputeLatestPeriod(shell::Tlx& t, int period, float price, float lastPrice, float sumShort,
+                                 float sumLong, const SignalReader& readRecord);
+
+// A reader of share s's records from a signal channel whose file holds the share's block.
+SignalReader ChannelReader(SignalChannel& channel, int share);
+
+}  // namespace tlx::signals

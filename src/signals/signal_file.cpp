@@ -1,0 +1,207 @@
+#include "signals/signal_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/data_dir.h"
+#include "platform/errors.h"
+#include "platform/number_format.h"
+#include "platform/rounding.h"
+
+namespace tlx::signals {
+namespace {
+
+// Location numbers of the signal-file steps, reported after "Error line = ".
+constexpr int kLocOpen = 4301;
+constexpr int kLocRead = 4302;
+constexpr int kLocWrite = 4303;
+constexpr int kLocNoFile = 4304;
+// "Bad file number": a signal record used while no signal file is open.
+constexpr int kBadFileNumber = 52;
+
+[[noreturn]] void ThrowIo(int location, const std::string& what) {
+  int number = platform::ErrorNumber::kDeviceIoError;
+  if (errno == ENOSPC) number = platform::ErrorNumber::kDiskFull;
+  else if (errno == ENOENT) number = platform::ErrorNumber::kPathNotFound;
+  throw platform::RunError(number, location, what + ": " + std::strerror(errno));
+}
+
+void CheckRecord(int64_t record, int location) {
+  if (record < 1) {
+    throw platform::RunError(platform::ErrorNumber::kBadRecordNumber, location, "bad record number");
+  }
+}
+
+}  // namespace
+
+float SignalRecord::Value(int field) const {
+  float v = static_cast<float>((*this)[field]);
+  return FieldUnscaled(field) ? v : v / 10.0f;
+}
+
+void SignalRecord::Set(int field, float value) { (*this)[field] = StoreField(field, value); }
+
+void DecodeSignalRecord(const uint8_t* bytes, SignalRecord& record) {
+  for (int f = 1; f <= kSignalFields; ++f) record[f] = platform::GetInt16(bytes + 2 * (f - 1));
+}
+
+void EncodeSignalRecord(const SignalRecord& record, uint8_t* bytes) {
+  for (int f = 1; f <= kSignalFields; ++f) platform::PutInt16(bytes + 2 * (f - 1), record[f]);
+}
+
+int16_t StoreRounded(float value) {
+  if (std::isnan(value)) return 0;
+  float r = std::nearbyint(value);
+  if (r >= 32767.0f) return 32767;
+  if (r <= -32768.0f) return -32768;
+  return static_cast<int16_t>(r);
+}
+
+int16_t StoreField(int field, float value) {
+  if (FieldUnscaled(field)) return StoreRounded(value);
+  if (field == Field::kChannelCentre) {
+    if (value < 1.0f) return 0;
+    if (value > 3200.0f) return 32000;
+  }
+  return StoreRounded(value * 10.0f);
+}
+
+int SignalBlock(int share) { return static_cast<int>(platform::Int((share - 1) / 16.0)) + 1; }
+
+std::string SignalFileName(int block) {
+  // The block number's text has a leading blank (or sign): its last character, or its last two from
+  // block 10 on.
+  std::string text = platform::NumberText(static_cast<float>(block));
+  size_t keep = block >= 10 ? 2 : 1;
+  if (text.size() < keep) keep = text.size();
+  return "\\T\\SIG" + text.substr(text.size() - keep) + ".T";
+}
+
+int64_t SignalRecordBase(int block) { return 7800 - 8320 * static_cast<int64_t>(block); }
+
+int64_t SignalRecordNo(int share, int period) {
+  int place = share - kSharesPerSignalFile * (SignalBlock(share) - 1);
+  return static_cast<int64_t>(kSignalPeriods) * (place - 1) + period;
+}
+
+// ---- SignalFile ----
+
+SignalFile::SignalFile(const platform::DataDir& dir, int block)
+    : path_(dir.Resolve(SignalFileName(block))), block_(block), base_(SignalRecordBase(block)) {
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT, 0644);
+  if (fd_ < 0) ThrowIo(kLocOpen, "cannot open " + path_.string());
+}
+
+SignalFile::~SignalFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void SignalFile::ReadBytes(int64_t offset, std::span<uint8_t> out) {
+  std::fill(out.begin(), out.end(), 0);
+  size_t done = 0;
+  while (done < out.size()) {
+    ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowIo(kLocRead, "cannot read " + path_.string());
+    }
+    if (n == 0) break;  // past the end: the rest stays zero
+    done += static_cast<size_t>(n);
+  }
+}
+
+void SignalFile::WriteBytes(int64_t offset, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowIo(kLocWrite, "cannot write " + path_.string());
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+SignalRecord SignalFile::Read(int64_t record) {
+  SignalRecord r;
+  ReadRun(record, std::span<SignalRecord>(&r, 1));
+  return r;
+}
+
+void SignalFile::Write(int64_t record, const SignalRecord& r) {
+  WriteRun(record, std::span<const SignalRecord>(&r, 1));
+}
+
+void SignalFile::ReadRun(int64_t first, std::span<SignalRecord> out) {
+  CheckRecord(first, kLocRead);
+  std::vector<uint8_t> bytes(out.size() * kSignalRecordLength);
+  ReadBytes((first - 1) * static_cast<int64_t>(kSignalRecordLength), bytes);
+  for (size_t i = 0; i < out.size(); ++i) DecodeSignalRecord(bytes.data() + i * kSignalRecordLength, out[i]);
+}
+
+void SignalFile::WriteRun(int64_t first, std::span<const SignalRecord> records) {
+  CheckRecord(first, kLocWrite);
+  std::vector<uint8_t> bytes(records.size() * kSignalRecordLength);
+  for (size_t i = 0; i < records.size(); ++i) EncodeSignalRecord(records[i], bytes.data() + i * kSignalRecordLength);
+  WriteBytes((first - 1) * static_cast<int64_t>(kSignalRecordLength), bytes);
+}
+
+// ---- SignalChannel ----
+
+int SignalChannel::OpenBlock() const { return file_ ? file_->Block() : 0; }
+
+SignalFile& SignalChannel::File() {
+  if (!file_) throw platform::RunError(kBadFileNumber, kLocNoFile, "no signal file open");
+  return *file_;
+}
+
+void SignalChannel::Close() { file_.reset(); }
+
+int64_t SignalChannel::RecordNo(int share, int period) const {
+  int64_t base = file_ ? file_->RecordBase() : 0;
+  return static_cast<int64_t>(kSignalPeriods) * share + base + period;
+}
+
+SignalRecord SignalChannel::Read(int share, int period) { return File().Read(RecordNo(share, period)); }
+
+void SignalChannel::Write(int share, int period, const SignalRecord& r) { File().Write(RecordNo(share, period), r); }
+
+void SignalChannel::WriteFields(int share, int period, std::span<const int> fields, const SignalRecord& values) {
+  SignalRecord r = Read(share, period);
+  for (int f : fields) r[f] = values[f];
+  Write(share, period, r);
+}
+
+void OpenSignalFile(SignalChannel& channel, int block) {
+  channel.file_.reset();
+  channel.file_ = std::make_unique<SignalFile>(channel.dir_, block);
+}
+
+// ---- ShareSignals ----
+
+void ShareSignals::Load(SignalChannel& channel, int share) {
+  channel.File().ReadRun(channel.RecordNo(share, 1), std::span<SignalRecord>(records_.data() + 1, kSignalPeriods));
+  records_[0] = SignalRecord{};
+  firstTouched_ = kSignalPeriods + 1;
+  lastTouched_ = 0;
+}
+
+void ShareSignals::Store(SignalChannel& channel, int share) {
+  if (!Touched()) return;
+  int first = std::max(firstTouched_, 1);
+  int last = std::min(lastTouched_, kSignalPeriods);
+  if (first > last) return;
+  channel.File().WriteRun(channel.RecordNo(share, first),
+                          std::span<const SignalRecord>(records_.data() + first, static_cast<size_t>(last - first + 1)));
+  firstTouched_ = kSignalPeriods + 1;
+  lastTouched_ = 0;
+}
+
+}  // namespace tlx::signals

@@ -1,0 +1,168 @@
+// The signal files SIG1.T .. SIG8.T: one file per block of 16 shares, 22-byte records of eleven
+// signed 16-bit fields, each share owning a run of 520 consecutive records (period 1 first).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace tlx::platform {
+class DataDir;
+}
+
+namespace tlx::signals {
+
+inline constexpr int kSignalFields = 11;
+inline constexpr size_t kSignalRecordLength = 22;
+inline constexpr int kSharesPerSignalFile = 16;
+inline constexpr int kSignalPeriods = 520;
+
+// Field numbers of a signal record.
+namespace Field {
+inline constexpr int kShortMav = 1;
+inline constexpr int kLongMav = 2;
+inline constexpr int kChannelTrend = 3;
+inline constexpr int kChannelCentre = 4;
+inline constexpr int kTrendUp = 5;
+inline constexpr int kTrendDown = 6;
+inline constexpr int kTrendIndex = 7;
+inline constexpr int kRsi = 8;
+inline constexpr int kCombined = 9;
+inline constexpr int kWeightedShort = 10;
+inline constexpr int kWeightedLong = 11;
+}  // namespace Field
+
+// A signal record as stored: field f (1..11) in stored[f]; stored[0] is not used.
+struct SignalRecord {
+  std::array<int16_t, kSignalFields + 1> stored{};
+
+  int16_t& operator[](int field) { return stored[static_cast<size_t>(field)]; }
+  int16_t operator[](int field) const { return stored[static_cast<size_t>(field)]; }
+  // The value of a field as readers use it: tenths divided by 10; fields 7, 8 and 9 as stored.
+  float Value(int field) const;
+  // Stores a value in a field with the field's scaling and limits (StoreField).
+  void Set(int field, float value);
+  bool operator==(const SignalRecord&) const = default;
+};
+
+void DecodeSignalRecord(const uint8_t* bytes, SignalRecord& record);
+void EncodeSignalRecord(const SignalRecord& record, uint8_t* bytes);
+
+// Whether a field is stored unscaled (7, 8, 9) rather than as tenths.
+inline bool FieldUnscaled(int field) { return field >= Field::kTrendIndex && field <= Field::kCombined; }
+
+// The stored form of a value in field `field`:
+//   - fields 7, 8, 9: the value rounded to the nearest integer (halves to even);
+//   - field 4 (channel centre): a centre below 1 is stored as 0, one above 3200 as 32000, any other
+//     as its tenfold rounded;
+//   - the other fields: the tenfold rounded.
+// A result beyond the 16-bit range is limited to -32768 .. 32767; a value that is not a number
+// (which only parameters such as a zero average length produce) is stored as 0.
+int16_t StoreField(int field, float value);
+// A value (already scaled) rounded and limited to 16 bits as above.
+int16_t StoreRounded(float value);
+
+// Block b of share s: INT((s - 1) / 16) + 1.
+int SignalBlock(int share);
+// "\T\SIG" + the block number without sign or blanks + ".T": \T\SIG1.T .. \T\SIG8.T.
+std::string SignalFileName(int block);
+// The record base of a block, 7800 - 8320 x b, so that share s at period p is record
+// 520 x s + base + p.
+int64_t SignalRecordBase(int block);
+// Record of share s at period p in its block's file: 520 x (k - 1) + p with k the share's place in
+// its block (1..16).
+int64_t SignalRecordNo(int share, int period);
+
+// A signal file opened for random access. Records are counted from 1; a record never written (or
+// past the end of the file) reads as zeros; writing past the end extends the file. A missing file
+// is created empty. Besides single records, a run of consecutive records can be read or written in
+// one step. Closed on destruction.
+class SignalFile {
+ public:
+  SignalFile(const platform::DataDir& dir, int block);
+  ~SignalFile();
+  SignalFile(const SignalFile&) = delete;
+  SignalFile& operator=(const SignalFile&) = delete;
+
+  int Block() const { return block_; }
+  int64_t RecordBase() const { return base_; }
+  const std::filesystem::path& Path() const { return path_; }
+
+  SignalRecord Read(int64_t record);
+  void Write(int64_t record, const SignalRecord& r);
+  // Records first .. first + out.size() - 1.
+  void ReadRun(int64_t first, std::span<SignalRecord> out);
+  void WriteRun(int64_t first, std::span<const SignalRecord> records);
+
+ private:
+  void ReadBytes(int64_t offset, std::span<uint8_t> out);
+  void WriteBytes(int64_t offset, std::span<const uint8_t> bytes);
+
+  std::filesystem::path path_;
+  int block_;
+  int64_t base_;
+  int fd_ = -1;
+};
+
+// The file channel of the signal files: at most one signal file open at a time.
+class SignalChannel {
+ public:
+  explicit SignalChannel(const platform::DataDir& dir) : dir_(dir) {}
+
+  // The block whose file is open, 0 when none.
+  int OpenBlock() const;
+  SignalFile& File();
+  void Close();
+
+  // Record of share s (of the open block) at period p: 520 x s + base + p.
+  int64_t RecordNo(int share, int period) const;
+  SignalRecord Read(int share, int period);
+  void Write(int share, int period, const SignalRecord& r);
+  // Read-modify-write of some fields: the record is read, the fields of `fields` (a list of field
+  // numbers) are taken from `values` and the record is written back.
+  void WriteFields(int share, int period, std::span<const int> fields, const SignalRecord& values);
+
+ private:
+  friend void OpenSignalFile(SignalChannel& channel, int block);
+  const platform::DataDir& dir_;
+  std::unique_ptr<SignalFile> file_;
+};
+
+// Closes the channel's file and opens the file of block b (created empty when missing).
+void OpenSignalFile(SignalChannel& channel, int block);
+
+// The signal records of one share, held in memory: read in one step, changed by the passes and
+// written back in one step. Only the run of records from the first to the last one changed is
+// written, so the file ends up exactly as writing each changed record on its own would leave it.
+class ShareSignals {
+ public:
+  // record(p) for p = 1..520; record(0) is an empty record that is never written.
+  SignalRecord& At(int period) { return records_[static_cast<size_t>(period)]; }
+  const SignalRecord& At(int period) const { return records_[static_cast<size_t>(period)]; }
+  // Marks a period's record as changed.
+  void Touch(int period) {
+    if (period < firstTouched_) firstTouched_ = period;
+    if (period > lastTouched_) lastTouched_ = period;
+  }
+  void Touch(int first, int last) {
+    if (first > last) return;
+    Touch(first);
+    Touch(last);
+  }
+  bool Touched() const { return firstTouched_ <= lastTouched_; }
+
+  // Reads share s's records from the channel's open file (the share must be in its block).
+  void Load(SignalChannel& channel, int share);
+  // Writes the changed run back.
+  void Store(SignalChannel& channel, int share);
+
+ private:
+  std::array<SignalRecord, kSignalPeriods + 1> records_{};
+  int firstTouched_ = kSignalPeriods + 1;
+  int lastTouched_ = 0;
+};
+
+}  // namespace tlx::signals

@@ -1,0 +1,385 @@
+#include "signals/signal_generation.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/catalogue.h"
+#include "database/price_db.h"
+#include "platform/console.h"
+#include "platform/data_dir.h"
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "platform/line_entry.h"
+#include "platform/number_format.h"
+#include "platform/rounding.h"
+#include "shell/text_kit.h"
+#include "shell/tlx.h"
+#include "signals/indicators.h"
+#include "signals/signal_file.h"
+#include "signals/signal_levels.h"
+#include "signals/signal_params.h"
+
+namespace tlx::signals {
+namespace {
+
+struct MenuLine {
+  int row;
+  const char* text;
+};
+
+constexpr MenuLine kMenuLines[] = {
+    {12, "Finish                               F1"}, {13, "Moving Average System                F2"},
+    {14, "Long Term Channel System             F3"}, {15, "Trend Movement System                F4"},
+    {16, "Relative Strength Index              F5"}, {17, "Weighted MAV Filter                  F8"},
+    {18, "All Indices                          F9"},
+};
+
+constexpr int kAllIndices = 6;
+
+bool Runs(int choice, int pass) { return choice == pass || choice == kAllIndices; }
+
+// The date text of a period; a period before the first has no date and shows as blanks.
+std::string PeriodDateOf(shell::Tlx& t, int period) {
+  if (period < 1) return std::string(database::kDateRecordLength, ' ');
+  database::ReadPeriodDate(t, period);
+  return t.PeriodDate;
+}
+
+// Takes every key waiting at the keyboard, so that an Esc among them abandons the run, and puts the
+// others back for the reads to come.
+void PollForEscape(platform::Keyboard& keys) {
+  std::vector<platform::KeyEvent> waiting;
+  while (auto k = keys.Poll()) waiting.push_back(*k);
+  for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) keys.Unread(*it);
+}
+
+// ---- progress lines ----
+//
+// Each period of a share writes a progress line at a fixed place of the screen: the prices being
+// retrieved on row 4, and one line per pass on rows 6, 8 and 10. A line overwrites the one before
+// it at the same place but leaves whatever a longer earlier line wrote beyond its end. Nothing reads
+// the keyboard (and so nothing shows the screen) while a share is worked on, so the lines that are
+// overwritten entirely before the share's "completed" line are never seen: only the lines that
+// reach beyond every later line on their row are written, in their order, which leaves the screen
+// exactly as writing every line would.
+
+// The printed length of a whole number 0 .. 9999999: a blank, the digits, a blank.
+int PrintedIntegerLength(int v) {
+  int digits = 1;
+  while (v >= 10) {
+    v /= 10;
+    ++digits;
+  }
+  return digits + 2;
+}
+
+enum class PassLine { kMav, kChannel, kTrend, kRsi, kWeighted };
+
+struct PassGroup {
+  PassLine kind;
+  PassPeriods periods;
+};
+
+class ShareProgress {
+ public:
+  ShareProgress(shell::Tlx& t, int systemChoice, int share) : t_(t), choice_(systemChoice), share_(share) {}
+
+  std::string RetrieveLine(int period, float price) const {
+    return "Retreive Prices" + platform::PrintedNumber(static_cast<float>(RecordOf(period))) +
+           platform::PrintedNumber(static_cast<float>(period)) + platform::PrintedNumber(price);
+  }
+
+  std::string PassText(PassLine kind, int period) const {
+    std::string head;
+    switch (kind) {
+      case PassLine::kMav: head = MavHead(1); break;
+      case PassLine::kChannel: head = MavHead(2); break;
+      case PassLine::kWeighted: head = MavHead(8); break;
+      case PassLine::kTrend: head = "Signal Generation for Trend Index  " + t_.PeriodUnit; break;
+      case PassLine::kRsi: head = "Signal Generation for RSI  " + t_.PeriodUnit; break;
+    }
+    return head + platform::PrintedNumber(static_cast<float>(period)) +
+           platform::PrintedNumber(static_cast<float>(share_)) + t_.ShareName;
+  }
+
+  static int RowOf(PassLine kind) {
+    switch (kind) {
+      case PassLine::kTrend: return 8;
+      case PassLine::kRsi: return 10;
+      default: return 6;
+    }
+  }
+
+  void Draw(int row, const std::string& text) {
+    t_.Out().Locate(row, 6);
+    t_.Out().Text(text).NewLine();
+  }
+
+  // The retrieval lines of periods 1..n; `printedLength[p]` is the printed length of P(p).
+  void DrawRetrieval(const PriceHistory& price, const std::array<uint8_t, kSeriesLength>& printedLength,
+                     int maxPrinted, int n) {
+    std::vector<int> shown;
+    int longestLater = 0;
+    constexpr int kHead = 15;  // "Retreive Prices"
+    for (int p = n; p >= 1; --p) {
+      const int numbers = PrintedIntegerLength(static_cast<int>(RecordOf(p))) + PrintedIntegerLength(p);
+      const int length = kHead + numbers + printedLength[static_cast<size_t>(p)];
+      if (length > longestLater) {
+        shown.push_back(p);
+        longestLater = length;
+      }
+      // No earlier line can be longer than this bound.
+      if (longestLater >= kHead + numbers + maxPrinted) break;
+    }
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) Draw(4, RetrieveLine(*it, price[static_cast<size_t>(*it)]));
+  }
+
+  // The pass lines, the passes in the order they ran. Within a pass only the last period's line can
+  // be the longest (the period number grows, the rest stays).
+  void DrawPasses(const std::vector<PassGroup>& groups) {
+    std::array<int, 26> longestLater{};
+    std::vector<size_t> shown;
+    for (size_t g = groups.size(); g-- > 0;) {
+      const PassGroup& group = groups[g];
+      if (group.periods.Empty()) continue;
+      const int row = RowOf(group.kind);
+      const int length = static_cast<int>(PassText(group.kind, group.periods.last).size());
+      if (length > longestLater[static_cast<size_t>(row)]) {
+        shown.push_back(g);
+        longestLater[static_cast<size_t>(row)] = length;
+      }
+    }
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+      const PassGroup& group = groups[*it];
+      Draw(RowOf(group.kind), PassText(group.kind, group.periods.last));
+    }
+  }
+
+ private:
+  int64_t RecordOf(int period) const {
+    return static_cast<int64_t>(database::kPeriodsPerBlock) * (share_ - 1) + period;
+  }
+  std::string MavHead(int code) const {
+    return "Signal Generation for mav" + platform::PrintedNumber(static_cast<float>(choice_)) +
+           platform::PrintedNumber(static_cast<float>(code)) + t_.PeriodUnit;
+  }
+
+  shell::Tlx& t_;
+  int choice_;
+  int share_;
+};
+
+// The printed lengths of the prices, by stored value, worked out once per run.
+class PriceTextLengths {
+ public:
+  PriceTextLengths() { lengths_.fill(0); }
+  uint8_t Of(int16_t stored, float price) {
+    uint8_t& len = lengths_[static_cast<uint16_t>(stored)];
+    if (len == 0) len = static_cast<uint8_t>(platform::PrintedNumber(price).size());
+    return len;
+  }
+
+ private:
+  std::array<uint8_t, 65536> lengths_;
+};
+
+// The work areas of one run, reused from share to share.
+struct RunState {
+  PriceHistory price{};
+  std::array<uint8_t, kSeriesLength> printedLength{};
+  CombinedSeries combined{};
+  ShareSignals records;
+  PriceTextLengths textLengths;
+  std::array<uint8_t, 2 * database::kPeriodsPerBlock> stored{};
+};
+
+}  // namespace
+
+int SystemChoiceOfKey(int key) {
+  switch (key) {
+    case 1: return 0;
+    case 2: return 1;
+    case 3: return 2;
+    case 4: return 3;
+    case 5: return 4;
+    case 6: return 5;
+    case 7: return 7;
+    case 8: return 8;
+    case 9: return 6;
+    default: return -1;
+  }
+}
+
+void ShowSignalSystemMenu(shell::Tlx& t) {
+  auto& out = t.Out();
+  out.Cls();
+  out.Color(14, 1);
+  t.TextFore = 14;
+  t.TextBack = 1;
+  shell::DrawDoubleBox(t, 1, 3, 20, 60);
+  out.Locate(3, 23);
+  out.Line("Signal System Choice Menu for History");
+  out.Locate(6, 2);
+  out.Line("For a Share New to the System Option F9 must be chosen to compile all Signals.");
+  shell::DrawSingleBox(t, 8, 21, 20, 60);
+  out.Color(15, 1);
+  out.Locate(10, 57);
+  out.Line("Key");
+  for (const auto& line : kMenuLines) {
+    out.Locate(line.row, 22);
+    out.Line(line.text);
+  }
+  out.Color(14, 1);
+  out.Locate(21, 32);
+  out.Line("Choose System Type");
+}
+
+void SignalSystemPath(shell::Tlx& t) {
+  auto& keys = t.Keys();
+  ShowSignalSystemMenu(t);
+  keys.ArmFunctionKeys(platform::Keyboard::Keys(1, 9));
+  const int key = keys.WaitArmedKey();
+  t.SystemChoice = SystemChoiceOfKey(key);
+  t.RunMode = 2;
+  // F1..F9 stay armed while the routine runs: a function key pressed then is taken by the menu
+  // mechanism and ignored.
+  struct Disarm {
+    platform::Keyboard& keys;
+    ~Disarm() { keys.KeysOff(); }
+  } disarm{keys};
+  RunSignalGeneration(t);
+}
+
+void RunSignalGeneration(shell::Tlx& t) {
+  auto& out = t.Out();
+  auto& keys = t.Keys();
+  // 1
+  if (t.SystemChoice == 0) {
+    out.Tab(12);
+    out.Line("Return to Main Menu");
+    return;
+  }
+  // 2
+  SignalParamDialogue(t);
+  // 3
+  const int n = t.Period();
+  out.NewLine();
+  out.Tab(25);
+  out.Text("Current " + t.PeriodUnit + " No. is ").Num(static_cast<float>(n)).Text(PeriodDateOf(t, n)).NewLine();
+  if (t.SysParam[20] == 0.0f) {
+    out.Tab(16);
+    out.Text("This " + t.PeriodUnit + " 1 Year Ago was No. ").Num(static_cast<float>(n - 52));
+    out.Text(PeriodDateOf(t, n - 52)).NewLine();
+  }
+  // 4
+  out.NewLine();
+  out.Text("          What is " + t.PeriodUnit + " No of first " + t.PeriodUnit + " for Signal Compilation ");
+  float e = platform::InputNumber(out, keys, "", true);
+  if (e <= 0.0f) return;
+  // 5
+  e = RaiseFirstPeriod(e, t.SysParam);
+  // 6
+  out.NewLine();
+  out.Line("          Is Revision of Signals Required for All Coys ?");
+  out.Text("          Y for Yes N for No, E for Exit. ");
+  const uint8_t answer = platform::WaitChar(keys);
+  float first = 0.0f;
+  float last = 0.0f;
+  if (platform::IsKey(answer, 'Y')) {
+    first = 1.0f;
+    last = t.SysParam[1];
+  } else if (platform::IsKey(answer, 'N')) {
+    out.Cls();
+    out.Locate(1, 20);
+    out.Line("Share Names - Signal Revision Routine");
+    t.ListCount = t.Shares();
+    t.ListMode = 0;
+    database::ShowShareNames(t);
+    out.Locate(23, 10);
+    out.Line("What is Range of Coy nos. of Coys Needing Signal Calculation ? ");
+    out.Locate(24, 10);
+    first = platform::InputNumber(out, keys, "First Coy No ? ", false);
+    if (first < 0.0f) return;
+    out.Locate(24, 40);
+    last = platform::InputNumber(out, keys, "Last  Coy No ? ", false);
+  } else {
+    return;
+  }
+  // 7 .. 9
+  auto whole = [](float v) {
+    if (!(std::fabs(v) < 1.0e6f)) return v < 0.0f ? -1000000 : 1000000;
+    return static_cast<int>(platform::RoundHalfEven(v));
+  };
+  GenerateSignals(t, t.SystemChoice, e, whole(first), whole(last));
+}
+
+void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare, int lastShare) {
+  // 7
+  platform::RecordFile prices(t.Dir().Resolve(database::kPriceFile), 2 * database::kPeriodsPerBlock);
+  if (static_cast<int64_t>(firstShare) * lastShare == 0 || lastShare < firstShare) return;
+  if (firstShare < 1) firstShare = 1;
+
+  auto& out = t.Out();
+  const SignalParams params = SignalParamsFrom(t.SysParam);
+  const int n = std::clamp(t.Period(), 0, kSignalPeriods);
+  const int firstPeriod = FirstPeriodOf(firstSignalPeriod, n);
+  SignalChannel channel(t.Dir());
+  auto state = std::make_unique<RunState>();
+
+  // 8
+  for (int s = firstShare; s <= lastShare; ++s) {
+    // 8.1
+    t.ShareNo = s;
+    database::ReadShareRecord(t);
+    if (s > shell::kMaxShares || t.ShareIndexCode[static_cast<size_t>(s)] == 0.0f) continue;
+    // 8.2
+    const int block = SignalBlock(s);
+    if (channel.OpenBlock() != block) OpenSignalFile(channel, block);
+    // 8.3
+    out.Cls();
+    out.Locate(2, 10);
+    out.Text("Signal Generation for ").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
+    ShareProgress progress(t, systemChoice, s);
+    // 8.4
+    prices.Read(s, state->stored);
+    int maxPrinted = 0;
+    state->price[0] = 0.0f;
+    for (int p = 1; p <= n; ++p) {
+      const int16_t v = platform::GetInt16(state->stored.data() + 2 * (p - 1));
+      float price = static_cast<float>(v) / 10.0f;
+      if (price > 9999.0f) price = 9999.0f;
+      if (price < 0.0f) price = 0.0f;
+      state->price[static_cast<size_t>(p)] = price;
+      const uint8_t len = state->textLengths.Of(v, price);
+      state->printedLength[static_cast<size_t>(p)] = len;
+      maxPrinted = std::max<int>(maxPrinted, len);
+      state->combined[static_cast<size_t>(p)] = kHoldCombined;
+    }
+    progress.DrawRetrieval(state->price, state->printedLength, maxPrinted, n);
+    // 8.5
+    state->records.Load(channel, s);
+    HistoryRun run(params, state->price, n, state->records, state->combined);
+    std::vector<PassGroup> groups;
+    if (Runs(systemChoice, 1)) groups.push_back({PassLine::kMav, run.MovingAveragePass(firstPeriod)});
+    if (Runs(systemChoice, 2)) groups.push_back({PassLine::kChannel, run.ChannelPass(firstPeriod)});
+    if (Runs(systemChoice, 3)) groups.push_back({PassLine::kTrend, run.TrendMovementPass(firstPeriod)});
+    if (Runs(systemChoice, 4)) groups.push_back({PassLine::kRsi, run.RelativeStrengthPass(firstPeriod)});
+    if (Runs(systemChoice, 8)) groups.push_back({PassLine::kWeighted, run.WeightedAveragePass(firstPeriod)});
+    progress.DrawPasses(groups);
+    // 8.6
+    out.Locate(20, 10);
+    out.Text("Signal Generation completed for").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
+    // 8.7
+    if (systemChoice == kAllIndices) run.FileCombinedSignal(firstPeriod);
+    state->records.Store(channel, s);
+    PollForEscape(t.Keys());
+  }
+  // 9: the files close as the run ends.
+}
+
+}  // namespace tlx::signals

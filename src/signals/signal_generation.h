@@ -1,0 +1,33 @@
+// The signal generation routine: the signal-system menu, the parameter dialogue, the first period
+// and the share range, then for every share the history passes of the chosen system over its
+// stored prices, filed in the signal files.
+#pragma once
+
+namespace tlx::shell {
+struct Tlx;
+}
+
+namespace tlx::signals {
+
+// SystemChoice of a function key of the signal-system menu: F1 0 (finish), F2 1, F3 2, F4 3, F5 4,
+// F6 5, F7 7, F8 8, F9 6 (all indices); -1 for any other key.
+int SystemChoiceOfKey(int key);
+
+// Draws the signal-system menu.
+void ShowSignalSystemMenu(shell::Tlx& t);
+
+// The F4 path of the main menu after the graphics-mode probe: the menu with F1..F9 armed, then the
+// routine with the chosen system. The keys stay armed while the routine runs, and a function key
+// pressed then is ignored; they are disarmed when the routine is over.
+void SignalSystemPath(shell::Tlx& t);
+
+// The routine for SystemChoice: dialogue, first period, share range and the passes.
+void RunSignalGeneration(shell::Tlx& t);
+
+// The passes of `systemChoice` for shares firstShare..lastShare from the first period asked for
+// (already raised above the windows), each share's signals filed before the next share is started.
+// The keyboard is polled between shares, so Esc abandons the run there. Nothing is done when
+// firstShare x lastShare = 0 or lastShare < firstShare.
+void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare, int lastShare);
+
+}  // namespace tlx::signals
