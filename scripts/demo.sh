@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Tries tlx out on a demonstration system: installs what the build needs, builds, makes demo/ in the
+# repository (once; delete it for a fresh one) and starts tlx on it. Extra arguments go to tlx_demo
+# when demo/ is made, e.g. scripts/demo.sh --daily --seed 7.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+dir=${BUILD_DIR:-build}
+if [ ! -e demo/PARAM.T ]; then
+  "$dir/tlx_demo" demo "$@"
+fi
+exec "$dir/tlx" --dir demo
