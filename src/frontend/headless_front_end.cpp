@@ -146,8 +146,10 @@ void HeadlessFrontEnd::RunDirectives() {
 
 std::optional<KeyEvent> HeadlessFrontEnd::ReadKey(int timeoutMs) {
   if (timeoutMs == 0 && !pollArmed_) {
-    // A poll sees only keys marked for it; directives wait for a read that waits.
-    return std::nullopt;
+    // A poll sees only keys marked for it; other directives wait for a read that waits.
+    if (items_.empty() || items_.front().kind != ScriptItem::Kind::kPoll) return std::nullopt;
+    items_.pop_front();
+    pollArmed_ = true;
   }
   RunDirectives();
   if (items_.empty()) {

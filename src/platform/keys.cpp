@@ -20,8 +20,8 @@ std::string KeyName(const KeyEvent& key) {
   switch (key.kind) {
     case KeyKind::kChar:
       if (key.ch >= 32 && key.ch < 127) return std::string(1, static_cast<char>(key.ch));
-      return "#" + std::to_string(key.ch);
-    case KeyKind::kFunction: return "F" + std::to_string(key.function);
+      return std::string("#").append(std::to_string(key.ch));
+    case KeyKind::kFunction: return std::string("F").append(std::to_string(key.function));
     case KeyKind::kCursor: return kCursorNames[static_cast<int>(key.cursor)];
     case KeyKind::kEnter: return "Enter";
     case KeyKind::kBackspace: return "Backspace";
