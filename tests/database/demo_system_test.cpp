@@ -32,11 +32,20 @@ struct ToolResult {
   std::string output;
 };
 
+// Single-quoted for the shell (built by appending: GCC 12 warns falsely on "'" + text + "'").
+std::string Quote(const fs::path& p) {
+  std::string q(1, '\'');
+  q.append(p.string());
+  q.push_back('\'');
+  return q;
+}
+
 ToolResult RunTool(const std::string& tool, const std::string& args) {
   fs::path exe = fs::path(kToolsDir) / tool;
   if (!fs::exists(exe)) ADD_FAILURE() << exe << " is missing: build the tools target";
   ToolResult r;
-  std::string command = "'" + exe.string() + "' " + args + " 2>&1";
+  std::string command = Quote(exe);
+  command.append(" ").append(args).append(" 2>&1");
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return r;
   char buf[4096];
@@ -47,7 +56,6 @@ ToolResult RunTool(const std::string& tool, const std::string& args) {
   return r;
 }
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
 
 std::string FileBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
