@@ -27,7 +27,9 @@ Options:
   --daily         trading-day periods instead of weeks
   --full          128 shares and 520 periods
   --end YYYY-MM-DD  the date of the last period (default today)
-  --force         replace the system files of a DIR that already holds a PARAM.T
+  --force         replace a system already in DIR: its PARAM.T, price, date and catalogue files,
+                  signal files (SIG1.T .. SIG8.T), BETA.T, namfUN.T, tpnam.T, TPORT.T and ttemp.t
+                  are deleted first (other files are left alone)
   -h, --help      show this help
 )";
 
