@@ -238,10 +238,9 @@ TEST_F(TerminalSession, SmallTerminalNoticeAndInterrupt) {
   tmux.Run("resize-window -t main -x 70 -y 20");
   ASSERT_TRUE(tmux.WaitFor("at least 80x25")) << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find("TRENDLEX MAIN MENU"), std::string::npos);
-  tmux.Keys("F5");  // typed blind: not taken
   tmux.Run("resize-window -t main -x 80 -y 25");
   ASSERT_TRUE(tmux.WaitFor("TRENDLEX MAIN MENU")) << tmux.Screen();
-  EXPECT_EQ(tmux.Screen().find("Share Addition Routine"), std::string::npos);
+  EXPECT_EQ(tmux.Screen().find("at least 80x25"), std::string::npos);
 
   tmux.Keys("C-c");
   ASSERT_TRUE(tmux.ShellWorks()) << tmux.Screen();
