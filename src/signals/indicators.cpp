@@ -10,10 +10,6 @@
 namespace tlx::signals {
 namespace {
 
-// "Subscript out of range".
-constexpr int kSubscriptOutOfRange = 9;
-constexpr int kLocSubscript = 4201;
-
 // The largest window the computation entertains; anything longer reaches outside the series anyway.
 constexpr float kLongestWindow = 100000.0f;
 
@@ -39,15 +35,8 @@ int WindowPeriods(float length) {
   return static_cast<int>(std::ceil(length));
 }
 
-void CheckPeriods(int lo, int hi) {
-  if (lo > hi) return;
-  if (lo < 0 || hi > kSignalPeriods) {
-    throw platform::RunError(kSubscriptOutOfRange, kLocSubscript, "subscript out of range");
-  }
-}
-
 float PriceAt(const PriceHistory& price, int period) {
-  CheckPeriods(period, period);
+  if (period < 0 || period > kSignalPeriods) return 0.0f;
   return price[static_cast<size_t>(period)];
 }
 
@@ -154,6 +143,15 @@ HistoryRun::HistoryRun(const SignalParams& params, const PriceHistory& price, in
       records_(records),
       combined_(combined) {}
 
+const float* HistoryRun::Window(int lo, int hi) {
+  if (lo >= 0 && hi <= kSignalPeriods) return price_.data() + lo;
+  padded_.assign(static_cast<size_t>(std::max(hi - lo + 1, 0)), 0.0f);
+  for (int q = std::max(lo, 0); q <= std::min(hi, kSignalPeriods); ++q) {
+    padded_[static_cast<size_t>(q - lo)] = price_[static_cast<size_t>(q)];
+  }
+  return padded_.data();
+}
+
 PassPeriods HistoryRun::Range(int first) const { return PassPeriods{std::max(first, 1), periods_}; }
 
 void HistoryRun::ComputeAverages(int first) {
@@ -166,9 +164,8 @@ void HistoryRun::ComputeAverages(int first) {
   float longSum = 0.0f;
   // Primed with the long window's periods before the first period; the short sum with those of
   // them above first - ShortMav.
-  CheckPeriods(first - nLong + 1, first - 1);
   for (int q = first - nLong + 1; q <= first - 1; ++q) {
-    const float v = price_[static_cast<size_t>(q)];
+    const float v = PriceAt(price_, q);
     longSum += v;
     if (static_cast<float>(q) > firstShort) shortSum += v;
   }
@@ -203,6 +200,8 @@ PassPeriods HistoryRun::MovingAveragePass(int first) {
     rec.Set(Field::kLongMav, lma);
     combined_[i] += static_cast<float>(shortVote);
     combined_[i] += static_cast<float>(longVote);
+    votes_[1][i] = static_cast<int8_t>(shortVote);
+    votes_[2][i] = static_cast<int8_t>(longVote);
     prevSma = sma;
     prevLma = lma;
   }
@@ -257,6 +256,7 @@ PassPeriods HistoryRun::ChannelPass(int first) {
     const int vote = ChannelVote(price_[i], price_[i - 1], c, prevCentre, params_.channelWidth);
     records_.At(p).Set(Field::kChannelCentre, c);
     combined_[i] += static_cast<float>(vote);
+    votes_[4][i] = static_cast<int8_t>(vote);
     prevCentre = c;
   }
   records_.Touch(r.first, r.last);
@@ -278,8 +278,8 @@ PassPeriods HistoryRun::TrendMovementPass(int first) {
   const int nBack = WindowPeriods(params_.backLook);
   const int nFore = params_.forwardLook > 0.0f ? WindowPeriods(params_.forwardLook)
                                                : -WindowPeriods(-params_.forwardLook);
-  const int back = std::max(nBack, 0);
-  CheckPeriods(std::min(c0 - nFore - back, c0 - nFore - 1), std::max(n, n - nFore));
+  const int lo = c0 - nFore - std::max(nBack, 1);
+  const float* window = Window(lo, std::max(n, n - nFore));  // period q at q - lo
 
   float* up = a_.data();    // by period
   float* down = b_.data();  // by period
@@ -300,27 +300,26 @@ PassPeriods HistoryRun::TrendMovementPass(int first) {
   float* bl = d_.data();
   float* fh = e_.data();
   float* fl = f_.data();
-  const float* price = price_.data();
   {
-    const float* start = price + (c0 - nFore - 1);
+    const float* start = window + (c0 - nFore - 1 - lo);
     for (int i = 0; i < count; ++i) {
       bh[i] = start[i];
       bl[i] = start[i];
     }
     for (int k = 0; k < nBack; ++k) {
-      const float* pk = price + (c0 - nFore - nBack + k);
+      const float* pk = window + (c0 - nFore - nBack + k - lo);
       for (int i = 0; i < count; ++i) {
         bh[i] = pk[i] > bh[i] ? pk[i] : bh[i];
         bl[i] = pk[i] < bl[i] ? pk[i] : bl[i];
       }
     }
-    const float* fstart = price + (c0 - nFore);
+    const float* fstart = window + (c0 - nFore - lo);
     for (int i = 0; i < count; ++i) {
       fh[i] = fstart[i];
       fl[i] = fstart[i];
     }
     for (int k = 0; k <= nFore; ++k) {
-      const float* pk = price + (c0 - nFore + k);
+      const float* pk = window + (c0 - nFore + k - lo);
       for (int i = 0; i < count; ++i) {
         fh[i] = pk[i] > fh[i] ? pk[i] : fh[i];
         fl[i] = pk[i] < fl[i] ? pk[i] : fl[i];
@@ -354,7 +353,9 @@ PassPeriods HistoryRun::TrendMovementPass(int first) {
     rec.Set(Field::kTrendUp, up[p]);
     rec.Set(Field::kTrendDown, down[p]);
     rec.Set(Field::kTrendIndex, tmi);
-    combined_[static_cast<size_t>(p)] += static_cast<float>(IndexVote(tmi));
+    const int vote = IndexVote(tmi);
+    combined_[static_cast<size_t>(p)] += static_cast<float>(vote);
+    votes_[7][static_cast<size_t>(p)] = static_cast<int8_t>(vote);
   }
   records_.Touch(c0, n);
   return PassPeriods{c0, n};
@@ -386,11 +387,11 @@ PassPeriods HistoryRun::RelativeStrengthPass(int first) {
   int p0 = r.first;
   while (p0 <= n && static_cast<float>(p0) < periodsR) {
     records_.At(p0).Set(Field::kRsi, 0.0f);
+    votes_[8][static_cast<size_t>(p0)] = 0;
     ++p0;
   }
   const int count = n - p0 + 1;
   if (count > 0) {
-    CheckPeriods(p0 - nR, n);
     float* rs = c_.data();
     float* fs = d_.data();
     for (int i = 0; i < count; ++i) {
@@ -409,7 +410,9 @@ PassPeriods HistoryRun::RelativeStrengthPass(int first) {
       const int p = p0 + i;
       const float rsi = StrengthIndex(rs[i], fs[i]);
       records_.At(p).Set(Field::kRsi, rsi);
-      combined_[static_cast<size_t>(p)] += static_cast<float>(IndexVote(rsi));
+      const int vote = IndexVote(rsi);
+      combined_[static_cast<size_t>(p)] += static_cast<float>(vote);
+      votes_[8][static_cast<size_t>(p)] = static_cast<int8_t>(vote);
     }
   }
   records_.Touch(r.first, n);
@@ -423,7 +426,6 @@ PassPeriods HistoryRun::WeightedAveragePass(int first) {
   const int n = r.last;
   const int nLong = WindowPeriods(params_.longMav);
   const int nShort = WindowPeriods(params_.shortMav);
-  CheckPeriods(r.first - nLong + 1, n);
   // The divisors alpha^j, j = 1 for the oldest period of the window.
   std::vector<float> divisor(static_cast<size_t>(nLong) + 1);
   float d = params_.weightAlpha;
@@ -444,10 +446,11 @@ PassPeriods HistoryRun::WeightedAveragePass(int first) {
     numL[i] = 0.0f;
     denL[i] = 0.0f;
   }
-  const float* price = price_.data();
+  const int lo = r.first - nLong + 1;
+  const float* window = Window(lo, n);
   for (int j = 1; j <= nLong; ++j) {
     const float dj = divisor[static_cast<size_t>(j)];
-    const float* pj = price + (r.first - nLong + j);
+    const float* pj = window + (j - 1);
     for (int i = 0; i < count; ++i) {
       const float x = pj[i];
       const float dev = std::fabs(x - lma[i]);
@@ -475,6 +478,7 @@ PassPeriods HistoryRun::WeightedAveragePass(int first) {
     rec.Set(Field::kWeightedShort, w1);
     rec.Set(Field::kWeightedLong, w2);
     combined_[static_cast<size_t>(p)] += static_cast<float>(vote);
+    votes_[10][static_cast<size_t>(p)] = static_cast<int8_t>(vote);
     prev1 = w1;
     prev2 = w2;
   }

@@ -8,12 +8,13 @@
 //
 // Window lengths are whole numbers of periods: a length L counts the periods above p - L, so a
 // fractional length counts one period more than its whole part and a length of 0 or less counts
-// none (the averages still divide by L itself). A window that reaches a period outside 0..520 is a
-// run-time failure ("Subscript out of range"), as with any other subscript out of range.
+// none (the averages still divide by L itself). A window that reaches before period 0 (or beyond
+// period 520) finds no prices there: they count as 0, as period 0 does.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "signals/signal_file.h"
 
@@ -43,10 +44,8 @@ SignalParams SignalParamsFrom(const std::array<float, 61>& sysParam);
 // The number of whole periods of a window of length `length` (see above).
 int WindowPeriods(float length);
 
-// A price of the series; a period outside 0..520 is a run-time failure.
+// A price of the series; 0 for a period outside 0..520.
 float PriceAt(const PriceHistory& price, int period);
-// Checks that periods lo..hi lie inside the series (nothing to check when lo > hi).
-void CheckPeriods(int lo, int hi);
 
 // ---- votes (+1 buy, -1 sell, 0 neither) ----
 
@@ -112,6 +111,11 @@ class HistoryRun {
   // The averages of algorithm 1 as the passes use them (valid for first..N after a pass ran).
   float Sma(int period) const { return sma_[static_cast<size_t>(period)]; }
   float Lma(int period) const { return lma_[static_cast<size_t>(period)]; }
+  // The vote of indicator slot 1, 2, 4, 7, 8 or 10 at a period, as the last pass of that
+  // indicator cast it (0 where it cast none).
+  int Vote(int slot, int period) const {
+    return votes_[static_cast<size_t>(slot)][static_cast<size_t>(period)];
+  }
   // The channel base B(t) and centre C(p) of the last channel pass.
   float Base(int period) const { return base_[static_cast<size_t>(period)]; }
   float Centre(int period) const { return centre_[static_cast<size_t>(period)]; }
@@ -120,6 +124,8 @@ class HistoryRun {
   using Series = std::array<float, kSeriesLength + 8>;
 
   PassPeriods Range(int first) const;
+  // The prices of periods lo..hi from index 0 on (0 outside 0..520).
+  const float* Window(int lo, int hi);
   void ComputeAverages(int first);
 
   const SignalParams& params_;
@@ -129,16 +135,19 @@ class HistoryRun {
   CombinedSeries& combined_;
 
   int averagesFirst_ = -1;
-  Series sma_{};
-  Series lma_{};
-  Series base_{};
-  Series centre_{};
-  Series a_{};
-  Series b_{};
-  Series c_{};
-  Series d_{};
-  Series e_{};
-  Series f_{};
+  // Work areas, written before they are read.
+  Series sma_;
+  Series lma_;
+  Series base_;
+  Series centre_;
+  Series a_;
+  Series b_;
+  Series c_;
+  Series d_;
+  Series e_;
+  Series f_;
+  std::vector<float> padded_;
+  std::array<std::array<int8_t, kSeriesLength>, kSignalFields + 1> votes_{};
 };
 
 // The first period of a run from the first period asked for (a whole number of periods above 0):

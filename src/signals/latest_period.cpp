@@ -7,6 +7,10 @@
 #include "signals/signal_levels.h"
 
 namespace tlx::signals {
+namespace {
+constexpr int kSubscriptOutOfRange = 9;
+constexpr int kLocTrendHistory = 3601;
+}  // namespace
 
 LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestPeriodInput& input,
                                        const SignalReader& readRecord) {
@@ -24,7 +28,10 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
   const int nFore = params.forwardLook > 0.0f ? WindowPeriods(params.forwardLook)
                                               : -WindowPeriods(-params.forwardLook);
   const int nRsi = WindowPeriods(params.rsiPeriods);
-  CheckPeriods(nRange, nRange);  // the trend histories hold 0..520
+  if (nRange > kSignalPeriods) {
+    // TrendUpHistory and TrendDownHistory hold periods 0..520.
+    throw platform::RunError(kSubscriptOutOfRange, kLocTrendHistory, "subscript out of range");
+  }
   auto& iv = out.indicatorValue;
   auto& cs = out.componentSignal;
 

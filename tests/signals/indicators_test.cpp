@@ -6,7 +6,6 @@
 #include <cmath>
 #include <functional>
 
-#include "platform/errors.h"
 #include "signals/signal_levels.h"
 
 namespace tlx::signals {
@@ -180,7 +179,7 @@ TEST(HistoryPassTest, ConstantPriceFromPeriod49) {
     const int16_t tenfold = static_cast<int16_t>(price * 10);
     const int16_t halfBand = StoreField(5, RoundToTenth(s.params.channelWidth * price / 200.0f));
     for (int p = 49; p <= 120; ++p) {
-      SCOPED_TRACE(testing::Message() << price << " period " << p);
+      SCOPED_TRACE(::testing::Message() << price << " period " << p);
       EXPECT_EQ(s.At(p)[1], tenfold);
       EXPECT_EQ(s.At(p)[2], tenfold);
       EXPECT_EQ(s.At(p)[4], tenfold);
@@ -339,15 +338,18 @@ TEST(HistoryPassTest, CombinedSignalLimitedWhenFiled) {
   EXPECT_EQ(s.At(26)[9], 0);
 }
 
-TEST(HistoryPassTest, WindowBeyondTheSeriesIsARunTimeFailure) {
+TEST(HistoryPassTest, NoPricesBeforePeriodZero) {
+  // A short average longer than the first period: its sum was primed only with the long window's
+  // periods, and the periods it lets go of before period 0 have no price.
   Share s(40, Wander);
-  s.params.shortMav = 40;  // reaches period 27 - 40 + 1 < 0
-  try {
-    s.Run().MovingAveragePass(27);
-    ADD_FAILURE() << "no failure";
-  } catch (const platform::RunError& e) {
-    EXPECT_EQ(e.Number(), 9);
-  }
+  s.params.shortMav = 40;
+  HistoryRun run = s.Run();
+  run.MovingAveragePass(27);
+  float sum = 0;
+  for (int p = 2; p <= 27; ++p) sum += s.P[p];
+  EXPECT_EQ(run.Sma(27), sum / 40.0f);
+  sum += s.P[28];
+  EXPECT_EQ(run.Sma(28), sum / 40.0f);
 }
 
 }  // namespace
