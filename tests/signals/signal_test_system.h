@@ -87,6 +87,13 @@ inline std::string ShareName(int s) {
   return name;
 }
 
+// The date text of period p in a test system (10 characters).
+inline std::string PeriodDateText(int p) {
+  std::string d = std::to_string(1 + p % 28) + "/" + std::to_string(1 + p % 12) + "/" + std::to_string(80 + p / 52);
+  d.resize(10, ' ');
+  return d;
+}
+
 inline void WriteTestSystem(const std::filesystem::path& dir, const TestSystem& sys) {
   std::filesystem::create_directories(dir);
   float slots[61];
@@ -122,11 +129,7 @@ inline void WriteTestSystem(const std::filesystem::path& dir, const TestSystem& 
   WriteBytes(dir / "DB.T", db);
 
   std::string dates;
-  for (int p = 1; p <= sys.periods; ++p) {
-    std::string d = std::to_string(1 + p % 28) + "/" + std::to_string(1 + p % 12) + "/" + std::to_string(80 + p / 52);
-    d.resize(10, ' ');
-    dates += d;
-  }
+  for (int p = 1; p <= sys.periods; ++p) dates += PeriodDateText(p);
   WriteBytes(dir / "date.T", dates);
 }
 
