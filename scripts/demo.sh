@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Tries tlx out on a demonstration system: installs what the build needs, builds, makes demo/ in the
-# repository (once; delete it for a fresh one) with its signal history, and starts tlx on it. Extra arguments go to tlx_demo
-# when demo/ is made, e.g. scripts/demo.sh --daily --seed 7.
+# repository with its signal history (once; delete it for a fresh one), and starts tlx on it. Extra
+# arguments go to tlx_demo when demo/ is made, e.g. scripts/demo.sh --daily --seed 7.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
