@@ -12,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "shell/text_kit.h"
+#include "support/file_bytes.h"
 #include "support/headless_machine.h"
 
 namespace tlx::database {
@@ -19,10 +20,7 @@ namespace {
 
 using testing::HeadlessMachine;
 
-std::string FileBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::FileBytes;
 
 TEST(ShareRecordTest, LayoutOfTheStoredRecord) {
   ShareRecord r{"ALBION", 22, 1234, -2, 30000};

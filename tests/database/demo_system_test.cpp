@@ -3,6 +3,8 @@
 #include "database/demo_system.h"
 
 #include <gtest/gtest.h>
+
+#include "support/file_bytes.h"
 #include <sys/wait.h>
 
 #include <chrono>
@@ -57,10 +59,7 @@ ToolResult RunTool(const std::string& tool, const std::string& args) {
 }
 
 
-std::string FileBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::FileBytes;
 
 std::vector<float> ParamSlots(const fs::path& dir) {
   std::ifstream in(dir / "PARAM.T");

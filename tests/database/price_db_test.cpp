@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "support/file_bytes.h"
 #include "support/headless_machine.h"
 
 namespace tlx::database {
@@ -16,10 +17,7 @@ namespace {
 
 using testing::HeadlessMachine;
 
-std::string FileBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::FileBytes;
 
 int16_t Int16At(const std::string& bytes, size_t offset) {
   return static_cast<int16_t>(static_cast<uint8_t>(bytes[offset]) | (static_cast<uint8_t>(bytes[offset + 1]) << 8));
