@@ -1,3 +1,10 @@
+// The loops over many periods raise no floating-point traps (the program never enables them), so
+// the compiler may work out both sides of a choice and pick one, which is what lets the choices of
+// several periods run side by side; the values are the same IEEE results either way.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-trapping-math")
+#endif
+
 #include "signals/indicators.h"
 
 #include <algorithm>
@@ -40,98 +47,205 @@ float PriceAt(const PriceHistory& price, int period) {
   return price[static_cast<size_t>(period)];
 }
 
-// ---- votes ----
+// ---- kernels ----
+//
+// The loops over many periods at once: each period's values are formed by exactly the operations,
+// in exactly the order, that one period alone would use, so the results do not depend on how many
+// periods run side by side. Where the processor offers wider vector registers the loops are built a
+// second time for them and the wider form is chosen when the program starts.
 
-int ShortMavVote(float price, float prevPrice, float sma, float prevSma) {
-  if (price > sma && sma > prevSma && price > prevPrice) return 1;
-  if (price < sma && sma < prevSma && price < prevPrice) return -1;
-  return 0;
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define TLX_WIDE_LOOPS __attribute__((target_clones("avx2", "default")))
+#else
+#define TLX_WIDE_LOOPS
+#endif
+
+namespace {
+
+// Stored forms of a field's values for a run of periods.
+TLX_WIDE_LOOPS void StoreTenths(const float* values, int count, int32_t* out) {
+  for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i] * 10.0f);
+}
+TLX_WIDE_LOOPS void StoreUnscaled(const float* values, int count, int32_t* out) {
+  for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i]);
+}
+TLX_WIDE_LOOPS void StoreCentres(const float* values, int count, int32_t* out) {
+  for (int i = 0; i < count; ++i) out[i] = StoreField(Field::kChannelCentre, values[i]);
 }
 
-int LongMavVote(float sma, float prevSma, float lma, float prevLma) {
-  if (sma > lma && lma > prevLma && sma > prevSma) return 1;
-  if (sma < lma && lma < prevLma && sma < prevSma) return -1;
-  return 0;
-}
-
-int ChannelVote(float price, float prevPrice, float centre, float prevCentre, float width) {
-  const float up = 1.0f + width / 100.0f;
-  const float down = 1.0f - width / 100.0f;
-  int vote = 0;
-  // 1: where the previous price stood against the channel.
-  if (prevPrice > up * centre) vote = -1;
-  if (prevPrice < down * centre) vote = 1;
-  // 2: a price inside the channel leaves it there.
-  if (std::fabs(price - centre) < centre * width / 100.0f) return vote;
-  // 3: the relative moves of the price and of the centre.
-  const float rp = prevPrice > 0.0f ? (price - prevPrice) / prevPrice : 1.0f;
-  const float rc = prevCentre > 0.0f ? (centre - prevCentre) / prevCentre : 1.0f;
-  if (price >= centre) {
-    // 4: above the centre.
-    const float r = up;
-    const float r2 = r * r;
-    const float r5 = r * r * r * r * r;
-    if (prevPrice < price && centre < prevCentre) return vote;
-    if (prevPrice < price && centre > prevCentre) vote = 1;
-    if (prevPrice > price) vote = -1;
-    if (price > centre * r2 && rp < rc) vote = -1;
-    if (price > centre * r5) vote = -1;
-  } else {
-    // 5: below the centre.
-    const float r = down;
-    const float r2 = r * r;
-    const float r5 = r * r * r * r * r;
-    if (prevPrice > price && centre > prevCentre) return vote;
-    if (prevPrice < price) vote = 1;
-    if (prevPrice > price && centre < prevCentre) vote = -1;
-    if (price < centre * r2 && rp > rc) vote = 1;
-    if (price < centre * r5) vote = 1;
+// The least-squares centre of the periods p0 .. p0 + count - 1 (all from 25 on) from the base B
+// (indexed by period); sy and sxy are work areas.
+TLX_WIDE_LOOPS void RegressionCentres(const float* base, int p0, int count, float* sy, float* sxy, float* centre) {
+  // The sums over k = 1..25 of B(p - 25 + k) and of k x B(p - 25 + k).
+  for (int i = 0; i < count; ++i) {
+    sy[i] = 0.0f;
+    sxy[i] = 0.0f;
   }
-  return vote;
-}
-
-int IndexVote(float value) {
-  if (value > 400.0f) return 1;
-  if (value < -400.0f) return -1;
-  return 0;
-}
-
-int WeightedVote(float wma1, float wma2, float prevWma1, float prevWma2) {
-  if (wma1 > wma2 && wma1 > prevWma1 && wma2 > prevWma2) return 1;
-  if (wma1 < wma2 && wma1 < prevWma1 && wma2 < prevWma2) return -1;
-  return 0;
-}
-
-// ---- shared values ----
-
-TrendComponents TrendComponentsOf(float backHigh, float backLow, float foreHigh, float foreLow, float width) {
-  const float mid = (backHigh + backLow) / 2.0f;
-  const float band = width * mid / 100.0f;
-  float up = foreHigh - mid - band / 2.0f;
-  float down = mid - foreLow - band / 2.0f;
-  if (up < 0.0f && down < 0.0f) {
-    const float both = -(up + down) / 2.0f;
-    up = both;
-    down = both;
+  for (int k = 1; k <= 25; ++k) {
+    const float fk = static_cast<float>(k);
+    const float* bk = base + (p0 - 25 + k);
+    for (int i = 0; i < count; ++i) {
+      sy[i] += bk[i];
+      sxy[i] += fk * bk[i];
+    }
   }
-  if (up > down || down < 0.0f) down = 0.0f;
-  if (down > up || up < 0.0f) up = 0.0f;
-  return {up, down};
+  const float* bp = base + p0;
+  for (int i = 0; i < count; ++i) {
+    const float a = (102.0f * sy[i] - 6.0f * sxy[i]) / 600.0f;
+    const float f25 = (6.0f * sxy[i] - 52.0f * sy[i]) / 650.0f;
+    const float f50 = 2.0f * f25 - a;
+    const float c = bp[i] / 2.0f + f50 / 2.0f;
+    centre[i] = c < 0.0f ? 0.0f : c;
+  }
 }
 
-float TrendIndex(float upSum, float downSum) {
-  const float total = upSum + downSum;
-  if (total == 0.0f) return 0.0f;
-  return (upSum - downSum) / total * 1000.0f;
+// Channel votes of a run of periods: price, previous price, centre and previous centre side by side.
+TLX_WIDE_LOOPS void ChannelVotes(const float* price, const float* prevPrice, const float* centre,
+                                 const float* prevCentre, int count, ChannelBands bands, float* vote) {
+  for (int i = 0; i < count; ++i) vote[i] = ChannelVoteValue(price[i], prevPrice[i], centre[i], prevCentre[i], bands);
 }
 
-float StrengthIndex(float rises, float falls) {
-  const float total = rises + falls;
-  if (total == 0.0f) return 0.0f;
-  return (falls - rises) / total * 1000.0f;
+// Trend components of a run of periods, rounded to one decimal. `window` holds the prices from
+// period lo on; the run starts at period c0.
+TLX_WIDE_LOOPS void TrendComponentRun(const float* window, int lo, int c0, int count, int nBack, int nFore,
+                                      float width, float* bh, float* bl, float* fh, float* fl, float* up,
+                                      float* down) {
+  const float* start = window + (c0 - nFore - 1 - lo);
+  for (int i = 0; i < count; ++i) {
+    bh[i] = start[i];
+    bl[i] = start[i];
+  }
+  for (int k = 0; k < nBack; ++k) {
+    const float* pk = window + (c0 - nFore - nBack + k - lo);
+    for (int i = 0; i < count; ++i) {
+      bh[i] = pk[i] > bh[i] ? pk[i] : bh[i];
+      bl[i] = pk[i] < bl[i] ? pk[i] : bl[i];
+    }
+  }
+  const float* fstart = window + (c0 - nFore - lo);
+  for (int i = 0; i < count; ++i) {
+    fh[i] = fstart[i];
+    fl[i] = fstart[i];
+  }
+  for (int k = 0; k <= nFore; ++k) {
+    const float* pk = window + (c0 - nFore + k - lo);
+    for (int i = 0; i < count; ++i) {
+      fh[i] = pk[i] > fh[i] ? pk[i] : fh[i];
+      fl[i] = pk[i] < fl[i] ? pk[i] : fl[i];
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    float u = 0.0f;
+    float d = 0.0f;
+    TrendComponentValues(bh[i], bl[i], fh[i], fl[i], width, u, d);
+    up[i] = RoundToTenth(u);
+    down[i] = RoundToTenth(d);
+  }
 }
 
-float RoundToTenth(float v) { return std::nearbyint(10.0f * v) / 10.0f; }
+// Sums over a window of n terms ending at each period of a run, oldest first: out[i] = terms[i + 1]
+// + .. + terms[i + n] for two series at once; then the index of the two sums.
+TLX_WIDE_LOOPS void WindowSums(const float* a, const float* b, int n, int count, float* sa, float* sb) {
+  for (int i = 0; i < count; ++i) {
+    sa[i] = 0.0f;
+    sb[i] = 0.0f;
+  }
+  for (int j = 1; j <= n; ++j) {
+    const float* aj = a + j;
+    const float* bj = b + j;
+    for (int i = 0; i < count; ++i) {
+      sa[i] += aj[i];
+      sb[i] += bj[i];
+    }
+  }
+}
+
+TLX_WIDE_LOOPS void TrendIndices(const float* u, const float* d, int count, float* index, float* vote) {
+  for (int i = 0; i < count; ++i) {
+    index[i] = TrendIndex(u[i], d[i]);
+    vote[i] = IndexVoteValue(index[i]);
+  }
+}
+
+TLX_WIDE_LOOPS void StrengthIndices(const float* rises, const float* falls, int count, float* index, float* vote) {
+  for (int i = 0; i < count; ++i) {
+    index[i] = StrengthIndex(rises[i], falls[i]);
+    vote[i] = IndexVoteValue(index[i]);
+  }
+}
+
+// Rises and falls of the changes of periods 1..n (an unchanged price adds 0 to the falls).
+TLX_WIDE_LOOPS void Changes(const float* price, int n, float* rise, float* fall) {
+  for (int q = 1; q <= n; ++q) {
+    const float now = price[q];
+    const float before = price[q - 1];
+    const bool up = now > before;
+    rise[q] = up ? now - before : 0.0f;
+    fall[q] = up ? 0.0f : before - now;
+  }
+}
+
+// The weighted sums of a run of periods: `window` holds the prices from the oldest period of the
+// first period's long window on; the j-th period of each window has divisor[j].
+TLX_WIDE_LOOPS void WeightedSums(const float* window, const float* sma, const float* lma, const float* divisor,
+                                 int nLong, int nShort, int count, float* numS, float* denS, float* numL,
+                                 float* denL) {
+  for (int i = 0; i < count; ++i) {
+    numS[i] = 0.0f;
+    denS[i] = 0.0f;
+    numL[i] = 0.0f;
+    denL[i] = 0.0f;
+  }
+  for (int j = 1; j <= nLong; ++j) {
+    const float dj = divisor[j];
+    const float* pj = window + (j - 1);
+    for (int i = 0; i < count; ++i) {
+      const float x = pj[i];
+      const float dev = std::fabs(x - lma[i]);
+      numL[i] += dev * x / dj;
+      denL[i] += dev / dj;
+    }
+    if (j >= nLong - nShort + 1) {
+      for (int i = 0; i < count; ++i) {
+        const float x = pj[i];
+        const float dev = std::fabs(x - sma[i]);
+        numS[i] += dev * x / dj;
+        denS[i] += dev / dj;
+      }
+    }
+  }
+}
+
+TLX_WIDE_LOOPS void WeightedAverages(const float* numS, const float* denS, const float* numL, const float* denL,
+                                     int count, float* w1, float* w2) {
+  for (int i = 0; i < count; ++i) {
+    const float a = numS[i] / denS[i];
+    const float b = numL[i] / denL[i];
+    w1[i] = denS[i] != 0.0f ? a : 0.0f;
+    w2[i] = denL[i] != 0.0f ? b : 0.0f;
+  }
+}
+
+TLX_WIDE_LOOPS void WeightedVotes(const float* w1, const float* w2, const float* prev1, const float* prev2, int count,
+                                  float* vote) {
+  for (int i = 0; i < count; ++i) vote[i] = WeightedVoteValue(w1[i], w2[i], prev1[i], prev2[i]);
+}
+
+// The moving-average conditions of a run of periods (before any vote is kept from period to period).
+TLX_WIDE_LOOPS void MavVotes(const float* price, const float* sma, const float* lma, int count, float* shortVote,
+                             float* longVote) {
+  for (int i = 0; i < count; ++i) {
+    shortVote[i] = ShortMavVoteValue(price[i], price[i - 1], sma[i], sma[i - 1]);
+    longVote[i] = LongMavVoteValue(sma[i], sma[i - 1], lma[i], lma[i - 1]);
+  }
+}
+
+TLX_WIDE_LOOPS void AddVotes(const float* vote, int count, float* combined) {
+  for (int i = 0; i < count; ++i) combined[i] += vote[i];
+}
+
+}  // namespace
 
 // ---- the history run ----
 
@@ -154,6 +268,20 @@ const float* HistoryRun::Window(int lo, int hi) {
 
 PassPeriods HistoryRun::Range(int first) const { return PassPeriods{std::max(first, 1), periods_}; }
 
+void HistoryRun::Put(int field, int first, int count, const float* values) {
+  int32_t* stored = stored_.data();
+  if (FieldUnscaled(field)) StoreUnscaled(values, count, stored);
+  else if (field == Field::kChannelCentre) StoreCentres(values, count, stored);
+  else StoreTenths(values, count, stored);
+  for (int i = 0; i < count; ++i) records_.At(first + i)[field] = static_cast<int16_t>(stored[i]);
+}
+
+void HistoryRun::Cast(int slot, int first, int count, const float* vote) {
+  AddVotes(vote, count, combined_.data() + first);
+  int8_t* votes = votes_[static_cast<size_t>(slot)].data() + first;
+  for (int i = 0; i < count; ++i) votes[i] = static_cast<int8_t>(vote[i]);
+}
+
 void HistoryRun::ComputeAverages(int first) {
   if (averagesFirst_ == first) return;
   averagesFirst_ = first;
@@ -169,14 +297,16 @@ void HistoryRun::ComputeAverages(int first) {
     longSum += v;
     if (static_cast<float>(q) > firstShort) shortSum += v;
   }
+  const int lo = std::min(first - nLong + 1, first - nShort + 1);
+  const float* window = Window(lo, periods_);  // period q at q - lo
   for (int p = first; p <= periods_; ++p) {
-    const float v = PriceAt(price_, p);
+    const float v = window[p - lo];
     shortSum += v;
     longSum += v;
     sma_[static_cast<size_t>(p)] = shortSum / params_.shortMav;
     lma_[static_cast<size_t>(p)] = longSum / params_.longMav;
-    shortSum -= PriceAt(price_, p - nShort + 1);
-    longSum -= PriceAt(price_, p - nLong + 1);
+    shortSum -= window[p - nShort + 1 - lo];
+    longSum -= window[p - nLong + 1 - lo];
   }
 }
 
@@ -184,27 +314,34 @@ PassPeriods HistoryRun::MovingAveragePass(int first) {
   PassPeriods r = Range(first);
   if (r.Empty()) return r;
   ComputeAverages(r.first);
-  // The sums of the period before the first are taken as 0, and the votes start at 0.
-  float prevSma = 0.0f;
-  float prevLma = 0.0f;
+  const int count = r.last - r.first + 1;
+  // The averages of the period before the first are taken as 0, and the votes start at 0; a vote
+  // keeps its value through the periods where neither of its conditions holds.
+  const size_t before = static_cast<size_t>(r.first - 1);
+  const float keptSma = sma_[before];
+  const float keptLma = lma_[before];
+  sma_[before] = 0.0f;
+  lma_[before] = 0.0f;
+  float* shortVotes = a_.data();
+  float* longVotes = b_.data();
+  MavVotes(price_.data() + r.first, sma_.data() + r.first, lma_.data() + r.first, count, shortVotes, longVotes);
+  sma_[before] = keptSma;
+  lma_[before] = keptLma;
+  // (In whole numbers: v = raw where raw is not 0, else the kept v, without a branch.)
   int shortVote = 0;
   int longVote = 0;
-  for (int p = r.first; p <= r.last; ++p) {
-    const size_t i = static_cast<size_t>(p);
-    const float sma = sma_[i];
-    const float lma = lma_[i];
-    if (int v = ShortMavVote(price_[i], price_[i - 1], sma, prevSma); v != 0) shortVote = v;
-    if (int v = LongMavVote(sma, prevSma, lma, prevLma); v != 0) longVote = v;
-    SignalRecord& rec = records_.At(p);
-    rec.Set(Field::kShortMav, sma);
-    rec.Set(Field::kLongMav, lma);
-    combined_[i] += static_cast<float>(shortVote);
-    combined_[i] += static_cast<float>(longVote);
-    votes_[1][i] = static_cast<int8_t>(shortVote);
-    votes_[2][i] = static_cast<int8_t>(longVote);
-    prevSma = sma;
-    prevLma = lma;
+  for (int i = 0; i < count; ++i) {
+    const int sv = static_cast<int>(shortVotes[i]);
+    const int lv = static_cast<int>(longVotes[i]);
+    shortVote = sv + (shortVote & -static_cast<int>(sv == 0));
+    longVote = lv + (longVote & -static_cast<int>(lv == 0));
+    shortVotes[i] = static_cast<float>(shortVote);
+    longVotes[i] = static_cast<float>(longVote);
   }
+  Put(Field::kShortMav, r.first, count, sma_.data() + r.first);
+  Put(Field::kLongMav, r.first, count, lma_.data() + r.first);
+  Cast(1, r.first, count, shortVotes);
+  Cast(2, r.first, count, longVotes);
   records_.Touch(r.first, r.last);
   return r;
 }
@@ -221,44 +358,27 @@ PassPeriods HistoryRun::ChannelPass(int first) {
     base_[static_cast<size_t>(t)] = sum / 25.0f;
     if (t > 24) sum -= price_[static_cast<size_t>(t - 24)];
   }
-  // The least-squares sums over B(p - 24) .. B(p), for every period from 25 on at once.
-  const int p0 = std::max(r.first, 25);
-  const int count = n - p0 + 1;
-  float* sy = a_.data();
-  float* sxy = b_.data();
-  const float* base = base_.data();
-  for (int i = 0; i < count; ++i) {
-    sy[i] = 0.0f;
-    sxy[i] = 0.0f;
-  }
-  for (int k = 1; k <= 25; ++k) {
-    const float fk = static_cast<float>(k);
-    const float* bk = base + (p0 - 25 + k);
-    for (int i = 0; i < count; ++i) {
-      sy[i] += bk[i];
-      sxy[i] += fk * bk[i];
-    }
-  }
-  for (int p = r.first; p <= n; ++p) {
-    const float s = p >= 25 ? sy[p - p0] : 0.0f;
-    const float sx = p >= 25 ? sxy[p - p0] : 0.0f;
-    const float a = (102.0f * s - 6.0f * sx) / 600.0f;
-    const float f25 = (6.0f * sx - 52.0f * s) / 650.0f;
+  // Before period 25 the regression sums are 0, so the centre is B(p) / 2 + 0 / 2; from 25 on the
+  // least-squares line through B(p - 24) .. B(p).
+  for (int p = r.first; p <= std::min(n, 24); ++p) {
+    const float a = (102.0f * 0.0f - 6.0f * 0.0f) / 600.0f;
+    const float f25 = (6.0f * 0.0f - 52.0f * 0.0f) / 650.0f;
     const float f50 = 2.0f * f25 - a;
-    float c = base_[static_cast<size_t>(p)] / 2.0f + f50 / 2.0f;
-    if (c < 0.0f) c = 0.0f;
-    centre_[static_cast<size_t>(p)] = c;
+    const float c = base_[static_cast<size_t>(p)] / 2.0f + f50 / 2.0f;
+    centre_[static_cast<size_t>(p)] = c < 0.0f ? 0.0f : c;
   }
-  float prevCentre = records_.At(r.first - 1).Value(Field::kChannelCentre);
-  for (int p = r.first; p <= n; ++p) {
-    const size_t i = static_cast<size_t>(p);
-    const float c = centre_[i];
-    const int vote = ChannelVote(price_[i], price_[i - 1], c, prevCentre, params_.channelWidth);
-    records_.At(p).Set(Field::kChannelCentre, c);
-    combined_[i] += static_cast<float>(vote);
-    votes_[4][i] = static_cast<int8_t>(vote);
-    prevCentre = c;
-  }
+  const int p0 = std::max(r.first, 25);
+  if (p0 <= n) RegressionCentres(base_.data(), p0, n - p0 + 1, a_.data(), b_.data(), centre_.data() + p0);
+  // The previous centre: for the first period the stored one, then the one just computed.
+  const int count = n - r.first + 1;
+  float* prevCentre = c_.data();
+  prevCentre[0] = records_.At(r.first - 1).Value(Field::kChannelCentre);
+  for (int i = 1; i < count; ++i) prevCentre[i] = centre_[static_cast<size_t>(r.first + i - 1)];
+  float* vote = d_.data();
+  ChannelVotes(price_.data() + r.first, price_.data() + r.first - 1, centre_.data() + r.first, prevCentre, count,
+               ChannelBands(params_.channelWidth), vote);
+  Put(Field::kChannelCentre, r.first, count, centre_.data() + r.first);
+  Cast(4, r.first, count, vote);
   records_.Touch(r.first, r.last);
   return r;
 }
@@ -278,13 +398,11 @@ PassPeriods HistoryRun::TrendMovementPass(int first) {
   const int nBack = WindowPeriods(params_.backLook);
   const int nFore = params_.forwardLook > 0.0f ? WindowPeriods(params_.forwardLook)
                                                : -WindowPeriods(-params_.forwardLook);
-  const int lo = c0 - nFore - std::max(nBack, 1);
-  const float* window = Window(lo, std::max(n, n - nFore));  // period q at q - lo
-
-  float* up = a_.data();    // by period
-  float* down = b_.data();  // by period
-  // Components of the periods before the pass, as stored; those of periods of the pass without
-  // components are 0.
+  const int count = n - c0 + 1;
+  // The components by period: as stored for the periods before the pass, 0 for the periods of the
+  // pass without components, then those of the pass, rounded to one decimal.
+  float* up = a_.data();
+  float* down = b_.data();
   for (int q = std::max(c0 - nRange + 1, 1); q < r.first; ++q) {
     const SignalRecord& rec = records_.At(q);
     up[q] = rec.Value(Field::kTrendUp);
@@ -294,69 +412,21 @@ PassPeriods HistoryRun::TrendMovementPass(int first) {
     up[q] = 0.0f;
     down[q] = 0.0f;
   }
-  // Highest and lowest prices of the backward and forward windows, for all periods at once.
-  const int count = n - c0 + 1;
-  float* bh = c_.data();
-  float* bl = d_.data();
-  float* fh = e_.data();
-  float* fl = f_.data();
-  {
-    const float* start = window + (c0 - nFore - 1 - lo);
-    for (int i = 0; i < count; ++i) {
-      bh[i] = start[i];
-      bl[i] = start[i];
-    }
-    for (int k = 0; k < nBack; ++k) {
-      const float* pk = window + (c0 - nFore - nBack + k - lo);
-      for (int i = 0; i < count; ++i) {
-        bh[i] = pk[i] > bh[i] ? pk[i] : bh[i];
-        bl[i] = pk[i] < bl[i] ? pk[i] : bl[i];
-      }
-    }
-    const float* fstart = window + (c0 - nFore - lo);
-    for (int i = 0; i < count; ++i) {
-      fh[i] = fstart[i];
-      fl[i] = fstart[i];
-    }
-    for (int k = 0; k <= nFore; ++k) {
-      const float* pk = window + (c0 - nFore + k - lo);
-      for (int i = 0; i < count; ++i) {
-        fh[i] = pk[i] > fh[i] ? pk[i] : fh[i];
-        fl[i] = pk[i] < fl[i] ? pk[i] : fl[i];
-      }
-    }
-  }
-  for (int i = 0; i < count; ++i) {
-    TrendComponents tc = TrendComponentsOf(bh[i], bl[i], fh[i], fl[i], params_.channelWidth);
-    up[c0 + i] = RoundToTenth(tc.up);
-    down[c0 + i] = RoundToTenth(tc.down);
-  }
-  // U and D: the rounded components of the index range ending at each period.
-  float* uSum = bh;
-  float* dSum = bl;
-  for (int i = 0; i < count; ++i) {
-    uSum[i] = 0.0f;
-    dSum[i] = 0.0f;
-  }
-  for (int j = 1; j <= nRange; ++j) {
-    const float* uj = up + (c0 - nRange + j);
-    const float* dj = down + (c0 - nRange + j);
-    for (int i = 0; i < count; ++i) {
-      uSum[i] += uj[i];
-      dSum[i] += dj[i];
-    }
-  }
-  for (int i = 0; i < count; ++i) {
-    const int p = c0 + i;
-    const float tmi = TrendIndex(uSum[i], dSum[i]);
-    SignalRecord& rec = records_.At(p);
-    rec.Set(Field::kTrendUp, up[p]);
-    rec.Set(Field::kTrendDown, down[p]);
-    rec.Set(Field::kTrendIndex, tmi);
-    const int vote = IndexVote(tmi);
-    combined_[static_cast<size_t>(p)] += static_cast<float>(vote);
-    votes_[7][static_cast<size_t>(p)] = static_cast<int8_t>(vote);
-  }
+  const int lo = c0 - nFore - std::max(nBack, 1);
+  const float* window = Window(lo, std::max(n, n - nFore));  // period q at q - lo
+  TrendComponentRun(window, lo, c0, count, nBack, nFore, params_.channelWidth, c_.data(), d_.data(), e_.data(),
+                    f_.data(), up + c0, down + c0);
+  // U and D over the index range ending at each period, and the index.
+  float* uSum = c_.data();
+  float* dSum = d_.data();
+  WindowSums(up + (c0 - nRange), down + (c0 - nRange), nRange, count, uSum, dSum);
+  float* index = e_.data();
+  float* vote = f_.data();
+  TrendIndices(uSum, dSum, count, index, vote);
+  Put(Field::kTrendUp, c0, count, up + c0);
+  Put(Field::kTrendDown, c0, count, down + c0);
+  Put(Field::kTrendIndex, c0, count, index);
+  Cast(7, c0, count, vote);
   records_.Touch(c0, n);
   return PassPeriods{c0, n};
 }
@@ -369,20 +439,9 @@ PassPeriods HistoryRun::RelativeStrengthPass(int first) {
   if (r.Empty()) return r;
   const int n = r.last;
   const int nR = WindowPeriods(periodsR);
-  // Rises and falls of every change up to N; an unchanged price adds 0 to the falls.
   float* rise = a_.data();
   float* fall = b_.data();
-  for (int q = 1; q <= n; ++q) {
-    const float now = price_[static_cast<size_t>(q)];
-    const float before = price_[static_cast<size_t>(q - 1)];
-    if (now > before) {
-      rise[q] = now - before;
-      fall[q] = 0.0f;
-    } else {
-      rise[q] = 0.0f;
-      fall[q] = before - now;
-    }
-  }
+  Changes(price_.data(), n, rise, fall);
   // Periods below RsiPeriods have no index.
   int p0 = r.first;
   while (p0 <= n && static_cast<float>(p0) < periodsR) {
@@ -394,26 +453,12 @@ PassPeriods HistoryRun::RelativeStrengthPass(int first) {
   if (count > 0) {
     float* rs = c_.data();
     float* fs = d_.data();
-    for (int i = 0; i < count; ++i) {
-      rs[i] = 0.0f;
-      fs[i] = 0.0f;
-    }
-    for (int j = 1; j <= nR; ++j) {
-      const float* rj = rise + (p0 - nR + j);
-      const float* fj = fall + (p0 - nR + j);
-      for (int i = 0; i < count; ++i) {
-        rs[i] += rj[i];
-        fs[i] += fj[i];
-      }
-    }
-    for (int i = 0; i < count; ++i) {
-      const int p = p0 + i;
-      const float rsi = StrengthIndex(rs[i], fs[i]);
-      records_.At(p).Set(Field::kRsi, rsi);
-      const int vote = IndexVote(rsi);
-      combined_[static_cast<size_t>(p)] += static_cast<float>(vote);
-      votes_[8][static_cast<size_t>(p)] = static_cast<int8_t>(vote);
-    }
+    WindowSums(rise + (p0 - nR), fall + (p0 - nR), nR, count, rs, fs);
+    float* index = e_.data();
+    float* vote = f_.data();
+    StrengthIndices(rs, fs, count, index, vote);
+    Put(Field::kRsi, p0, count, index);
+    Cast(8, p0, count, vote);
   }
   records_.Touch(r.first, n);
   return r;
@@ -434,54 +479,21 @@ PassPeriods HistoryRun::WeightedAveragePass(int first) {
     d *= params_.weightAlpha;
   }
   const int count = n - r.first + 1;
-  float* numS = a_.data();
-  float* denS = b_.data();
-  float* numL = c_.data();
-  float* denL = d_.data();
-  const float* sma = sma_.data() + r.first;
-  const float* lma = lma_.data() + r.first;
-  for (int i = 0; i < count; ++i) {
-    numS[i] = 0.0f;
-    denS[i] = 0.0f;
-    numL[i] = 0.0f;
-    denL[i] = 0.0f;
-  }
   const int lo = r.first - nLong + 1;
-  const float* window = Window(lo, n);
-  for (int j = 1; j <= nLong; ++j) {
-    const float dj = divisor[static_cast<size_t>(j)];
-    const float* pj = window + (j - 1);
-    for (int i = 0; i < count; ++i) {
-      const float x = pj[i];
-      const float dev = std::fabs(x - lma[i]);
-      numL[i] += dev * x / dj;
-      denL[i] += dev / dj;
-    }
-    if (j >= nLong - nShort + 1) {
-      for (int i = 0; i < count; ++i) {
-        const float x = pj[i];
-        const float dev = std::fabs(x - sma[i]);
-        numS[i] += dev * x / dj;
-        denS[i] += dev / dj;
-      }
-    }
-  }
+  WeightedSums(Window(lo, n), sma_.data() + r.first, lma_.data() + r.first, divisor.data(), nLong, nShort, count,
+               a_.data(), b_.data(), c_.data(), d_.data());
+  float* w1 = e_.data() + 1;
+  float* w2 = f_.data() + 1;
+  WeightedAverages(a_.data(), b_.data(), c_.data(), d_.data(), count, w1, w2);
+  // The previous averages: for the first period the stored ones.
   const SignalRecord& before = records_.At(r.first - 1);
-  float prev1 = before.Value(Field::kWeightedShort);
-  float prev2 = before.Value(Field::kWeightedLong);
-  for (int i = 0; i < count; ++i) {
-    const int p = r.first + i;
-    const float w1 = denS[i] != 0.0f ? numS[i] / denS[i] : 0.0f;
-    const float w2 = denL[i] != 0.0f ? numL[i] / denL[i] : 0.0f;
-    const int vote = WeightedVote(w1, w2, prev1, prev2);
-    SignalRecord& rec = records_.At(p);
-    rec.Set(Field::kWeightedShort, w1);
-    rec.Set(Field::kWeightedLong, w2);
-    combined_[static_cast<size_t>(p)] += static_cast<float>(vote);
-    votes_[10][static_cast<size_t>(p)] = static_cast<int8_t>(vote);
-    prev1 = w1;
-    prev2 = w2;
-  }
+  w1[-1] = before.Value(Field::kWeightedShort);
+  w2[-1] = before.Value(Field::kWeightedLong);
+  float* vote = a_.data();
+  WeightedVotes(w1, w2, w1 - 1, w2 - 1, count, vote);
+  Put(Field::kWeightedShort, r.first, count, w1);
+  Put(Field::kWeightedLong, r.first, count, w2);
+  Cast(10, r.first, count, vote);
   records_.Touch(r.first, n);
   return r;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -78,6 +79,135 @@ float StrengthIndex(float rises, float falls);
 // A value rounded to one decimal: (10 x v, rounded) / 10.
 float RoundToTenth(float v);
 
+// ---- definitions ----
+//
+// The votes are worked out without branches (each condition is evaluated and the results combined,
+// as floats -1, 0 or +1), since they follow the prices and no branch predictor can guess them, and
+// so that the loops over many periods run several periods at a time.
+
+inline float Vote(bool buy, bool sell) { return buy ? 1.0f : (sell ? -1.0f : 0.0f); }
+
+inline float ShortMavVoteValue(float price, float prevPrice, float sma, float prevSma) {
+  return Vote((price > sma) & (sma > prevSma) & (price > prevPrice), (price < sma) & (sma < prevSma) & (price < prevPrice));
+}
+inline int ShortMavVote(float price, float prevPrice, float sma, float prevSma) {
+  return static_cast<int>(ShortMavVoteValue(price, prevPrice, sma, prevSma));
+}
+
+inline float LongMavVoteValue(float sma, float prevSma, float lma, float prevLma) {
+  return Vote((sma > lma) & (lma > prevLma) & (sma > prevSma), (sma < lma) & (lma < prevLma) & (sma < prevSma));
+}
+inline int LongMavVote(float sma, float prevSma, float lma, float prevLma) {
+  return static_cast<int>(LongMavVoteValue(sma, prevSma, lma, prevLma));
+}
+
+// The channel's bounds for a width w: 1 + w/100 and 1 - w/100 and their squares and fifth powers.
+struct ChannelBands {
+  explicit ChannelBands(float w)
+      : width(w),
+        up(1.0f + w / 100.0f),
+        down(1.0f - w / 100.0f),
+        up2(up * up),
+        up5(up * up * up * up * up),
+        down2(down * down),
+        down5(down * down * down * down * down) {}
+  float width, up, down, up2, up5, down2, down5;
+};
+
+inline float ChannelVoteValue(float price, float prevPrice, float centre, float prevCentre, const ChannelBands& b) {
+  // 1: where the previous price stood against the channel.
+  float vote = 0.0f;
+  vote = prevPrice > b.up * centre ? -1.0f : vote;
+  vote = prevPrice < b.down * centre ? 1.0f : vote;
+  // 2: a price inside the channel leaves it there.
+  const bool outside = !(std::fabs(price - centre) < centre * b.width / 100.0f);
+  // 3: the relative moves of the price and of the centre.
+  const float rp = prevPrice > 0.0f ? (price - prevPrice) / prevPrice : 1.0f;
+  const float rc = prevCentre > 0.0f ? (centre - prevCentre) / prevCentre : 1.0f;
+  const bool rising = prevPrice < price;
+  const bool falling = prevPrice > price;
+  // 4: above the centre; a rise while the centre falls stops at step 1's vote.
+  float above = vote;
+  above = rising & (centre > prevCentre) ? 1.0f : above;
+  above = falling ? -1.0f : above;
+  above = (price > centre * b.up2) & (rp < rc) ? -1.0f : above;
+  above = price > centre * b.up5 ? -1.0f : above;
+  above = rising & (centre < prevCentre) ? vote : above;
+  // 5: below the centre; a fall while the centre rises stops at step 1's vote.
+  float below = vote;
+  below = rising ? 1.0f : below;
+  below = falling & (centre < prevCentre) ? -1.0f : below;
+  below = (price < centre * b.down2) & (rp > rc) ? 1.0f : below;
+  below = price < centre * b.down5 ? 1.0f : below;
+  below = falling & (centre > prevCentre) ? vote : below;
+  // The last test that holds sets the vote.
+  const float moved = price >= centre ? above : below;
+  return outside ? moved : vote;
+}
+inline int ChannelVote(float price, float prevPrice, float centre, float prevCentre, float width) {
+  return static_cast<int>(ChannelVoteValue(price, prevPrice, centre, prevCentre, ChannelBands(width)));
+}
+
+inline float IndexVoteValue(float value) { return Vote(value > 400.0f, value < -400.0f); }
+inline int IndexVote(float value) { return static_cast<int>(IndexVoteValue(value)); }
+
+inline float WeightedVoteValue(float wma1, float wma2, float prevWma1, float prevWma2) {
+  return Vote((wma1 > wma2) & (wma1 > prevWma1) & (wma2 > prevWma2),
+              (wma1 < wma2) & (wma1 < prevWma1) & (wma2 < prevWma2));
+}
+inline int WeightedVote(float wma1, float wma2, float prevWma1, float prevWma2) {
+  return static_cast<int>(WeightedVoteValue(wma1, wma2, prevWma1, prevWma2));
+}
+
+inline void TrendComponentValues(float backHigh, float backLow, float foreHigh, float foreLow, float width,
+                                 float& upOut, float& downOut) {
+  const float mid = (backHigh + backLow) / 2.0f;
+  const float band = width * mid / 100.0f;
+  float up = foreHigh - mid - band / 2.0f;
+  float down = mid - foreLow - band / 2.0f;
+  const bool bothBelow = (up < 0.0f) & (down < 0.0f);
+  const float both = -(up + down) / 2.0f;
+  up = bothBelow ? both : up;
+  down = bothBelow ? both : down;
+  // down = 0 if up > down or down < 0; then up = 0 if down > up or up < 0.
+  float d = up > down ? 0.0f : down;
+  d = down < 0.0f ? 0.0f : d;
+  down = d;
+  float u = down > up ? 0.0f : up;
+  u = up < 0.0f ? 0.0f : u;
+  up = u;
+  upOut = up;
+  downOut = down;
+}
+
+inline TrendComponents TrendComponentsOf(float backHigh, float backLow, float foreHigh, float foreLow, float width) {
+  TrendComponents tc;
+  TrendComponentValues(backHigh, backLow, foreHigh, foreLow, width, tc.up, tc.down);
+  return tc;
+}
+
+inline float TrendIndex(float upSum, float downSum) {
+  const float total = upSum + downSum;
+  const float index = (upSum - downSum) / total * 1000.0f;
+  return total == 0.0f ? 0.0f : index;
+}
+
+inline float StrengthIndex(float rises, float falls) {
+  const float total = rises + falls;
+  const float index = (falls - rises) / total * 1000.0f;
+  return total == 0.0f ? 0.0f : index;
+}
+
+// The nearest whole number, halves to even, for any value (as std::nearbyint in the default
+// rounding mode): values of 2^23 and beyond are whole already.
+inline float NearestWhole(float v) {
+  const float shift = std::copysign(8388608.0f, v);
+  const float r = (v + shift) - shift;
+  return std::fabs(v) < 8388608.0f ? r : v;
+}
+
+inline float RoundToTenth(float v) { return NearestWhole(10.0f * v) / 10.0f; }
+
 // The periods a pass computed (empty when first > last).
 struct PassPeriods {
   int first = 1;
@@ -126,6 +256,11 @@ class HistoryRun {
   PassPeriods Range(int first) const;
   // The prices of periods lo..hi from index 0 on (0 outside 0..520).
   const float* Window(int lo, int hi);
+  // Stores the values of a field for periods first .. first + count - 1.
+  void Put(int field, int first, int count, const float* values);
+  // Adds the votes of an indicator slot for periods first .. first + count - 1 to the combined
+  // signal and keeps them.
+  void Cast(int slot, int first, int count, const float* vote);
   void ComputeAverages(int first);
 
   const SignalParams& params_;
@@ -147,6 +282,7 @@ class HistoryRun {
   Series e_;
   Series f_;
   std::vector<float> padded_;
+  std::array<int32_t, kSeriesLength + 8> stored_;
   std::array<std::array<int8_t, kSeriesLength>, kSignalFields + 1> votes_{};
 };
 

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -45,7 +47,6 @@ float SignalRecord::Value(int field) const {
   return FieldUnscaled(field) ? v : v / 10.0f;
 }
 
-void SignalRecord::Set(int field, float value) { (*this)[field] = StoreField(field, value); }
 
 void DecodeSignalRecord(const uint8_t* bytes, SignalRecord& record) {
   for (int f = 1; f <= kSignalFields; ++f) record[f] = platform::GetInt16(bytes + 2 * (f - 1));
@@ -53,23 +54,6 @@ void DecodeSignalRecord(const uint8_t* bytes, SignalRecord& record) {
 
 void EncodeSignalRecord(const SignalRecord& record, uint8_t* bytes) {
   for (int f = 1; f <= kSignalFields; ++f) platform::PutInt16(bytes + 2 * (f - 1), record[f]);
-}
-
-int16_t StoreRounded(float value) {
-  if (std::isnan(value)) return 0;
-  float r = std::nearbyint(value);
-  if (r >= 32767.0f) return 32767;
-  if (r <= -32768.0f) return -32768;
-  return static_cast<int16_t>(r);
-}
-
-int16_t StoreField(int field, float value) {
-  if (FieldUnscaled(field)) return StoreRounded(value);
-  if (field == Field::kChannelCentre) {
-    if (value < 1.0f) return 0;
-    if (value > 3200.0f) return 32000;
-  }
-  return StoreRounded(value * 10.0f);
 }
 
 int SignalBlock(int share) { return static_cast<int>(platform::Int((share - 1) / 16.0)) + 1; }
@@ -102,8 +86,8 @@ SignalFile::~SignalFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void SignalFile::ReadBytes(int64_t offset, std::span<uint8_t> out) {
-  std::fill(out.begin(), out.end(), 0);
+void SignalFile::ReadBytes(int64_t offset, std::span<std::byte> out) {
+  std::fill(out.begin(), out.end(), std::byte{0});
   size_t done = 0;
   while (done < out.size()) {
     ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
@@ -116,7 +100,7 @@ void SignalFile::ReadBytes(int64_t offset, std::span<uint8_t> out) {
   }
 }
 
-void SignalFile::WriteBytes(int64_t offset, std::span<const uint8_t> bytes) {
+void SignalFile::WriteBytes(int64_t offset, std::span<const std::byte> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n =
@@ -141,16 +125,26 @@ void SignalFile::Write(int64_t record, const SignalRecord& r) {
 
 void SignalFile::ReadRun(int64_t first, std::span<SignalRecord> out) {
   CheckRecord(first, kLocRead);
-  std::vector<uint8_t> bytes(out.size() * kSignalRecordLength);
-  ReadBytes((first - 1) * static_cast<int64_t>(kSignalRecordLength), bytes);
-  for (size_t i = 0; i < out.size(); ++i) DecodeSignalRecord(bytes.data() + i * kSignalRecordLength, out[i]);
+  const int64_t offset = (first - 1) * static_cast<int64_t>(kSignalRecordLength);
+  if constexpr (std::endian::native == std::endian::little) {
+    ReadBytes(offset, std::as_writable_bytes(out));
+  } else {
+    std::vector<uint8_t> bytes(out.size() * kSignalRecordLength);
+    ReadBytes(offset, std::span<std::byte>(reinterpret_cast<std::byte*>(bytes.data()), bytes.size()));
+    for (size_t i = 0; i < out.size(); ++i) DecodeSignalRecord(bytes.data() + i * kSignalRecordLength, out[i]);
+  }
 }
 
 void SignalFile::WriteRun(int64_t first, std::span<const SignalRecord> records) {
   CheckRecord(first, kLocWrite);
-  std::vector<uint8_t> bytes(records.size() * kSignalRecordLength);
-  for (size_t i = 0; i < records.size(); ++i) EncodeSignalRecord(records[i], bytes.data() + i * kSignalRecordLength);
-  WriteBytes((first - 1) * static_cast<int64_t>(kSignalRecordLength), bytes);
+  const int64_t offset = (first - 1) * static_cast<int64_t>(kSignalRecordLength);
+  if constexpr (std::endian::native == std::endian::little) {
+    WriteBytes(offset, std::as_bytes(records));
+  } else {
+    std::vector<uint8_t> bytes(records.size() * kSignalRecordLength);
+    for (size_t i = 0; i < records.size(); ++i) EncodeSignalRecord(records[i], bytes.data() + i * kSignalRecordLength);
+    WriteBytes(offset, std::as_bytes(std::span<const uint8_t>(bytes)));
+  }
 }
 
 // ---- SignalChannel ----

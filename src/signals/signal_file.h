@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -35,18 +37,20 @@ inline constexpr int kWeightedShort = 10;
 inline constexpr int kWeightedLong = 11;
 }  // namespace Field
 
-// A signal record as stored: field f (1..11) in stored[f]; stored[0] is not used.
+// A signal record as stored: field f (1..11) is operator[](f). The fields lie in memory as they lie
+// in the file on a little-endian machine, so runs of records are read and written as they stand.
 struct SignalRecord {
-  std::array<int16_t, kSignalFields + 1> stored{};
+  std::array<int16_t, kSignalFields> stored{};
 
-  int16_t& operator[](int field) { return stored[static_cast<size_t>(field)]; }
-  int16_t operator[](int field) const { return stored[static_cast<size_t>(field)]; }
+  int16_t& operator[](int field) { return stored[static_cast<size_t>(field - 1)]; }
+  int16_t operator[](int field) const { return stored[static_cast<size_t>(field - 1)]; }
   // The value of a field as readers use it: tenths divided by 10; fields 7, 8 and 9 as stored.
   float Value(int field) const;
   // Stores a value in a field with the field's scaling and limits (StoreField).
-  void Set(int field, float value);
+  inline void Set(int field, float value);
   bool operator==(const SignalRecord&) const = default;
 };
+static_assert(sizeof(SignalRecord) == kSignalRecordLength);
 
 void DecodeSignalRecord(const uint8_t* bytes, SignalRecord& record);
 void EncodeSignalRecord(const SignalRecord& record, uint8_t* bytes);
@@ -54,16 +58,40 @@ void EncodeSignalRecord(const SignalRecord& record, uint8_t* bytes);
 // Whether a field is stored unscaled (7, 8, 9) rather than as tenths.
 inline bool FieldUnscaled(int field) { return field >= Field::kTrendIndex && field <= Field::kCombined; }
 
+// The nearest whole number, halves to the even neighbour (as std::nearbyint in the default rounding
+// mode, without a library call).
+inline float NearestEven(float v) {
+  constexpr float kShift = 12582912.0f;  // 1.5 x 2^23: adding it leaves no fraction bits
+  if (!(std::fabs(v) < 4194304.0f)) return std::nearbyint(v);
+  return (v + kShift) - kShift;
+}
+
+// A value (already scaled) rounded to the nearest integer, halves to even, and limited to the 16-bit
+// range -32768 .. 32767; a value that is not a number (which only parameters such as a zero average
+// length produce) is stored as 0.
+inline int16_t StoreRounded(float value) {
+  constexpr float kShift = 12582912.0f;  // 1.5 x 2^23
+  float v = value == value ? value : 0.0f;
+  v = v < -32768.0f ? -32768.0f : v;
+  v = v > 32767.0f ? 32767.0f : v;
+  return static_cast<int16_t>(static_cast<int>((v + kShift) - kShift));
+}
+
 // The stored form of a value in field `field`:
-//   - fields 7, 8, 9: the value rounded to the nearest integer (halves to even);
-//   - field 4 (channel centre): a centre below 1 is stored as 0, one above 3200 as 32000, any other
-//     as its tenfold rounded;
+//   - fields 7, 8, 9: the value rounded (StoreRounded);
+//   - field 4 (channel centre): a centre below 1 is stored as 0, one above 3200 as 3200 x 10, any
+//     other as its tenfold rounded;
 //   - the other fields: the tenfold rounded.
-// A result beyond the 16-bit range is limited to -32768 .. 32767; a value that is not a number
-// (which only parameters such as a zero average length produce) is stored as 0.
-int16_t StoreField(int field, float value);
-// A value (already scaled) rounded and limited to 16 bits as above.
-int16_t StoreRounded(float value);
+inline int16_t StoreField(int field, float value) {
+  if (FieldUnscaled(field)) return StoreRounded(value);
+  if (field == Field::kChannelCentre) {
+    const int16_t tenfold = StoreRounded(value * 10.0f);
+    return value < 1.0f ? int16_t{0} : (value > 3200.0f ? int16_t{32000} : tenfold);
+  }
+  return StoreRounded(value * 10.0f);
+}
+
+inline void SignalRecord::Set(int field, float value) { (*this)[field] = StoreField(field, value); }
 
 // Block b of share s: INT((s - 1) / 16) + 1.
 int SignalBlock(int share);
@@ -98,8 +126,8 @@ class SignalFile {
   void WriteRun(int64_t first, std::span<const SignalRecord> records);
 
  private:
-  void ReadBytes(int64_t offset, std::span<uint8_t> out);
-  void WriteBytes(int64_t offset, std::span<const uint8_t> bytes);
+  void ReadBytes(int64_t offset, std::span<std::byte> out);
+  void WriteBytes(int64_t offset, std::span<const std::byte> bytes);
 
   std::filesystem::path path_;
   int block_;

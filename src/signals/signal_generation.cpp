@@ -174,31 +174,24 @@ class ShareProgress {
   int share_;
 };
 
-// The printed lengths of the prices, by stored value, worked out once per run.
-class PriceTextLengths {
- public:
-  PriceTextLengths() { lengths_.fill(0); }
-  uint8_t Of(int16_t stored, float price) {
-    uint8_t& len = lengths_[static_cast<uint16_t>(stored)];
-    if (len == 0) len = static_cast<uint8_t>(platform::PrintedNumber(price).size());
-    return len;
-  }
-
- private:
-  std::array<uint8_t, 65536> lengths_;
-};
-
 // The work areas of one run, reused from share to share.
 struct RunState {
   PriceHistory price{};
   std::array<uint8_t, kSeriesLength> printedLength{};
   CombinedSeries combined{};
   ShareSignals records;
-  PriceTextLengths textLengths;
   std::array<uint8_t, 2 * database::kPeriodsPerBlock> stored{};
 };
 
 }  // namespace
+
+int PrintedTenthsLength(int stored) {
+  // A blank, the whole pence (none below one penny, "0" for nothing), the point and the tenth when
+  // there is one, a blank.
+  const int pence = stored / 10;
+  const int whole = pence == 0 ? (stored == 0 ? 1 : 0) : PrintedIntegerLength(pence) - 2;
+  return 1 + whole + (stored % 10 != 0 ? 2 : 0) + 1;
+}
 
 int SystemChoiceOfKey(int key) {
   switch (key) {
@@ -355,7 +348,7 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
       if (price > 9999.0f) price = 9999.0f;
       if (price < 0.0f) price = 0.0f;
       state->price[static_cast<size_t>(p)] = price;
-      const uint8_t len = state->textLengths.Of(v, price);
+      const uint8_t len = static_cast<uint8_t>(PrintedTenthsLength(std::max<int16_t>(v, 0)));
       state->printedLength[static_cast<size_t>(p)] = len;
       maxPrinted = std::max<int>(maxPrinted, len);
       state->combined[static_cast<size_t>(p)] = kHoldCombined;

@@ -30,4 +30,8 @@ void RunSignalGeneration(shell::Tlx& t);
 // firstShare x lastShare = 0 or lastShare < firstShare.
 void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare, int lastShare);
 
+// The printed length, in a progress line, of a price held as stored tenths 0..32767: the
+// number text of stored / 10 and its trailing blank.
+int PrintedTenthsLength(int stored);
+
 }  // namespace tlx::signals

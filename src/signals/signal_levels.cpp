@@ -37,10 +37,5 @@ std::string CentredSignalName(float combined) {
   return kCentredNames[static_cast<size_t>(static_cast<int>(combined) - 11)];
 }
 
-float LimitCombined(float combined) {
-  if (combined < kLowestCombined) return kLowestCombined;
-  if (combined > kHighestCombined) return kHighestCombined;
-  return combined;
-}
 
 }  // namespace tlx::signals

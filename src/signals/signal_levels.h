@@ -24,6 +24,10 @@ std::string CombinedSignalName(float combined);
 std::string CentredSignalName(float combined);
 
 // A combined value limited to 12..24.
-float LimitCombined(float combined);
+inline float LimitCombined(float combined) {
+  if (combined < kLowestCombined) return kLowestCombined;
+  if (combined > kHighestCombined) return kHighestCombined;
+  return combined;
+}
 
 }  // namespace tlx::signals

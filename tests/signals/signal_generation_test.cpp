@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/number_format.h"
 #include "platform/text_screen.h"
 #include "shell/params.h"
 #include "shell/session.h"
@@ -292,6 +293,13 @@ TEST_F(SignalRoutineTest, ProgressLinesKeepWhatLongerEarlierLinesLeft) {
   Make(sys);
   GenerateSignals(m->t, 5, 27, 1, 1);
   EXPECT_EQ(Row(4), Pad("     Retreive Prices 30  30  5 0 .5 ", 80));
+}
+
+TEST(PrintedTenthsLengthTest, EveryStoredPriceAsItsNumberTextPrints) {
+  for (int v = 0; v <= 32767; ++v) {
+    ASSERT_EQ(PrintedTenthsLength(v), static_cast<int>(platform::PrintedNumber(static_cast<float>(v) / 10.0f).size()))
+        << v;
+  }
 }
 
 TEST_F(SignalRoutineTest, SuppressedSharesArePassedOver) {
