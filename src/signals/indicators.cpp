@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/errors.h"
@@ -63,6 +64,33 @@ float PriceAt(const PriceHistory& price, int period) {
 
 namespace {
 
+// Eight periods side by side, and the loads, stores and operations on them. A block of 32 periods
+// keeps its running sums in registers while the terms of a window are added, oldest first, as one
+// period alone would add them.
+// (The helpers stay inside this file, so how a 32-byte vector would be passed between files does not
+// matter.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+constexpr int kBlock = 32;
+
+inline F8 Load8(const float* p) {
+  F8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store8(float* p, F8 v) { std::memcpy(p, &v, sizeof v); }
+inline F8 Splat8(float x) { return F8{x, x, x, x, x, x, x, x}; }
+// |v|, as std::fabs: the sign bit cleared.
+inline F8 Abs8(F8 v) {
+  I8 bits;
+  std::memcpy(&bits, &v, sizeof v);
+  bits &= 0x7FFFFFFF;
+  F8 out;
+  std::memcpy(&out, &bits, sizeof out);
+  return out;
+}
+
 // Stored forms of a field's values for a run of periods.
 TLX_WIDE_LOOPS void StoreTenths(const float* values, int count, int32_t* out) {
   for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i] * 10.0f);
@@ -78,25 +106,41 @@ TLX_WIDE_LOOPS void StoreCentres(const float* values, int count, int32_t* out) {
 // (indexed by period); sy and sxy are work areas.
 TLX_WIDE_LOOPS void RegressionCentres(const float* base, int p0, int count, float* sy, float* sxy, float* centre) {
   // The sums over k = 1..25 of B(p - 25 + k) and of k x B(p - 25 + k).
-  for (int i = 0; i < count; ++i) {
-    sy[i] = 0.0f;
-    sxy[i] = 0.0f;
-  }
-  for (int k = 1; k <= 25; ++k) {
-    const float fk = static_cast<float>(k);
-    const float* bk = base + (p0 - 25 + k);
-    for (int i = 0; i < count; ++i) {
-      sy[i] += bk[i];
-      sxy[i] += fk * bk[i];
+  const float* b0 = base + (p0 - 25);
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    F8 s0{}, s1{}, x0{}, x1{};
+    for (int k = 1; k <= 25; ++k) {
+      const F8 fk = Splat8(static_cast<float>(k));
+      const F8 v0 = Load8(b0 + k + i);
+      const F8 v1 = Load8(b0 + k + i + 8);
+      s0 += v0;
+      s1 += v1;
+      x0 += fk * v0;
+      x1 += fk * v1;
     }
+    Store8(sy + i, s0);
+    Store8(sy + i + 8, s1);
+    Store8(sxy + i, x0);
+    Store8(sxy + i + 8, x1);
+  }
+  for (; i < count; ++i) {
+    float s = 0.0f;
+    float sx = 0.0f;
+    for (int k = 1; k <= 25; ++k) {
+      s += b0[k + i];
+      sx += static_cast<float>(k) * b0[k + i];
+    }
+    sy[i] = s;
+    sxy[i] = sx;
   }
   const float* bp = base + p0;
-  for (int i = 0; i < count; ++i) {
-    const float a = (102.0f * sy[i] - 6.0f * sxy[i]) / 600.0f;
-    const float f25 = (6.0f * sxy[i] - 52.0f * sy[i]) / 650.0f;
+  for (int q = 0; q < count; ++q) {
+    const float a = (102.0f * sy[q] - 6.0f * sxy[q]) / 600.0f;
+    const float f25 = (6.0f * sxy[q] - 52.0f * sy[q]) / 650.0f;
     const float f50 = 2.0f * f25 - a;
-    const float c = bp[i] / 2.0f + f50 / 2.0f;
-    centre[i] = c < 0.0f ? 0.0f : c;
+    const float c = bp[q] / 2.0f + f50 / 2.0f;
+    centre[q] = c < 0.0f ? 0.0f : c;
   }
 }
 
@@ -147,17 +191,39 @@ TLX_WIDE_LOOPS void TrendComponentRun(const float* window, int lo, int c0, int c
 // Sums over a window of n terms ending at each period of a run, oldest first: out[i] = terms[i + 1]
 // + .. + terms[i + n] for two series at once; then the index of the two sums.
 TLX_WIDE_LOOPS void WindowSums(const float* a, const float* b, int n, int count, float* sa, float* sb) {
-  for (int i = 0; i < count; ++i) {
-    sa[i] = 0.0f;
-    sb[i] = 0.0f;
-  }
-  for (int j = 1; j <= n; ++j) {
-    const float* aj = a + j;
-    const float* bj = b + j;
-    for (int i = 0; i < count; ++i) {
-      sa[i] += aj[i];
-      sb[i] += bj[i];
+  int i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    F8 a0{}, a1{}, a2{}, a3{}, b0{}, b1{}, b2{}, b3{};
+    for (int j = 1; j <= n; ++j) {
+      const float* aj = a + j + i;
+      const float* bj = b + j + i;
+      a0 += Load8(aj);
+      a1 += Load8(aj + 8);
+      a2 += Load8(aj + 16);
+      a3 += Load8(aj + 24);
+      b0 += Load8(bj);
+      b1 += Load8(bj + 8);
+      b2 += Load8(bj + 16);
+      b3 += Load8(bj + 24);
     }
+    Store8(sa + i, a0);
+    Store8(sa + i + 8, a1);
+    Store8(sa + i + 16, a2);
+    Store8(sa + i + 24, a3);
+    Store8(sb + i, b0);
+    Store8(sb + i + 8, b1);
+    Store8(sb + i + 16, b2);
+    Store8(sb + i + 24, b3);
+  }
+  for (; i < count; ++i) {
+    float accA = 0.0f;
+    float accB = 0.0f;
+    for (int j = 1; j <= n; ++j) {
+      accA += a[j + i];
+      accB += b[j + i];
+    }
+    sa[i] = accA;
+    sb[i] = accB;
   }
 }
 
@@ -191,29 +257,58 @@ TLX_WIDE_LOOPS void Changes(const float* price, int n, float* rise, float* fall)
 TLX_WIDE_LOOPS void WeightedSums(const float* window, const float* sma, const float* lma, const float* divisor,
                                  int nLong, int nShort, int count, float* numS, float* denS, float* numL,
                                  float* denL) {
-  for (int i = 0; i < count; ++i) {
-    numS[i] = 0.0f;
-    denS[i] = 0.0f;
-    numL[i] = 0.0f;
-    denL[i] = 0.0f;
-  }
-  for (int j = 1; j <= nLong; ++j) {
-    const float dj = divisor[j];
-    const float* pj = window + (j - 1);
-    for (int i = 0; i < count; ++i) {
-      const float x = pj[i];
-      const float dev = std::fabs(x - lma[i]);
-      numL[i] += dev * x / dj;
-      denL[i] += dev / dj;
-    }
-    if (j >= nLong - nShort + 1) {
-      for (int i = 0; i < count; ++i) {
-        const float x = pj[i];
-        const float dev = std::fabs(x - sma[i]);
-        numS[i] += dev * x / dj;
-        denS[i] += dev / dj;
+  const int shortFrom = nLong - nShort + 1;
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    F8 nS0{}, nS1{}, dS0{}, dS1{}, nL0{}, nL1{}, dL0{}, dL1{};
+    const F8 l0 = Load8(lma + i), l1 = Load8(lma + i + 8);
+    const F8 m0 = Load8(sma + i), m1 = Load8(sma + i + 8);
+    for (int j = 1; j <= nLong; ++j) {
+      const F8 dj = Splat8(divisor[j]);
+      const F8 x0 = Load8(window + (j - 1) + i);
+      const F8 x1 = Load8(window + (j - 1) + i + 8);
+      const F8 e0 = Abs8(x0 - l0);
+      const F8 e1 = Abs8(x1 - l1);
+      nL0 += e0 * x0 / dj;
+      nL1 += e1 * x1 / dj;
+      dL0 += e0 / dj;
+      dL1 += e1 / dj;
+      if (j >= shortFrom) {
+        const F8 g0 = Abs8(x0 - m0);
+        const F8 g1 = Abs8(x1 - m1);
+        nS0 += g0 * x0 / dj;
+        nS1 += g1 * x1 / dj;
+        dS0 += g0 / dj;
+        dS1 += g1 / dj;
       }
     }
+    Store8(numS + i, nS0);
+    Store8(numS + i + 8, nS1);
+    Store8(denS + i, dS0);
+    Store8(denS + i + 8, dS1);
+    Store8(numL + i, nL0);
+    Store8(numL + i + 8, nL1);
+    Store8(denL + i, dL0);
+    Store8(denL + i + 8, dL1);
+  }
+  for (; i < count; ++i) {
+    float nS = 0.0f, dS = 0.0f, nL = 0.0f, dL = 0.0f;
+    for (int j = 1; j <= nLong; ++j) {
+      const float dj = divisor[j];
+      const float x = window[(j - 1) + i];
+      const float devL = std::fabs(x - lma[i]);
+      nL += devL * x / dj;
+      dL += devL / dj;
+      if (j >= shortFrom) {
+        const float devS = std::fabs(x - sma[i]);
+        nS += devS * x / dj;
+        dS += devS / dj;
+      }
+    }
+    numS[i] = nS;
+    denS[i] = dS;
+    numL[i] = nL;
+    denL[i] = dL;
   }
 }
 

@@ -174,6 +174,30 @@ class ShareProgress {
   int share_;
 };
 
+}  // namespace
+
+ShareRecordReader::ShareRecordReader(const platform::DataDir& dir)
+    : file_(std::make_unique<platform::RecordFile>(dir.Resolve(database::kShareCatalogue),
+                                                   database::kShareRecordLength)) {}
+
+ShareRecordReader::~ShareRecordReader() = default;
+
+void ShareRecordReader::Read(shell::Tlx& t) {
+  std::array<uint8_t, database::kShareRecordLength> buf{};
+  file_->Read(t.ShareNo, buf);
+  const database::ShareRecord r = database::DecodeShareRecord(buf.data());
+  t.ShareName = r.name.substr(0, database::kShareNameShown);
+  if (t.ShareNo >= 1 && t.ShareNo <= shell::kMaxShares) {
+    const auto i = static_cast<size_t>(t.ShareNo);
+    t.ShareSectorNo[i] = r.sectorNo;
+    t.ShareIndexCode[i] = r.indexCode;
+    t.SharesHeld[i] = r.holding;
+    t.HoldingCost[i] = r.cost;
+  }
+}
+
+namespace {
+
 // The work areas of one run, reused from share to share.
 struct RunState {
   PriceHistory price{};
@@ -188,9 +212,9 @@ struct RunState {
 int PrintedTenthsLength(int stored) {
   // A blank, the whole pence (none below one penny, "0" for nothing), the point and the tenth when
   // there is one, a blank.
-  const int pence = stored / 10;
-  const int whole = pence == 0 ? (stored == 0 ? 1 : 0) : PrintedIntegerLength(pence) - 2;
-  return 1 + whole + (stored % 10 != 0 ? 2 : 0) + 1;
+  const int whole = static_cast<int>(stored == 0) + static_cast<int>(stored >= 10) + static_cast<int>(stored >= 100) +
+                    static_cast<int>(stored >= 1000) + static_cast<int>(stored >= 10000);
+  return 2 + whole + 2 * static_cast<int>(stored % 10 != 0);
 }
 
 int SystemChoiceOfKey(int key) {
@@ -322,13 +346,14 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
   const int n = std::clamp(t.Period(), 0, kSignalPeriods);
   const int firstPeriod = FirstPeriodOf(firstSignalPeriod, n);
   SignalChannel channel(t.Dir());
+  ShareRecordReader catalogue(t.Dir());
   auto state = std::make_unique<RunState>();
 
   // 8
   for (int s = firstShare; s <= lastShare; ++s) {
     // 8.1
     t.ShareNo = s;
-    database::ReadShareRecord(t);
+    catalogue.Read(t);
     if (s > shell::kMaxShares || t.ShareIndexCode[static_cast<size_t>(s)] == 0.0f) continue;
     // 8.2
     const int block = SignalBlock(s);
@@ -344,9 +369,7 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
     state->price[0] = 0.0f;
     for (int p = 1; p <= n; ++p) {
       const int16_t v = platform::GetInt16(state->stored.data() + 2 * (p - 1));
-      float price = static_cast<float>(v) / 10.0f;
-      if (price > 9999.0f) price = 9999.0f;
-      if (price < 0.0f) price = 0.0f;
+      const float price = std::min(std::max(static_cast<float>(v) / 10.0f, 0.0f), 9999.0f);
       state->price[static_cast<size_t>(p)] = price;
       const uint8_t len = static_cast<uint8_t>(PrintedTenthsLength(std::max<int16_t>(v, 0)));
       state->printedLength[static_cast<size_t>(p)] = len;

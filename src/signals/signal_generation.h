@@ -3,6 +3,13 @@
 // stored prices, filed in the signal files.
 #pragma once
 
+#include <memory>
+
+namespace tlx::platform {
+class DataDir;
+class RecordFile;
+}  // namespace tlx::platform
+
 namespace tlx::shell {
 struct Tlx;
 }
@@ -29,6 +36,18 @@ void RunSignalGeneration(shell::Tlx& t);
 // The keyboard is polled between shares, so Esc abandons the run there. Nothing is done when
 // firstShare x lastShare = 0 or lastShare < firstShare.
 void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare, int lastShare);
+
+// Share-name records read as ReadShareRecord reads them (ShareName and the per-share arrays of
+// ShareNo), from NAM.T kept open for a whole run instead of opened for every share.
+class ShareRecordReader {
+ public:
+  explicit ShareRecordReader(const platform::DataDir& dir);
+  ~ShareRecordReader();
+  void Read(shell::Tlx& t);
+
+ private:
+  std::unique_ptr<platform::RecordFile> file_;
+};
 
 // The printed length, in a progress line, of a price held as stored tenths 0..32767: the
 // number text of stored / 10 and its trailing blank.

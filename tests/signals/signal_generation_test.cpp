@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "database/catalogue.h"
 #include "platform/number_format.h"
 #include "platform/text_screen.h"
 #include "shell/params.h"
@@ -300,6 +301,31 @@ TEST(PrintedTenthsLengthTest, EveryStoredPriceAsItsNumberTextPrints) {
     ASSERT_EQ(PrintedTenthsLength(v), static_cast<int>(platform::PrintedNumber(static_cast<float>(v) / 10.0f).size()))
         << v;
   }
+}
+
+TEST_F(SignalRoutineTest, ShareRecordsReadAsReadShareRecordReadsThem) {
+  TestSystem sys = Sys(20, 10);
+  sys.suppressed = {4};
+  Make(sys);
+  // A record of a share taken off (blank name) and records past the end of the file.
+  std::string nam = FileBytes(m->dir.Path() / "NAM.T");
+  std::fill(nam.begin() + 6 * 32, nam.begin() + 7 * 32, '\0');
+  testing::WriteBytes(m->dir.Path() / "NAM.T", nam);
+  tlx::testing::HeadlessMachine other;
+  ShareRecordReader reader(m->t.Dir());
+  for (int s = 1; s <= 24; ++s) {
+    m->t.ShareNo = s;
+    reader.Read(m->t);
+    other.t.ShareNo = s;
+    other.t.m.dir = m->t.Dir();
+    database::ReadShareRecord(other.t);
+    EXPECT_EQ(m->t.ShareName, other.t.ShareName) << s;
+  }
+  EXPECT_EQ(m->t.ShareSectorNo, other.t.ShareSectorNo);
+  EXPECT_EQ(m->t.ShareIndexCode, other.t.ShareIndexCode);
+  EXPECT_EQ(m->t.SharesHeld, other.t.SharesHeld);
+  EXPECT_EQ(m->t.HoldingCost, other.t.HoldingCost);
+  EXPECT_EQ(m->t.ShareIndexCode[4], 0);
 }
 
 TEST_F(SignalRoutineTest, SuppressedSharesArePassedOver) {
