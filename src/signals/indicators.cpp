@@ -1,8 +1,9 @@
 // The loops over many periods raise no floating-point traps (the program never enables them), so
 // the compiler may work out both sides of a choice and pick one, which is what lets the choices of
-// several periods run side by side; the values are the same IEEE results either way.
+// several periods run side by side; the values are the same IEEE results either way. (Contraction
+// into fused multiply-adds stays off, as everywhere in the program.)
 #if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-trapping-math")
+#pragma GCC optimize("no-trapping-math", "fp-contract=off")
 #endif
 
 #include "signals/indicators.h"
@@ -373,7 +374,7 @@ void HistoryRun::Put(int field, int first, int count, const float* values) {
 
 void HistoryRun::Cast(int slot, int first, int count, const float* vote) {
   AddVotes(vote, count, combined_.data() + first);
-  int8_t* votes = votes_[static_cast<size_t>(slot)].data() + first;
+  int8_t* votes = signals_[static_cast<size_t>(slot)].data() + first;
   for (int i = 0; i < count; ++i) votes[i] = static_cast<int8_t>(vote[i]);
 }
 
@@ -541,7 +542,7 @@ PassPeriods HistoryRun::RelativeStrengthPass(int first) {
   int p0 = r.first;
   while (p0 <= n && static_cast<float>(p0) < periodsR) {
     records_.At(p0).Set(Field::kRsi, 0.0f);
-    votes_[8][static_cast<size_t>(p0)] = 0;
+    signals_[8][static_cast<size_t>(p0)] = 0;
     ++p0;
   }
   const int count = n - p0 + 1;

@@ -25,7 +25,7 @@ inline constexpr int kSeriesLength = kSignalPeriods + 1;  // periods 0..520
 
 // A share's prices by period, P(0..520). Period 0 holds 0.
 using PriceHistory = std::array<float, kSeriesLength>;
-// The combined signal of each period, starting at 18 (hold).
+// CombinedSignal: the combined signal of each period, starting at 18 (hold).
 using CombinedSeries = std::array<float, kSeriesLength>;
 
 // The indicator parameters (SysParam slots 5..12 and 15).
@@ -241,14 +241,14 @@ class HistoryRun {
   // The averages of algorithm 1 as the passes use them (valid for first..N after a pass ran).
   float Sma(int period) const { return sma_[static_cast<size_t>(period)]; }
   float Lma(int period) const { return lma_[static_cast<size_t>(period)]; }
-  // The vote of indicator slot 1, 2, 4, 7, 8 or 10 at a period, as the last pass of that
-  // indicator cast it (0 where it cast none).
-  int Vote(int slot, int period) const {
-    return votes_[static_cast<size_t>(slot)][static_cast<size_t>(period)];
+  // IndicatorSignal: the vote of indicator slot 1, 2, 4, 7, 8 or 10 at a period, as the last pass
+  // of that indicator cast it (0 where it cast none).
+  int IndicatorSignal(int slot, int period) const {
+    return signals_[static_cast<size_t>(slot)][static_cast<size_t>(period)];
   }
-  // The channel base B(t) and centre C(p) of the last channel pass.
+  // The channel base B(t) and the ChannelCentre C(p) of the last channel pass.
   float Base(int period) const { return base_[static_cast<size_t>(period)]; }
-  float Centre(int period) const { return centre_[static_cast<size_t>(period)]; }
+  float ChannelCentre(int period) const { return centre_[static_cast<size_t>(period)]; }
 
  private:
   using Series = std::array<float, kSeriesLength + 8>;
@@ -283,7 +283,7 @@ class HistoryRun {
   Series f_;
   std::vector<float> padded_;
   std::array<int32_t, kSeriesLength + 8> stored_;
-  std::array<std::array<int8_t, kSeriesLength>, kSignalFields + 1> votes_{};
+  std::array<std::array<int8_t, kSeriesLength>, kSignalFields + 1> signals_{};
 };
 
 // The first period of a run from the first period asked for (a whole number of periods above 0):

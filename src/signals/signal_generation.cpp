@@ -202,7 +202,7 @@ namespace {
 struct RunState {
   PriceHistory price{};
   std::array<uint8_t, kSeriesLength> printedLength{};
-  CombinedSeries combined{};
+  CombinedSeries CombinedSignal{};
   ShareSignals records;
   std::array<uint8_t, 2 * database::kPeriodsPerBlock> stored{};
 };
@@ -374,12 +374,12 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
       const uint8_t len = static_cast<uint8_t>(PrintedTenthsLength(std::max<int16_t>(v, 0)));
       state->printedLength[static_cast<size_t>(p)] = len;
       maxPrinted = std::max<int>(maxPrinted, len);
-      state->combined[static_cast<size_t>(p)] = kHoldCombined;
+      state->CombinedSignal[static_cast<size_t>(p)] = kHoldCombined;
     }
     progress.DrawRetrieval(state->price, state->printedLength, maxPrinted, n);
     // 8.5
     state->records.Load(channel, s);
-    HistoryRun run(params, state->price, n, state->records, state->combined);
+    HistoryRun run(params, state->price, n, state->records, state->CombinedSignal);
     std::vector<PassGroup> groups;
     if (Runs(systemChoice, 1)) groups.push_back({PassLine::kMav, run.MovingAveragePass(firstPeriod)});
     if (Runs(systemChoice, 2)) groups.push_back({PassLine::kChannel, run.ChannelPass(firstPeriod)});

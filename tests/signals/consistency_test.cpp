@@ -99,13 +99,13 @@ TEST(ConsistencyTest, LatestPeriodAgreesWithTheHistoryPass) {
       EXPECT_EQ(latest.record[2], h[2]);
       for (int slot : {1, 2}) {
         const int v = static_cast<int>(cs[static_cast<size_t>(slot)]);
-        EXPECT_EQ(run.Vote(slot, n), v != 0 ? v : run.Vote(slot, n - 1)) << "slot " << slot;
+        EXPECT_EQ(run.IndicatorSignal(slot, n), v != 0 ? v : run.IndicatorSignal(slot, n - 1)) << "slot " << slot;
       }
       // Channel centre: the same to a tenth; the same vote unless a comparison is on its edge.
       EXPECT_LE(std::abs(latest.record[4] - h[4]), 1);
-      if (ChannelVoteSettled(in.price, in.lastPrice, run.Centre(n), run.Centre(n - 1), params.channelWidth)) {
+      if (ChannelVoteSettled(in.price, in.lastPrice, run.ChannelCentre(n), run.ChannelCentre(n - 1), params.channelWidth)) {
         ++channelCompared;
-        EXPECT_EQ(run.Vote(4, n), cs[4]);
+        EXPECT_EQ(run.IndicatorSignal(4, n), cs[4]);
       }
       // Trend components: the same stored tenths; the index differs only by the rounding of the
       // new period's components.
@@ -116,11 +116,11 @@ TEST(ConsistencyTest, LatestPeriodAgreesWithTheHistoryPass) {
       EXPECT_LE(std::abs(latest.record[7] - h[7]), 1 + 200 / std::max(total, 1.0f));
       if (std::fabs(std::fabs(static_cast<float>(h[7])) - 400) > 1 + 200 / std::max(total, 1.0f)) {
         ++trendCompared;
-        EXPECT_EQ(run.Vote(7, n), cs[7]);
+        EXPECT_EQ(run.IndicatorSignal(7, n), cs[7]);
       }
       // Relative strength: defined alike.
       EXPECT_EQ(latest.record[8], h[8]);
-      EXPECT_EQ(run.Vote(8, n), cs[8]);
+      EXPECT_EQ(run.IndicatorSignal(8, n), cs[8]);
       // Weighted averages: the same values; the vote alike unless a previous value lies within the
       // rounding of its stored tenth.
       EXPECT_EQ(latest.record[10], h[10]);
@@ -128,7 +128,7 @@ TEST(ConsistencyTest, LatestPeriodAgreesWithTheHistoryPass) {
       const SignalRecord& prev = before.records.At(n - 1);
       if (WeightedVoteSettled(h.Value(10), h.Value(11), prev.Value(10), prev.Value(11))) {
         ++weightedCompared;
-        EXPECT_EQ(run.Vote(10, n), cs[10]);
+        EXPECT_EQ(run.IndicatorSignal(10, n), cs[10]);
       }
     }
   }

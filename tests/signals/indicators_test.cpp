@@ -202,9 +202,9 @@ TEST(HistoryPassTest, CentreOfPeriod24IsHalfTheBase) {
   float sum = 0;
   for (int p = 1; p <= 24; ++p) sum += s.P[p];
   EXPECT_EQ(run.Base(24), sum / 25.0f);
-  EXPECT_EQ(run.Centre(24), run.Base(24) / 2.0f);
+  EXPECT_EQ(run.ChannelCentre(24), run.Base(24) / 2.0f);
   EXPECT_EQ(s.At(24)[4], StoreField(4, sum / 25.0f / 2.0f));
-  EXPECT_NE(run.Centre(25), run.Base(25) / 2.0f);
+  EXPECT_NE(run.ChannelCentre(25), run.Base(25) / 2.0f);
   EXPECT_EQ(s.At(19)[4], 0) << "before the first period nothing is written";
 }
 
