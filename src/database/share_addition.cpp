@@ -19,14 +19,15 @@ namespace {
 constexpr float kMaxEntryPrice = 3000.0f;
 constexpr int kPeriodsPerQuarter = 13;
 
-// Asks for a price until the answer is 3000 or less; `promptLine` prints what stands before the
-// answer each time it is asked.
+// Asks for a price until the answer lies in 0..3000 (0 = no price); `promptLine` prints what stands
+// before the answer each time it is asked. A negative price is refused like one that is too big: it
+// means nothing, and below -3276.8 it would not fit its record.
 template <typename PromptLine>
 float AskPrice(shell::Tlx& t, PromptLine promptLine, std::string_view prompt, bool questionMark) {
   for (;;) {
     promptLine();
     float price = platform::InputNumber(t.Out(), t.Keys(), prompt, questionMark);
-    if (price <= kMaxEntryPrice) return price;
+    if (price >= 0.0f && price <= kMaxEntryPrice) return price;
     t.Out().Line("Price too big. Try Again.");
   }
 }

@@ -244,7 +244,7 @@ TEST_F(ShareAdditionTest, BackHistoryFromPeriodTwoAlsoStandsForPeriodOne) {
     std::string script = "2<Enter>" + Details("ALPHA", "1", "1001", "50") + Details("BETA", "2", "1002", "60") +
                          "Y" + first + "<Enter>" +
                          "100<Enter><Enter>"          // period 2: ALPHA 100, BETA no price
-                         "110<Enter>3500<Enter>95<Enter>"  // period 3
+                         "110<Enter>3500<Enter>-5000<Enter>95<Enter>"  // period 3
                          "{screen}N";
     ASSERT_TRUE(Run(script)) << first;
     EXPECT_FLOAT_EQ(Price(2, 1), 100.0f) << first;
@@ -261,6 +261,7 @@ TEST_F(ShareAdditionTest, BackHistoryFromPeriodTwoAlsoStandsForPeriodOne) {
   EXPECT_TRUE(HasLine(s, "   Enter Prices for Week No " + std::string(14, ' ') + " 3 " + std::string(11, ' ') + DateFor(3)));
   EXPECT_TRUE(HasLine(s, " 2 ALPHA" + std::string(20, ' ') + "? 110"));
   EXPECT_TRUE(HasLine(s, " 3 BETA" + std::string(21, ' ') + "? 3500"));
+  EXPECT_TRUE(HasLine(s, " 3 BETA" + std::string(21, ' ') + "? -5000"));
   EXPECT_TRUE(HasLine(s, "Price too big. Try Again."));
   EXPECT_TRUE(HasLine(s, " 3 BETA" + std::string(21, ' ') + "? 95"));
   EXPECT_TRUE(HasLine(s, "   NB Share needs Signal Analysis.   Invoke Signal Prog for All New Shares."));
