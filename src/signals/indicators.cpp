@@ -538,9 +538,10 @@ PassPeriods HistoryRun::RelativeStrengthPass(int first) {
   float* rise = a_.data();
   float* fall = b_.data();
   Changes(price_.data(), n, rise, fall);
-  // Periods below RsiPeriods have no index.
+  // Periods below RsiPeriods have no index, and nor has a period whose changes would begin with
+  // one from period 0, which has no price.
   int p0 = r.first;
-  while (p0 <= n && static_cast<float>(p0) < periodsR) {
+  while (p0 <= n && (static_cast<float>(p0) < periodsR || p0 - nR < 1)) {
     records_.At(p0).Set(Field::kRsi, 0.0f);
     signals_[8][static_cast<size_t>(p0)] = 0;
     ++p0;

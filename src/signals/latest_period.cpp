@@ -127,10 +127,11 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
   cs[7] = static_cast<float>(IndexVote(tmi));
   iv[7] = tmi;
 
-  // 11. Relative strength index.
+  // 11. Relative strength index (none while its changes would begin with one from period 0, which
+  // has no price).
   float rises = 0.0f;
   float falls = 0.0f;
-  for (int q = n - nRsi + 1; q <= n; ++q) {
+  for (int q = n - nRsi + 1; q <= n && n - nRsi >= 1; ++q) {
     const float now = p(q);
     const float before = p(q - 1);
     if (now > before) rises += now - before;

@@ -279,10 +279,18 @@ TEST(HistoryPassTest, StrengthIndexStartsRsiPeriodsBeforeTheFirstPeriod) {
   s.records.At(12)[8] = 5;
   EXPECT_EQ(s.At(12)[8], 5);
   EXPECT_EQ(s.At(13)[8], 0) << "below RsiPeriods: no index";
-  // Period 14 counts the change from period 0 (no price): a rise of the whole price.
-  EXPECT_EQ(s.At(14)[8], -1000);
-  EXPECT_EQ(s.combined[14], kHoldCombined - 1);
-  EXPECT_EQ(s.At(15)[8], 0);
+  // Period 14's 14 changes would begin with one from period 0, which has no price: no index either
+  // (not a rise of the whole price, -1000).
+  EXPECT_EQ(s.At(14)[8], 0);
+  EXPECT_EQ(s.combined[14], kHoldCombined);
+  for (int p = 15; p <= 60; ++p) EXPECT_EQ(s.At(p)[8], 0) << p;
+  // A fall at period 1 to 2 counts from period 15 on.
+  Share f(20, [](int p) { return p == 1 ? 110.0f : 100.0f; });
+  HistoryRun fr = f.Run();
+  fr.RelativeStrengthPass(15);
+  EXPECT_EQ(f.At(14)[8], 0);
+  EXPECT_EQ(f.At(15)[8], 1000);
+  EXPECT_EQ(f.At(16)[8], 0);
 }
 
 TEST(HistoryPassTest, TrendIndexOnlyWhereThereAreComponents) {

@@ -107,6 +107,14 @@ TEST(LatestPeriodTest, MovingAverageVotesDoNotPersist) {
   EXPECT_FLOAT_EQ(r.indicatorValue[1], 138.2f);
 }
 
+TEST(LatestPeriodTest, NoStrengthIndexWhileItsChangesWouldBeginAtPeriodZero) {
+  Window early(14, [](int q) { return q >= 1 ? 100.0f : 0.0f; });
+  EXPECT_EQ(early.Compute().record[8], 0);
+  Window next(15, [](int q) { return q == 1 ? 110.0f : (q >= 2 ? 100.0f : 0.0f); });
+  EXPECT_EQ(next.Compute().record[8], 1000);
+  EXPECT_EQ(next.Compute().componentSignal[8], 1);
+}
+
 TEST(LatestPeriodTest, StoredCentreLimits) {
   for (auto [price, stored] : {std::pair{4000.0f, 32000}, std::pair{0.6f, 0}}) {
     Window w(100, [&](int) { return price; });

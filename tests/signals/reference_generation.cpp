@@ -176,7 +176,7 @@ struct Share {
     int start = st <= 1 ? 1 : (st > static_cast<float>(n) ? n + 1 : static_cast<int>(std::ceil(st)));
     for (int p = start; p <= n; ++p) {
       float rsi = 0;
-      if (!(static_cast<float>(p) < R)) {
+      if (!(static_cast<float>(p) < R) && p - nR >= 1) {
         float rises = 0, falls = 0;
         for (int q = p - nR + 1; q <= p; ++q) {
           if (Price(q) > Price(q - 1)) rises += Price(q) - Price(q - 1);
