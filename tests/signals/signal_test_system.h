@@ -12,16 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "database/catalogue.h"
 #include "platform/number_format.h"
 #include "shell/params.h"
 
 namespace tlx::signals::testing {
 
-inline std::string FileBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using tlx::testing::FileBytes;
 
 inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
