@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -24,8 +25,9 @@ struct Window {
     in.price = series[static_cast<size_t>(n)];
     in.lastPrice = series[static_cast<size_t>(n - 1)];
     const int nS = WindowPeriods(params.shortMav), nL = WindowPeriods(params.longMav);
-    for (int q = n - nS; q <= n - 1; ++q) in.sumShort += series[static_cast<size_t>(q)];
-    for (int q = n - nL; q <= n - 1; ++q) in.sumLong += series[static_cast<size_t>(q)];
+    // Prices before period 0 count as 0.
+    for (int q = std::max(n - nS, 0); q <= n - 1; ++q) in.sumShort += series[static_cast<size_t>(q)];
+    for (int q = std::max(n - nL, 0); q <= n - 1; ++q) in.sumLong += series[static_cast<size_t>(q)];
     return ComputeLatestPeriod(params, in, [this](int p) {
       asked.push_back(p);
       auto it = records.find(p);
