@@ -33,6 +33,9 @@ struct Case {
   const char* keys;
 };
 
+// Test names show what a case is.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class KeyDecoderTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(KeyDecoderTable, Decodes) {

@@ -73,6 +73,8 @@ struct PrinterFailure {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const PrinterFailure& f, std::ostream* os) { *os << "printer " << f.state; }
+
 class PrinterRetryTest : public ::testing::TestWithParam<PrinterFailure> {};
 
 TEST_P(PrinterRetryTest, ShowsTheMessagesWaitsAndPrintsTheLineAgain) {

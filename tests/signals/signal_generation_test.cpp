@@ -349,6 +349,8 @@ struct ReferenceCase {
   std::vector<std::pair<int, float>> params;
 };
 
+void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.what; }
+
 class ReferenceRunTest : public ::testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(ReferenceRunTest, SameFilesAndScreenAsThePlainRun) {
