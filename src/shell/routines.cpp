@@ -1,7 +1,9 @@
 #include "shell/routines.h"
 
 #include "database/catalogue.h"
+#include "database/revision.h"
 #include "database/share_addition.h"
+#include "reports/print_routine.h"
 #include "shell/tlx.h"
 #include "signals/signal_generation.h"
 
@@ -16,14 +18,18 @@ void RunSignalPath(Tlx& t) { signals::SignalSystemPath(t); }
 
 bool MenuRoutineBuilt(int menuChoice) {
   switch (menuChoice) {
+    case 3: return true;
     case 7: return true;
+    case 8: return true;
     default: return false;
   }
 }
 
 void RunMenuRoutine(Tlx& t, int menuChoice) {
   switch (menuChoice) {
+    case 3: reports::PriceSignalPrintRoutine(t); break;
     case 7: database::AddNewShares(t); break;
+    case 8: database::RevisionMenu(t); break;
     default: (void)t; break;
   }
 }
