@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -141,14 +142,11 @@ int64_t RecordFile::RecordCount() const {
   return end < 0 ? 0 : static_cast<int64_t>(end) / static_cast<int64_t>(recordLength_);
 }
 
-void RecordFile::Read(int64_t record, std::span<uint8_t> out) {
-  if (record < 1) throw RunError(ErrorNumber::kBadRecordNumber, kLocRead, "bad record number");
+void RecordFile::ReadBytes(int64_t offset, std::span<uint8_t> out) {
   std::fill(out.begin(), out.end(), 0);
-  size_t want = std::min(out.size(), recordLength_);
-  off_t offset = static_cast<off_t>((record - 1) * static_cast<int64_t>(recordLength_));
   size_t done = 0;
-  while (done < want) {
-    ssize_t n = ::pread(fd_, out.data() + done, want - done, offset + static_cast<off_t>(done));
+  while (done < out.size()) {
+    ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowIo(kLocRead, "cannot read " + path_.string());
@@ -158,20 +156,48 @@ void RecordFile::Read(int64_t record, std::span<uint8_t> out) {
   }
 }
 
-void RecordFile::Write(int64_t record, std::span<const uint8_t> data) {
-  if (record < 1) throw RunError(ErrorNumber::kBadRecordNumber, kLocWrite, "bad record number");
-  std::vector<uint8_t> buf(recordLength_, 0);
-  std::copy_n(data.begin(), std::min(data.size(), recordLength_), buf.begin());
-  off_t offset = static_cast<off_t>((record - 1) * static_cast<int64_t>(recordLength_));
+void RecordFile::WriteBytes(int64_t offset, std::span<const uint8_t> data) {
   size_t done = 0;
-  while (done < buf.size()) {
-    ssize_t n = ::pwrite(fd_, buf.data() + done, buf.size() - done, offset + static_cast<off_t>(done));
+  while (done < data.size()) {
+    ssize_t n =
+        ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowIo(kLocWrite, "cannot write " + path_.string());
     }
     done += static_cast<size_t>(n);
   }
+}
+
+void RecordFile::Read(int64_t record, std::span<uint8_t> out) {
+  if (record < 1) throw RunError(ErrorNumber::kBadRecordNumber, kLocRead, "bad record number");
+  std::fill(out.begin(), out.end(), 0);
+  ReadBytes((record - 1) * static_cast<int64_t>(recordLength_), out.first(std::min(out.size(), recordLength_)));
+}
+
+void RecordFile::Write(int64_t record, std::span<const uint8_t> data) {
+  if (record < 1) throw RunError(ErrorNumber::kBadRecordNumber, kLocWrite, "bad record number");
+  if (data.size() == recordLength_) {
+    WriteBytes((record - 1) * static_cast<int64_t>(recordLength_), data);
+    return;
+  }
+  std::vector<uint8_t> buf(recordLength_, 0);
+  std::copy_n(data.begin(), std::min(data.size(), recordLength_), buf.begin());
+  WriteBytes((record - 1) * static_cast<int64_t>(recordLength_), buf);
+}
+
+void RecordFile::ReadRun(int64_t first, std::span<uint8_t> out) {
+  if (first < 1 || out.size() % recordLength_ != 0) {
+    throw RunError(ErrorNumber::kBadRecordNumber, kLocRead, "bad record number");
+  }
+  ReadBytes((first - 1) * static_cast<int64_t>(recordLength_), out);
+}
+
+void RecordFile::WriteRun(int64_t first, std::span<const uint8_t> data) {
+  if (first < 1 || data.size() % recordLength_ != 0) {
+    throw RunError(ErrorNumber::kBadRecordNumber, kLocWrite, "bad record number");
+  }
+  WriteBytes((first - 1) * static_cast<int64_t>(recordLength_), data);
 }
 
 int16_t RecordFile::ReadInt16(int64_t record) {

@@ -57,6 +57,10 @@ class RecordFile {
   // Reads record r (>= 1) into `out` (RecordLength bytes); bytes past the end read as zero.
   void Read(int64_t record, std::span<uint8_t> out);
   void Write(int64_t record, std::span<const uint8_t> data);
+  // A run of consecutive records from `first` in one step: `out` and `data` hold whole records
+  // (a multiple of RecordLength bytes); reading past the end gives zeros.
+  void ReadRun(int64_t first, std::span<uint8_t> out);
+  void WriteRun(int64_t first, std::span<const uint8_t> data);
 
   // Convenience for files of 2-byte records: one signed 16-bit little-endian value per record.
   int16_t ReadInt16(int64_t record);
@@ -65,6 +69,9 @@ class RecordFile {
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  void ReadBytes(int64_t offset, std::span<uint8_t> out);
+  void WriteBytes(int64_t offset, std::span<const uint8_t> data);
+
   std::filesystem::path path_;
   size_t recordLength_;
   int fd_ = -1;

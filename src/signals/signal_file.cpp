@@ -1,14 +1,9 @@
 #include "signals/signal_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstddef>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "platform/data_dir.h"
@@ -20,19 +15,11 @@ namespace tlx::signals {
 namespace {
 
 // Location numbers of the signal-file steps, reported after "Error line = ".
-constexpr int kLocOpen = 4301;
 constexpr int kLocRead = 4302;
 constexpr int kLocWrite = 4303;
 constexpr int kLocNoFile = 4304;
 // "Bad file number": a signal record used while no signal file is open.
 constexpr int kBadFileNumber = 52;
-
-[[noreturn]] void ThrowIo(int location, const std::string& what) {
-  int number = platform::ErrorNumber::kDeviceIoError;
-  if (errno == ENOSPC) number = platform::ErrorNumber::kDiskFull;
-  else if (errno == ENOENT) number = platform::ErrorNumber::kPathNotFound;
-  throw platform::RunError(number, location, what + ": " + std::strerror(errno));
-}
 
 void CheckRecord(int64_t record, int location) {
   if (record < 1) {
@@ -77,41 +64,9 @@ int64_t SignalRecordNo(int share, int period) {
 // ---- SignalFile ----
 
 SignalFile::SignalFile(const platform::DataDir& dir, int block)
-    : path_(dir.Resolve(SignalFileName(block))), block_(block), base_(SignalRecordBase(block)) {
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT, 0644);
-  if (fd_ < 0) ThrowIo(kLocOpen, "cannot open " + path_.string());
-}
-
-SignalFile::~SignalFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-void SignalFile::ReadBytes(int64_t offset, std::span<std::byte> out) {
-  std::fill(out.begin(), out.end(), std::byte{0});
-  size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowIo(kLocRead, "cannot read " + path_.string());
-    }
-    if (n == 0) break;  // past the end: the rest stays zero
-    done += static_cast<size_t>(n);
-  }
-}
-
-void SignalFile::WriteBytes(int64_t offset, std::span<const std::byte> bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n =
-        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowIo(kLocWrite, "cannot write " + path_.string());
-    }
-    done += static_cast<size_t>(n);
-  }
-}
+    : file_(dir.Resolve(SignalFileName(block)), kSignalRecordLength),
+      block_(block),
+      base_(SignalRecordBase(block)) {}
 
 SignalRecord SignalFile::Read(int64_t record) {
   SignalRecord r;
@@ -125,25 +80,25 @@ void SignalFile::Write(int64_t record, const SignalRecord& r) {
 
 void SignalFile::ReadRun(int64_t first, std::span<SignalRecord> out) {
   CheckRecord(first, kLocRead);
-  const int64_t offset = (first - 1) * static_cast<int64_t>(kSignalRecordLength);
   if constexpr (std::endian::native == std::endian::little) {
-    ReadBytes(offset, std::as_writable_bytes(out));
+    std::span<std::byte> raw = std::as_writable_bytes(out);
+    file_.ReadRun(first, std::span<uint8_t>(reinterpret_cast<uint8_t*>(raw.data()), raw.size()));
   } else {
     std::vector<uint8_t> bytes(out.size() * kSignalRecordLength);
-    ReadBytes(offset, std::span<std::byte>(reinterpret_cast<std::byte*>(bytes.data()), bytes.size()));
+    file_.ReadRun(first, bytes);
     for (size_t i = 0; i < out.size(); ++i) DecodeSignalRecord(bytes.data() + i * kSignalRecordLength, out[i]);
   }
 }
 
 void SignalFile::WriteRun(int64_t first, std::span<const SignalRecord> records) {
   CheckRecord(first, kLocWrite);
-  const int64_t offset = (first - 1) * static_cast<int64_t>(kSignalRecordLength);
   if constexpr (std::endian::native == std::endian::little) {
-    WriteBytes(offset, std::as_bytes(records));
+    std::span<const std::byte> raw = std::as_bytes(records);
+    file_.WriteRun(first, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
   } else {
     std::vector<uint8_t> bytes(records.size() * kSignalRecordLength);
     for (size_t i = 0; i < records.size(); ++i) EncodeSignalRecord(records[i], bytes.data() + i * kSignalRecordLength);
-    WriteBytes(offset, std::as_bytes(std::span<const uint8_t>(bytes)));
+    file_.WriteRun(first, bytes);
   }
 }
 

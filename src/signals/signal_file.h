@@ -11,9 +11,7 @@
 #include <span>
 #include <string>
 
-namespace tlx::platform {
-class DataDir;
-}
+#include "platform/data_dir.h"
 
 namespace tlx::signals {
 
@@ -111,13 +109,10 @@ int64_t SignalRecordNo(int share, int period);
 class SignalFile {
  public:
   SignalFile(const platform::DataDir& dir, int block);
-  ~SignalFile();
-  SignalFile(const SignalFile&) = delete;
-  SignalFile& operator=(const SignalFile&) = delete;
 
   int Block() const { return block_; }
   int64_t RecordBase() const { return base_; }
-  const std::filesystem::path& Path() const { return path_; }
+  const std::filesystem::path& Path() const { return file_.Path(); }
 
   SignalRecord Read(int64_t record);
   void Write(int64_t record, const SignalRecord& r);
@@ -126,13 +121,9 @@ class SignalFile {
   void WriteRun(int64_t first, std::span<const SignalRecord> records);
 
  private:
-  void ReadBytes(int64_t offset, std::span<std::byte> out);
-  void WriteBytes(int64_t offset, std::span<const std::byte> bytes);
-
-  std::filesystem::path path_;
+  platform::RecordFile file_;
   int block_;
   int64_t base_;
-  int fd_ = -1;
 };
 
 // The file channel of the signal files: at most one signal file open at a time.

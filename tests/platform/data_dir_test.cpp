@@ -1,0 +1,86 @@
+// The data directory's names and its fixed-record files.
+#include "platform/data_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <vector>
+
+#include "platform/errors.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace tlx::platform {
+namespace {
+
+using testing::FileBytes;
+using testing::TempDir;
+
+TEST(DataDirTest, SystemNamesResolveInsideTheDirectoryWithoutRegardToCase) {
+  TempDir d;
+  DataDir dir(d.Path());
+  std::ofstream(d.Path() / "db.t") << "x";
+  EXPECT_EQ(dir.Resolve("\\T\\DB.T"), d.Path() / "db.t");
+  EXPECT_EQ(dir.Resolve("\\t\\Db.T  "), d.Path() / "db.t");  // trailing blanks dropped
+  EXPECT_EQ(dir.Resolve("\\T\\NAM.T"), d.Path() / "NAM.T");   // a new file keeps the system's spelling
+  EXPECT_EQ(dir.Resolve("param.T "), d.Path() / "param.T");
+  for (const char* bad : {"\\T\\..", "\\T\\a/b.T", "..\\x.T", "\\T\\sub\\x.T", "", "\\T\\"}) {
+    EXPECT_THROW(dir.Resolve(bad), RunError) << bad;
+  }
+}
+
+TEST(DataDirTest, WholeFileRewriteReplacesAtOnceAndLeavesNoTemporaryFile) {
+  TempDir d;
+  DataDir dir(d.Path());
+  dir.WriteAllAtomic("\\T\\PARAM.T", "1\r\n");
+  std::ofstream(d.Path() / "PARAM.T", std::ios::app) << "stale";
+  dir.WriteAllAtomic("\\T\\param.t", "2\r\n");  // finds the existing file whatever the case
+  EXPECT_EQ(dir.ReadAll("\\T\\PARAM.T").value(), "2\r\n");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(d.Path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"PARAM.T"});
+  EXPECT_FALSE(dir.ReadAll("\\T\\NONE.T").has_value());
+}
+
+TEST(DataDirTest, FilesWithTheDataExtension) {
+  TempDir d;
+  for (const char* n : {"DB.T", "nam.t", "PRINTER.PRN", "notes.txt"}) std::ofstream(d.Path() / n) << "x";
+  std::vector<std::string> names;
+  for (const auto& p : DataDir(d.Path()).FilesWithExtension(".T")) names.push_back(p.filename().string());
+  EXPECT_EQ(names, (std::vector<std::string>{"DB.T", "nam.t"}));
+}
+
+TEST(RecordFileTest, RecordsPastTheEndReadAsZerosAndWritesExtendTheFile) {
+  TempDir d;
+  RecordFile f(d.Path() / "X.T", 4);
+  std::array<uint8_t, 4> rec{9, 9, 9, 9};
+  f.Read(3, rec);
+  EXPECT_EQ(rec, (std::array<uint8_t, 4>{0, 0, 0, 0}));
+  f.Write(3, std::array<uint8_t, 4>{1, 2, 3, 4});
+  EXPECT_EQ(f.RecordCount(), 3);
+  EXPECT_EQ(FileBytes(d.Path() / "X.T"), std::string("\0\0\0\0\0\0\0\0\x01\x02\x03\x04", 12));
+  f.Write(1, std::array<uint8_t, 2>{7, 8});  // a short record is padded with zeros
+  f.Read(1, rec);
+  EXPECT_EQ(rec, (std::array<uint8_t, 4>{7, 8, 0, 0}));
+  EXPECT_THROW(f.Read(0, rec), RunError);
+  EXPECT_THROW(f.Write(0, rec), RunError);
+}
+
+TEST(RecordFileTest, RunsOfRecordsMatchSingleRecords) {
+  TempDir d;
+  RecordFile f(d.Path() / "R.T", 2);
+  f.WriteRun(2, std::array<uint8_t, 6>{1, 0, 2, 0, 3, 0});
+  EXPECT_EQ(f.ReadInt16(2), 1);
+  EXPECT_EQ(f.ReadInt16(4), 3);
+  std::array<uint8_t, 8> run{};
+  run.fill(0xFF);
+  f.ReadRun(3, run);  // records 3..6, the last two past the end
+  EXPECT_EQ(run, (std::array<uint8_t, 8>{2, 0, 3, 0, 0, 0, 0, 0}));
+  EXPECT_THROW(f.ReadRun(1, std::span<uint8_t>(run.data(), 3)), RunError);  // not whole records
+  f.WriteInt16(1, -2);
+  EXPECT_EQ(FileBytes(d.Path() / "R.T").substr(0, 2), std::string("\xFE\xFF", 2));
+}
+
+}  // namespace
+}  // namespace tlx::platform
