@@ -1,6 +1,7 @@
 #include "shell/routines.h"
 
 #include "database/catalogue.h"
+#include "database/import_backup.h"
 #include "database/revision.h"
 #include "database/share_addition.h"
 #include "reports/print_routine.h"
@@ -21,6 +22,8 @@ bool MenuRoutineBuilt(int menuChoice) {
     case 3: return true;
     case 7: return true;
     case 8: return true;
+    case 10: return true;
+    case 11: return true;
     default: return false;
   }
 }
@@ -30,6 +33,8 @@ void RunMenuRoutine(Tlx& t, int menuChoice) {
     case 3: reports::PriceSignalPrintRoutine(t); break;
     case 7: database::AddNewShares(t); break;
     case 8: database::RevisionMenu(t); break;
+    case 10: database::BackUpData(t); break;
+    case 11: database::ImportAdditionalData(t); break;
     default: (void)t; break;
   }
 }

@@ -1,0 +1,291 @@
+#include "database/import_backup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "database/catalogue.h"
+#include "database/price_db.h"
+#include "platform/console.h"
+#include "platform/data_dir.h"
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "platform/line_entry.h"
+#include "platform/number_format.h"
+#include "platform/rounding.h"
+#include "shell/params.h"
+#include "shell/tlx.h"
+
+namespace fs = std::filesystem;
+
+namespace tlx::database {
+
+namespace {
+
+// Location numbers of the steps, reported after "Error line = ".
+constexpr int kLocDrive = 2501;
+constexpr int kLocDiskFile = 2502;
+constexpr int kLocDiskParam = 2503;
+constexpr int kLocBackupDir = 2511;
+constexpr int kLocBackupRead = 2512;
+constexpr int kLocBackupWrite = 2513;
+
+constexpr const char* kDiskParamFile = "param.T ";
+constexpr const char* kDiskCatalogue = "nam.T";
+constexpr const char* kDiskPrices = "DB.T";
+
+// A directory beside the data directory, found without regard to case.
+fs::path BesideDataDir(const platform::DataDir& dir, const std::string& name) {
+  fs::path root = fs::absolute(dir.Root()).lexically_normal();
+  if (root.filename().empty() && root.has_parent_path() && root != root.root_path()) root = root.parent_path();
+  return platform::ResolveCaseInsensitive(root.parent_path(), name);
+}
+
+[[noreturn]] void ThrowFile(int number, int location, const std::string& what) {
+  if (errno == ENOSPC) number = platform::ErrorNumber::kDiskFull;
+  throw platform::RunError(number, location, what + ": " + std::strerror(errno));
+}
+
+// The data disk's three files, read whole before anything on the system is changed.
+struct DataDisk {
+  std::string param;
+  std::string catalogue;
+  std::string prices;
+};
+
+DataDisk ReadDataDisk(const fs::path& diskDir, char drive) {
+  std::error_code ec;
+  std::string where = std::string("drive ") + drive + ": (" + diskDir.string() + ")";
+  if (!fs::is_directory(diskDir, ec)) {
+    throw platform::RunError(platform::ErrorNumber::kPathNotFound, kLocDrive, "no data disk in " + where);
+  }
+  platform::DataDir disk(diskDir);
+  DataDisk d;
+  const std::pair<const char*, std::string*> files[] = {
+      {kDiskParamFile, &d.param}, {kDiskCatalogue, &d.catalogue}, {kDiskPrices, &d.prices}};
+  for (const auto& [name, content] : files) {
+    fs::path path = disk.Resolve(name);
+    std::optional<std::string> bytes;
+    if (fs::is_regular_file(path, ec)) bytes = disk.ReadAll(name);
+    if (!bytes) {
+      std::string shown(name);
+      while (shown.back() == ' ') shown.pop_back();
+      throw platform::RunError(platform::ErrorNumber::kFileNotFound, kLocDiskFile,
+                               shown + " not found on the data disk in " + where);
+    }
+    *content = std::move(*bytes);
+  }
+  return d;
+}
+
+// The first number of the disk's param.T.
+float DiskShareCount(const DataDisk& d, const fs::path& diskDir) {
+  if (d.param.empty()) {
+    throw platform::RunError(platform::ErrorNumber::kInputPastEnd, kLocDiskParam,
+                             "param.T on the data disk (" + diskDir.string() + ") is empty");
+  }
+  std::string first = d.param.substr(0, d.param.find('\n'));
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  return platform::ReadLeadingNumber(first);
+}
+
+// Record r (from 1) of a file held in memory; bytes past its end read as zeros.
+template <size_t N>
+std::array<uint8_t, N> RecordOf(const std::string& bytes, int64_t record) {
+  std::array<uint8_t, N> out{};
+  size_t offset = static_cast<size_t>(record - 1) * N;
+  for (size_t i = 0; i < N && offset + i < bytes.size(); ++i) out[i] = static_cast<uint8_t>(bytes[offset + i]);
+  return out;
+}
+
+void WaitForKeyLine(shell::Tlx& t) {
+  t.Out().Line("Press any Key to continue");
+  t.Keys().WaitAny();
+}
+
+// Copies `source` to `target` through a temporary file beside the target.
+void CopyThroughTemporary(const fs::path& source, const fs::path& target) {
+  std::ifstream in(source, std::ios::binary);
+  if (!in) ThrowFile(platform::ErrorNumber::kDeviceIoError, kLocBackupRead, "cannot read " + source.string());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) ThrowFile(platform::ErrorNumber::kDeviceIoError, kLocBackupRead, "cannot read " + source.string());
+  const std::string bytes = ss.str();
+
+  fs::path tmp = target;
+  tmp += ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) ThrowFile(platform::ErrorNumber::kDeviceIoError, kLocBackupWrite, "cannot create " + tmp.string());
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      errno = saved;
+      ThrowFile(platform::ErrorNumber::kDeviceIoError, kLocBackupWrite, "cannot write " + tmp.string());
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    int saved = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    errno = saved;
+    ThrowFile(platform::ErrorNumber::kDeviceIoError, kLocBackupWrite, "cannot write " + tmp.string());
+  }
+  if (::close(fd) != 0 || ::rename(tmp.c_str(), target.c_str()) != 0) {
+    int saved = errno;
+    ::unlink(tmp.c_str());
+    errno = saved;
+    ThrowFile(platform::ErrorNumber::kDeviceIoError, kLocBackupWrite, "cannot replace " + target.string());
+  }
+}
+
+}  // namespace
+
+fs::path BackupDirectory(const platform::DataDir& dir) { return BesideDataDir(dir, "TBAK"); }
+
+fs::path DataDiskDirectory(const platform::DataDir& dir, std::string_view driveAnswer) {
+  unsigned char first = driveAnswer.empty() ? 0 : static_cast<unsigned char>(driveAnswer[0]);
+  if (!std::isalpha(first) || first > 127) {
+    std::string named = driveAnswer.empty() ? std::string(":") : std::string(1, static_cast<char>(first)) + ":";
+    throw platform::RunError(platform::ErrorNumber::kPathNotFound, kLocDrive, "no drive named " + named);
+  }
+  std::string letter(1, static_cast<char>(std::toupper(first)));
+  if (const char* mapped = std::getenv(("TLX_DRIVE_" + letter).c_str()); mapped != nullptr && *mapped != '\0') {
+    return fs::path(mapped);
+  }
+  return BesideDataDir(dir, letter);
+}
+
+void ImportAdditionalData(shell::Tlx& t) {
+  auto& out = t.Out();
+  auto& keys = t.Keys();
+
+  // Steps 1, 2.
+  out.NewLine();
+  out.NewLine();
+  std::string answer = platform::InputText(out, keys, "What is source drive to read data from ? ", false);
+  out.Line("Ensure that floppy disc with extra share data is in drive. Press any key to continue");
+  keys.WaitAny();
+
+  // Step 3: the whole disk is read before the system is touched.
+  fs::path diskDir = DataDiskDirectory(t.Dir(), answer);
+  const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
+  DataDisk disk = ReadDataDisk(diskDir, drive);
+  const float diskShares = static_cast<float>(platform::RoundHalfEven(DiskShareCount(disk, diskDir)));
+
+  const float before = t.SysParam[1];
+  if (diskShares < 1.0f) {
+    out.Text("Data disk shows").Num(diskShares).Line("shares; it holds no share data.");
+    out.Line("Nothing has been imported.");
+    WaitForKeyLine(t);
+    return;
+  }
+  if (before + (diskShares - 1.0f) > static_cast<float>(shell::kMaxShares)) {
+    out.Text("Database cannot increase by ").Num(diskShares - 1.0f).Text(" from ").Num(before);
+    out.Text(" to ").Num(before + (diskShares - 1.0f)).NewLine();
+    out.Text("The system holds at most").Num(static_cast<float>(shell::kMaxShares)).Line("shares.");
+    out.Line("Nothing has been imported.");
+    WaitForKeyLine(t);
+    return;
+  }
+  const int extra = static_cast<int>(diskShares) - 1;
+  const int first = static_cast<int>(before);
+
+  // Step 4.
+  t.SysParam[1] = before + static_cast<float>(extra);
+  out.Text("Database increasing by ").Num(static_cast<float>(extra)).Text(" from ").Num(before);
+  out.Text(" to ").Num(t.SysParam[1]).NewLine();
+
+  // Step 5.
+  {
+    platform::RecordFile catalogue(t.Dir().Resolve(kShareCatalogue), kShareRecordLength);
+    for (int s = 1; s <= extra; ++s) {
+      auto bytes = RecordOf<kShareRecordLength>(disk.catalogue, s + 1);
+      ShareRecord r = DecodeShareRecord(bytes.data());
+      auto n = static_cast<size_t>(first + s);
+      t.ShareName = r.name;
+      t.ShareSectorNo[n] = r.sectorNo;
+      t.ShareIndexCode[n] = r.indexCode;
+      t.SharesHeld[n] = r.holding;
+      t.HoldingCost[n] = r.cost;
+      catalogue.Write(first + s, bytes);
+      out.Text("Extra Share").Num(static_cast<float>(s)).Num(static_cast<float>(first + s)).Text(t.ShareName);
+      out.NewLine();
+    }
+  }
+
+  // Steps 6, 7.
+  out.Line("Wait whilst data is extracted for prices");
+  {
+    PriceFile prices(t.Dir());
+    const int periods = t.Period();
+    for (int s = 1; s <= extra; ++s) {
+      for (int u = 1; u <= periods; ++u) {
+        auto value = RecordOf<2>(disk.prices, BlockRecordNo(s + 1, u));
+        int64_t record = BlockRecordNo(first + s, u);
+        prices.File().Write(record, value);
+        t.ShareNo = first + s;
+        ReadShareRecord(t);
+        out.Locate(22, 1);
+        out.Text("DB").Num(static_cast<float>(t.ShareNo)).Num(static_cast<float>(s)).Text(t.ShareName);
+        out.Num(static_cast<float>(u)).Num(static_cast<float>(record)).NewLine();
+      }
+    }
+  }
+
+  // Step 8.
+  out.Cls();
+  out.Locate(10, 4);
+  out.Line("Additional Data Import Routine Complete");
+  out.Locate(14, 4);
+  out.Line("Historic Signals need to be generated for Extra Shares");
+  out.Locate(16, 4);
+  out.Line("Invoke Signal Generation Routine for these Extra Shares (F4)");
+  out.Locate(20, 4);
+  out.Line("Press any Key to continue");
+  keys.WaitAny();
+  shell::SaveParams(t);
+}
+
+void BackUpData(shell::Tlx& t) {
+  auto& out = t.Out();
+  const fs::path backup = BackupDirectory(t.Dir());
+  std::error_code ec;
+  if (!fs::is_directory(backup, ec)) {
+    errno = 0;
+    if (!fs::create_directory(backup, ec) || ec) {
+      errno = ec.value();
+      ThrowFile(platform::ErrorNumber::kPathNotFound, kLocBackupDir, "cannot create " + backup.string());
+    }
+  }
+  for (const fs::path& source : t.Dir().FilesWithExtension(".T")) {
+    CopyThroughTemporary(source, platform::ResolveCaseInsensitive(backup, source.filename().string()));
+  }
+
+  out.Line("All Data files with .T extension have been");
+  out.Line("     copied to the \\tbak Directory.");
+  out.NewLine();
+  out.Line("To backup to Floppy discs use the normal MSDOS copy command.");
+  out.Line("ie  C:> COPY \\T\\*.T A:   to copy data files to disc.");
+  out.Line("or  C:> COPY \\T\\*.* A:   to copy all files inc prog to disc.");
+  out.Line("Press any Key to Continue.");
+  t.Keys().WaitAny();
+}
+
+}  // namespace tlx::database
