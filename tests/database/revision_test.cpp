@@ -1,0 +1,286 @@
+// The revision routines: the menu and its hidden keys, the paged grid of the price revision for
+// shares and sectors, the details revision, the sector catalogue routine and the catalogue prints.
+#include "database/revision.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/catalogue.h"
+#include "database/price_db.h"
+#include "platform/data_dir.h"
+#include "platform/errors.h"
+#include "shell/params.h"
+#include "support/headless_machine.h"
+
+namespace tlx::database {
+namespace {
+
+using testing::HeadlessMachine;
+
+std::string DateFor(int p) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/24", (p - 1) % 28 + 1, (p - 1) / 28 % 12 + 1);
+  return buf;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    line.resize(80, ' ');
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class RevisionTest : public ::testing::Test {
+ protected:
+  // `shares` shares priced 100 + share number in every period, `periods` dated periods, and sectors
+  // 1..3 with major sector numbers 1, 0 (not in use) and 5 and values 1000 x sector + period.
+  void MakeSystem(int shares, int periods) {
+    float slots[61];
+    shell::NewSystemParams(slots, shell::NewSystemOptions{false});
+    std::copy(std::begin(slots), std::end(slots), t.SysParam.begin());
+    t.SysParam[1] = static_cast<float>(shares);
+    t.SysParam[2] = static_cast<float>(periods);
+    t.SysParam[39] = 1;  // printer reminder already shown
+    shell::SaveParams(t);
+    PeriodCalendar calendar(t.Dir());
+    PriceFile prices(t.Dir());
+    SectorFile values(t.Dir());
+    for (int p = 1; p <= periods; ++p) calendar.Write(p, DateFor(p));
+    for (int s = 1; s <= shares; ++s) {
+      char name[32];
+      std::snprintf(name, sizeof name, "SHARE %03d", s);
+      WriteShareRecordAt(t.Dir(), s, ShareRecord{name, 4, static_cast<int16_t>(1000 + s), 300, 450});
+      for (int p = 1; p <= periods; ++p) prices.WritePrice(s, p, 100.0f + static_cast<float>(s));
+    }
+    const int16_t majors[] = {1, 0, 5};
+    for (int k = 1; k <= 3; ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "SECTOR NAME NUMBER %d", k);
+      WriteSectorRecordAt(t.Dir(), k, SectorRecord{name, majors[k - 1]});
+      for (int p = 1; p <= periods; ++p) values.WriteSectorValue(k, p, static_cast<float>(1000 * k + p));
+    }
+  }
+
+  // Runs the revision routine of `choice` (or the menu for choice -1) on the script; true when it
+  // returned before the script ran out.
+  bool Run(int choice, std::string_view script) {
+    m.frontEnd.AddScript(script);
+    try {
+      if (choice < 0) {
+        RevisionMenu(t);
+      } else {
+        t.RevisionChoice = choice;
+        RevisionRoutine(t);
+      }
+      return true;
+    } catch (const platform::InputExhausted&) {
+      return false;
+    }
+  }
+
+  std::vector<std::string> Screen() {
+    std::string all;
+    for (int r = 0; r < 25; ++r) all += m.Row(r) + "\n";
+    return Lines(all);
+  }
+  std::vector<std::string> Dump(size_t i) { return Lines(m.frontEnd.Dumps().at(i).text); }
+  static bool Has(const std::vector<std::string>& lines, std::string_view text) {
+    for (const auto& l : lines) {
+      if (l.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  HeadlessMachine m;
+  shell::Tlx& t = m.t;
+};
+
+TEST_F(RevisionTest, PageTwoShowsPeriods53To104InFourColumnsOf13) {
+  MakeSystem(3, 120);
+  ASSERT_TRUE(Run(2, "2<Enter><Enter>{screen}<Enter><Enter>"));
+  auto page = Dump(0);
+  EXPECT_EQ(page[1].substr(31, 14), " 2 SHARE 002  ");
+  struct Cell {
+    int row, col, period;
+  };
+  for (Cell c : {Cell{4, 1, 53}, Cell{16, 1, 65}, Cell{4, 21, 66}, Cell{4, 41, 79}, Cell{4, 61, 92},
+                 Cell{16, 61, 104}}) {
+    char want[32];
+    std::snprintf(want, sizeof want, " %d %s 102 ", c.period, DateFor(c.period).c_str());
+    EXPECT_EQ(page[static_cast<size_t>(c.row)].substr(static_cast<size_t>(c.col), std::strlen(want)), want) << c.period;
+    EXPECT_EQ(page[static_cast<size_t>(c.row)][static_cast<size_t>(c.col - 1)], ' ') << c.period;
+  }
+  EXPECT_EQ(page[17].substr(0, 80), std::string(80, ' '));
+  EXPECT_FALSE(Has(page, " 52 "));
+  EXPECT_TRUE(Has(page, "   Enter Week No for which Prices are to be modified or"));
+}
+
+TEST_F(RevisionTest, SectorGridStartsAtPageTwoYetAPeriodOnPageOneCanBeRevised) {
+  MakeSystem(2, 60);
+  ASSERT_TRUE(Run(4, "3<Enter>{screen}5<Enter>{screen revise}777<Enter>n"));
+  auto page = Dump(0);
+  EXPECT_EQ(page[4].substr(1, 18), " 53 " + DateFor(53) + " 3053 ");
+  EXPECT_EQ(page[10].substr(1, 18), " 59 " + DateFor(59) + " 3059 ");
+  EXPECT_EQ(page[1].substr(31, 22), " 3 SECTOR NAME NUM    ");
+  EXPECT_TRUE(Has(Dump(1), "Sector to Revise 3 SECTOR NAME NUM"));
+  EXPECT_FLOAT_EQ(SectorFile(t.Dir()).ReadSectorValue(3, 5), 777);
+  EXPECT_FLOAT_EQ(SectorFile(t.Dir()).ReadSectorValue(3, 6), 3006);
+  auto end = Screen();
+  EXPECT_TRUE(Has(end, "Revision Complete"));
+  EXPECT_TRUE(Has(end, "Return to Main Menu"));
+}
+
+TEST_F(RevisionTest, NoughtAtTheFirstPromptEndsTheRevision) {
+  for (int choice : {2, 4}) {
+    MakeSystem(2, 10);
+    ASSERT_TRUE(Run(choice, "0<Enter>")) << choice;
+    auto end = Screen();
+    EXPECT_TRUE(Has(end, "Revision Complete")) << choice;
+    EXPECT_TRUE(Has(end, "Return to Main Menu")) << choice;
+  }
+}
+
+TEST_F(RevisionTest, RevisedShareValueIsStoredAndThePageRedrawnOnYes) {
+  MakeSystem(2, 10);
+  ASSERT_TRUE(Run(2, "1<Enter>4<Enter>123.45<Enter>y{screen}<Enter>"));
+  EXPECT_FLOAT_EQ(PriceFile(t.Dir()).ReadPrice(1, 4), 123.4f);
+  EXPECT_EQ(Dump(0)[7].substr(1, 16), " 4 " + DateFor(4) + " 123 ");
+}
+
+TEST_F(RevisionTest, ValuesThatDoNotFitTheirRecordsAreAskedAgain) {
+  struct Case {
+    int choice;
+    std::string script;
+    float stored;
+    const char* message;
+  };
+  const Case cases[] = {
+      {2, "2<Enter>3<Enter>3276.8<Enter>3276.7<Enter>n", 3276.7f, "Price too big. Try Again."},
+      {2, "2<Enter>3<Enter>-3276.9<Enter>-3276.8<Enter>n", -3276.8f, "Price too big. Try Again."},
+      {4, "1<Enter>3<Enter>32768<Enter>-32769<Enter>32767<Enter>n", 32767, nullptr},
+      // A period beyond the last or before the first, and a share number beyond the catalogue.
+      {2, "129<Enter>2<Enter>11<Enter>-1<Enter>3<Enter>55<Enter>n", 55, "   Week No Wrong. Try Again"},
+  };
+  for (const auto& c : cases) {
+    MakeSystem(2, 10);
+    ASSERT_TRUE(Run(c.choice, c.script)) << c.script;
+    float v = c.choice == 2 ? PriceFile(t.Dir()).ReadPrice(2, 3) : SectorFile(t.Dir()).ReadSectorValue(1, 3);
+    EXPECT_FLOAT_EQ(v, c.stored) << c.script;
+    if (c.message) {
+      EXPECT_TRUE(Has(Screen(), c.message)) << c.script;
+    }
+  }
+}
+
+TEST_F(RevisionTest, HiddenKeysF6AndF7ReturnAtOnce) {
+  for (const char* key : {"<F6>", "<F7>"}) {
+    MakeSystem(2, 10);
+    ASSERT_TRUE(Run(-1, key)) << key;
+    auto menu = Screen();
+    EXPECT_EQ(menu[6].substr(20, 31), "Share & Sector Revision Routine");
+    EXPECT_EQ(menu[8].substr(8, 9), "To Finish");
+    EXPECT_EQ(menu[16].substr(60, 2), "F5");
+    EXPECT_FALSE(Has(menu, "F6"));
+    EXPECT_EQ(t.RevisionChoice, key[2] - '0');
+    EXPECT_FALSE(Has(Screen(), "Revision Complete")) << key;
+  }
+}
+
+TEST_F(RevisionTest, MenuKeysRunTheirRoutines) {
+  MakeSystem(2, 10);
+  ASSERT_TRUE(Run(-1, "<F1>"));
+  EXPECT_EQ(t.RevisionChoice, 0);
+  EXPECT_TRUE(Has(Screen(), "Revision Complete"));
+  ASSERT_TRUE(Run(-1, "<F2>{screen}0<Enter>"));
+  EXPECT_TRUE(Has(Dump(m.frontEnd.Dumps().size() - 1), "Share Names - Price Revision Routine"));
+}
+
+TEST_F(RevisionTest, DetailsRevisionKeepsHoldingAndCostAndIndexNoughtSuppresses) {
+  MakeSystem(3, 10);
+  ASSERT_TRUE(Run(3, "2<Enter>NEW NAME<Enter>0<Enter>7<Enter>{screen}40000<Enter>0<Enter>{screen}0<Enter>n"));
+  ShareRecord r = ReadShareRecordAt(t.Dir(), 2);
+  EXPECT_EQ(r.name, "NEW NAME" + std::string(16, ' '));
+  EXPECT_EQ(r.sectorNo, 7);
+  EXPECT_EQ(r.indexCode, 0);
+  EXPECT_EQ(r.holding, 300);
+  EXPECT_EQ(r.cost, 450);
+  EXPECT_TRUE(IsSuppressed(t, 2));
+  EXPECT_TRUE(Has(Dump(0), "Must be >0. Try again"));
+  EXPECT_TRUE(Has(Dump(1), " 2  NEW NAME"));  // the revision's list includes suppressed shares
+  EXPECT_TRUE(Has(Screen(), "For Hard Copy of Share Catalogue, enter Y. Otherwise enter N."));
+  EXPECT_FALSE(Has(Screen(), "Revision Complete"));
+  EXPECT_TRUE(m.machine.printer.Printed().empty());
+}
+
+TEST_F(RevisionTest, ShareCataloguePrintGoesToThePrinterCondensed) {
+  MakeSystem(2, 10);
+  {
+    platform::RecordFile betas(t.Dir().Resolve("\\T\\BETA.T"), 12);
+    std::vector<uint8_t> rec(12);
+    platform::PutFloat(rec.data(), 0.5f);
+    platform::PutFloat(rec.data() + 4, 1.25f);
+    platform::PutFloat(rec.data() + 8, -2.0f);
+    betas.Write(1, rec);
+  }
+  ASSERT_TRUE(Run(3, "0<Enter>Y"));
+  const std::string& printed = m.machine.printer.Printed();
+  ASSERT_GE(printed.size(), 2u);
+  EXPECT_EQ(printed.front(), '\x0f');
+  EXPECT_EQ(printed.back(), '\x0c');
+  EXPECT_NE(printed.find("12-22-2026         Current Catalogue of Shares\r\n\r\n"), std::string::npos);
+  std::string line1 = " 1 SHARE 001" + std::string(17, ' ') + " 4  1001 " + std::string(11, ' ') +
+                      "     0.50       1.25      -2.00  ";
+  EXPECT_NE(printed.find(line1), std::string::npos);
+  EXPECT_NE(printed.find(" 450  300 \r\n"), std::string::npos);
+  // Share 2 has no BETA.T record: zeros.
+  EXPECT_NE(printed.find("     0.00       0.00       0.00  "), std::string::npos);
+}
+
+TEST_F(RevisionTest, MissingBetaFileReadsAsZerosAndIsNotCreated) {
+  MakeSystem(1, 5);
+  ASSERT_TRUE(Run(3, "0<Enter>n"));
+  EXPECT_FALSE(t.Dir().Exists("\\T\\BETA.T"));
+  EXPECT_TRUE(Has(Screen(), " 1 SHARE 001" + std::string(12, ' ') + " 4  1001  0 " + std::string(11, ' ') + " 0 "));
+}
+
+TEST_F(RevisionTest, SectorNotInUseIsHiddenFromTheListAndThePrint) {
+  MakeSystem(1, 5);
+  ASSERT_TRUE(Run(5, "{screen}<Enter>Y"));
+  auto list = Dump(0);
+  EXPECT_EQ(list[1].substr(19, 33), "Routine to Revise or Add Sectors.");
+  EXPECT_EQ(list[3].substr(0, 22), " 1 SECTOR NAME NUM 1  ");
+  EXPECT_EQ(list[4].substr(0, 22), " 3 SECTOR NAME NUM 5  ");
+  EXPECT_FALSE(Has(list, " 2 SECTOR"));
+  const std::string& printed = m.machine.printer.Printed();
+  ASSERT_GE(printed.size(), 2u);
+  EXPECT_EQ(printed.front(), '\x0f');
+  EXPECT_EQ(printed.back(), '\x0c');
+  EXPECT_NE(printed.find("Current Sector Catalogue"), std::string::npos);
+  EXPECT_NE(printed.find(" 1            SECTOR NAME NUMBER 1" + std::string(2, ' ')), std::string::npos);
+  EXPECT_NE(printed.find(" 3 "), std::string::npos);
+  EXPECT_EQ(printed.find("SECTOR NAME NUMBER 2"), std::string::npos);
+  EXPECT_TRUE(Has(Screen(), "Revision Complete"));
+}
+
+TEST_F(RevisionTest, SectorCatalogueAddsASectorAndRefusesNumbersOutOfRange) {
+  MakeSystem(1, 5);
+  ASSERT_TRUE(Run(5, "100<Enter>2<Enter>BUILDING<Enter>100<Enter>40000<Enter>7<Enter>n{screen}n"));
+  SectorRecord r = ReadSectorRecordAt(t.Dir(), 2);
+  EXPECT_EQ(r.name, "BUILDING" + std::string(16, ' '));
+  EXPECT_EQ(r.majorSector, 7);
+  EXPECT_TRUE(Has(Dump(0), "Sector nos. are in range 1-99. Try again."));
+  EXPECT_TRUE(Has(Dump(0), "Current Name is SECTOR NAME NUM"));
+  EXPECT_TRUE(m.machine.printer.Printed().empty());
+}
+
+}  // namespace
+}  // namespace tlx::database
