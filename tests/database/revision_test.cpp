@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "database/catalogue.h"
+#include "database/demo_system.h"
 #include "database/price_db.h"
 #include "platform/data_dir.h"
 #include "platform/errors.h"
 #include "shell/params.h"
+#include "shell/session.h"
 #include "support/headless_machine.h"
 
 namespace tlx::database {
@@ -280,6 +282,27 @@ TEST_F(RevisionTest, SectorCatalogueAddsASectorAndRefusesNumbersOutOfRange) {
   EXPECT_TRUE(Has(Dump(0), "Sector nos. are in range 1-99. Try again."));
   EXPECT_TRUE(Has(Dump(0), "Current Name is SECTOR NAME NUM"));
   EXPECT_TRUE(m.machine.printer.Printed().empty());
+}
+
+// Whole sessions: the revision menu reached from the main menu and left back to it.
+TEST(RevisionSessionTest, MainMenuF6RevisesAPriceAndHiddenKeysGoBackToTheMainMenu) {
+  testing::TempDir dir;
+  DemoOptions o;
+  o.seed = 5;
+  o.shares = 6;
+  o.periods = 30;
+  o.lastDate = {2026, 6, 12, 0, 0, 0};
+  WriteDemoSystem(dir.Path(), o);
+  shell::HeadlessOptions options;
+  options.clock = platform::DateTime{2026, 6, 12, 9, 0, 0};
+  shell::SessionResult r = shell::RunHeadlessSession(
+      dir.Path(), "x<F6>{screen revision}<F2>3<Enter>4<Enter>250<Enter>n{screen main}<F6><F7>{screen again}", options);
+  ASSERT_TRUE(r.scriptExhausted);
+  ASSERT_EQ(r.dumps.size(), 3u);
+  EXPECT_NE(r.dumps[0].text.find("Share & Sector Revision Routine"), std::string::npos);
+  EXPECT_NE(r.dumps[1].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+  EXPECT_NE(r.dumps[2].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+  EXPECT_FLOAT_EQ(PriceFile(platform::DataDir(dir.Path())).ReadPrice(3, 4), 250.0f);
 }
 
 }  // namespace
