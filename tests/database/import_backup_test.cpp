@@ -1,0 +1,549 @@
+// The additional data import (where the drive letter points, the shares and prices it copies, what it
+// refuses and the failures that stop it before anything changes) and the backup into TBAK.
+#include "database/import_backup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/catalogue.h"
+#include "database/demo_system.h"
+#include "database/price_db.h"
+#include "frontend/headless_front_end.h"
+#include "platform/clock.h"
+#include "platform/data_dir.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+#include "platform/number_format.h"
+#include "shell/params.h"
+#include "shell/session.h"
+#include "shell/text_kit.h"
+#include "shell/tlx.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace tlx::database {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FileBytes;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  return lines;
+}
+
+bool HasLine(const std::string& screen, const std::string& want) {
+  for (const auto& l : Lines(screen)) {
+    if (l == want) return true;
+  }
+  return false;
+}
+
+void WriteText(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+// Sets an environment variable for one test and puts the old state back afterwards.
+class EnvGuard {
+ public:
+  EnvGuard(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+    if (const char* old = std::getenv(name_.c_str())) old_ = old;
+    if (value) setenv(name_.c_str(), value->c_str(), 1);
+    else unsetenv(name_.c_str());
+  }
+  ~EnvGuard() {
+    if (old_) setenv(name_.c_str(), old_->c_str(), 1);
+    else unsetenv(name_.c_str());
+  }
+  EnvGuard(const EnvGuard&) = delete;
+  EnvGuard& operator=(const EnvGuard&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A data directory T inside a temporary directory, so that TBAK and the drive directories beside
+// it belong to the test.
+class ImportBackupTest : public ::testing::Test {
+ protected:
+  ImportBackupTest()
+      : data(root.Path() / "T"),
+        clock(platform::DateTime{2026, 12, 22, 9, 30, 0}),
+        machine(frontEnd, clock, data, std::nullopt),
+        t(machine) {
+    fs::create_directory(data);
+  }
+
+  // A system of `shares` shares and `periods` periods; share s holds the stored price 10 x s + 1 in
+  // every period.
+  void MakeSystem(int shares, int periods) {
+    float slots[61];
+    shell::NewSystemParams(slots, shell::NewSystemOptions{});
+    std::copy(std::begin(slots), std::end(slots), t.SysParam.begin());
+    t.SysParam[1] = static_cast<float>(shares);
+    t.SysParam[2] = static_cast<float>(periods);
+    t.SysParam[17] = 1;
+    shell::SaveParams(t);
+    PriceFile prices(t.Dir());
+    for (int s = 1; s <= shares; ++s) {
+      WriteShareRecordAt(t.Dir(), s, ShareRecord{"SYSTEM SHARE " + std::to_string(s), 5, 1000, 0, 0});
+      for (int p = 1; p <= periods; ++p) prices.File().WriteInt16(BlockRecordNo(s, p), static_cast<int16_t>(10 * s + 1));
+    }
+  }
+
+  // A data disk in `dir` with `shares` shares of `periods` periods: its param.T begins with
+  // `paramFirstLine`, share s is named "DISK SHARE s" with sector s, index code 2000 + s, holding
+  // 10 x s and cost 20 x s, and its price record of period u is stored as 100 x s + u. The files are
+  // spelt PARAM.T, NAM.T and db.t.
+  static void MakeDisk(const fs::path& dir, const std::string& paramFirstLine, int shares, int periods) {
+    fs::create_directories(dir);
+    std::string param = paramFirstLine + "\r\n";
+    for (int i = 2; i <= 60; ++i) param += "0\r\n";
+    WriteText(dir / "PARAM.T", param);
+    platform::DataDir disk(dir);
+    for (int s = 1; s <= shares; ++s) {
+      WriteShareRecordAt(disk, s,
+                         ShareRecord{"DISK SHARE " + std::to_string(s), static_cast<int16_t>(s),
+                                     static_cast<int16_t>(2000 + s), static_cast<int16_t>(10 * s),
+                                     static_cast<int16_t>(20 * s)});
+    }
+    platform::RecordFile prices(dir / "db.t", 2);
+    for (int s = 1; s <= shares; ++s) {
+      for (int u = 1; u <= periods; ++u) prices.WriteInt16(BlockRecordNo(s, u), static_cast<int16_t>(100 * s + u));
+    }
+  }
+
+  // Runs the import on the script; true when it returned (false when the script ran out first).
+  bool Import(std::string_view script) {
+    frontEnd.AddScript(script);
+    try {
+      ImportAdditionalData(t);
+      return true;
+    } catch (const platform::InputExhausted&) {
+      return false;
+    }
+  }
+  bool Backup(std::string_view script) {
+    frontEnd.AddScript(script);
+    try {
+      BackUpData(t);
+      return true;
+    } catch (const platform::InputExhausted&) {
+      return false;
+    }
+  }
+
+  float SavedShares() {
+    shell::Tlx fresh(machine);
+    shell::LoadParams(fresh);
+    return fresh.SysParam[1];
+  }
+  std::string Screen() const { return machine.screen.ToUtf8(); }
+  std::string At(int row, int col, size_t length) const {
+    std::string line = machine.screen.RowBytes(row);
+    line.resize(80, ' ');
+    return line.substr(static_cast<size_t>(col), length);
+  }
+  // The data files of the system and of the disk, to show that a step changed nothing.
+  std::vector<std::string> Snapshot(const fs::path& dir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    std::vector<fs::path> names;
+    for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path());
+    std::sort(names.begin(), names.end());
+    for (const auto& p : names) out.push_back(p.filename().string() + "=" + FileBytes(p));
+    return out;
+  }
+
+  testing::TempDir root;
+  fs::path data;
+  frontend::HeadlessFrontEnd frontEnd;
+  platform::FixedClock clock;
+  platform::Machine machine;
+  shell::Tlx t;
+};
+
+TEST_F(ImportBackupTest, DriveLetterNamesADirectory) {
+  fs::create_directory(root.Path() / "c");
+  EnvGuard noA("TLX_DRIVE_A", std::nullopt);
+  EnvGuard emptyB("TLX_DRIVE_B", "");
+  EnvGuard noC("TLX_DRIVE_C", std::nullopt);
+  EnvGuard mappedD("TLX_DRIVE_D", "/media/floppy");
+  struct Case {
+    const char* answer;
+    fs::path want;
+  } cases[] = {
+      {"A", root.Path() / "A"},
+      {"a:", root.Path() / "A"},
+      {"anything", root.Path() / "A"},
+      {"b:\\", root.Path() / "B"},       // an empty mapping counts as none
+      {"C", root.Path() / "c"},          // an existing directory spelt in lower case
+      {"d", "/media/floppy"},
+      {"D:", "/media/floppy"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DataDiskDirectory(t.Dir(), c.answer), c.want) << c.answer;
+
+  for (const char* answer : {"", ":", "1", "\\", ".."}) {
+    try {
+      DataDiskDirectory(t.Dir(), answer);
+      ADD_FAILURE() << answer;
+    } catch (const platform::RunError& e) {
+      EXPECT_EQ(e.Number(), platform::ErrorNumber::kPathNotFound) << answer;
+    }
+  }
+}
+
+TEST_F(ImportBackupTest, BackupDirectoryIsTbakBesideTheDataDirectory) {
+  EXPECT_EQ(BackupDirectory(t.Dir()), root.Path() / "TBAK");
+  EXPECT_EQ(BackupDirectory(platform::DataDir(data.string() + "/")), root.Path() / "TBAK");
+  fs::create_directory(root.Path() / "tbak");
+  EXPECT_EQ(BackupDirectory(t.Dir()), root.Path() / "tbak");
+}
+
+TEST_F(ImportBackupTest, SixShareDiskOntoTenSharesAppendsSharesElevenToFifteen) {
+  MakeSystem(10, 30);
+  DemoOptions o;
+  o.seed = 7;
+  o.shares = 6;
+  o.periods = 40;  // ten periods more than the system: they stay behind
+  o.lastDate = {2026, 6, 10, 0, 0, 0};
+  fs::path disk = root.Path() / "A";
+  WriteDemoSystem(disk, o);
+  auto diskBefore = Snapshot(disk);
+  std::string namBefore = FileBytes(data / "NAM.T");
+  std::string dbBefore = FileBytes(data / "DB.T");
+
+  EnvGuard noA("TLX_DRIVE_A", std::nullopt);
+  ASSERT_TRUE(Import("a<Enter>{screen wait}x{screen done}y"));
+
+  EXPECT_FLOAT_EQ(t.SysParam[1], 15);
+  EXPECT_FLOAT_EQ(SavedShares(), 15);
+
+  std::string nam = FileBytes(data / "NAM.T");
+  std::string diskNam = FileBytes(disk / "NAM.T");
+  ASSERT_EQ(nam.size(), 15u * 32);
+  EXPECT_EQ(nam.substr(0, namBefore.size()), namBefore);
+  for (int s = 1; s <= 5; ++s) {
+    EXPECT_EQ(nam.substr((10u + s - 1) * 32, 32), diskNam.substr(static_cast<size_t>(s) * 32, 32)) << s;
+    ShareRecord r = DecodeShareRecord(reinterpret_cast<const uint8_t*>(diskNam.data()) + s * 32);
+    auto n = static_cast<size_t>(10 + s);
+    EXPECT_FLOAT_EQ(t.ShareSectorNo[n], r.sectorNo) << s;
+    EXPECT_FLOAT_EQ(t.ShareIndexCode[n], r.indexCode) << s;
+  }
+
+  PriceFile prices(t.Dir());
+  platform::RecordFile diskPrices(disk / "DB.T", 2);
+  // The disk's share 3, period 7 (record 1047) becomes share 12, period 7 (record 5727); the disk's
+  // share 2, period 7 (record 527) becomes share 11, period 7 (record 5207).
+  EXPECT_EQ(prices.File().ReadInt16(5727), diskPrices.ReadInt16(1047));
+  EXPECT_EQ(prices.File().ReadInt16(5207), diskPrices.ReadInt16(527));
+  EXPECT_NE(diskPrices.ReadInt16(1047), diskPrices.ReadInt16(527));
+  for (int s = 1; s <= 5; ++s) {
+    for (int u = 1; u <= 30; ++u) {
+      ASSERT_EQ(prices.ReadStored(10 + s, u), diskPrices.ReadInt16(BlockRecordNo(s + 1, u))) << s << " " << u;
+    }
+  }
+  // Nothing after period 30 was written: the file ends with share 15's period 30.
+  EXPECT_EQ(fs::file_size(data / "DB.T"), (520u * 14 + 30) * 2);
+  EXPECT_EQ(FileBytes(data / "DB.T").substr(0, dbBefore.size()), dbBefore);
+  EXPECT_EQ(Snapshot(disk), diskBefore);  // the disk is only read
+
+  const auto& dumps = frontEnd.Dumps();
+  ASSERT_EQ(dumps.size(), 2u);
+  EXPECT_TRUE(HasLine(dumps[0].text, "What is source drive to read data from ? a"));
+  EXPECT_TRUE(HasLine(dumps[0].text, "Ensure that floppy disc with extra share data is in drive. Press any key to cont"));
+  EXPECT_TRUE(HasLine(dumps[0].text, "inue"));
+  EXPECT_EQ(Lines(dumps[0].text).at(2), "What is source drive to read data from ? a");  // after two empty lines
+  auto done = Lines(dumps[1].text);
+  EXPECT_EQ(done.at(9), "   Additional Data Import Routine Complete");
+  EXPECT_EQ(done.at(13), "   Historic Signals need to be generated for Extra Shares");
+  EXPECT_EQ(done.at(15), "   Invoke Signal Generation Routine for these Extra Shares (F4)");
+  EXPECT_EQ(done.at(19), "   Press any Key to continue");
+  // The last progress line was cleared with the rest of the screen.
+  EXPECT_EQ(done.at(21), "");
+}
+
+TEST_F(ImportBackupTest, DiskWithOnlyTheIndexImportsNothing) {
+  MakeSystem(10, 4);
+  MakeDisk(root.Path() / "A", "1", 1, 4);
+  auto before = Snapshot(data);
+  ASSERT_TRUE(Import("A<Enter>xy"));
+  EXPECT_FLOAT_EQ(t.SysParam[1], 10);
+  EXPECT_FLOAT_EQ(SavedShares(), 10);
+  EXPECT_EQ(Snapshot(data), before);  // PARAM.T rewritten as it stood
+  EXPECT_EQ(At(9, 3, 39), "Additional Data Import Routine Complete");
+}
+
+TEST_F(ImportBackupTest, DiskWithFewerPeriodsGivesNoPriceForTheRest) {
+  MakeSystem(2, 30);
+  fs::path disk = root.Path() / "elsewhere" / "floppy";
+  MakeDisk(disk, " 3 ", 3, 20);
+  EnvGuard mapped("TLX_DRIVE_B", disk.string());
+  ASSERT_TRUE(Import("b:<Enter>xy"));
+  EXPECT_FLOAT_EQ(SavedShares(), 4);
+  PriceFile prices(t.Dir());
+  for (int u = 1; u <= 30; ++u) {
+    // Disk share 2 becomes share 3 (its later periods lie in a hole of the disk's file), disk share 3
+    // becomes share 4 (its later periods lie beyond the end of the file).
+    EXPECT_EQ(prices.ReadStored(3, u), u <= 20 ? 200 + u : 0) << u;
+    EXPECT_EQ(prices.ReadStored(4, u), u <= 20 ? 300 + u : 0) << u;
+  }
+  EXPECT_EQ(prices.ReadStored(2, 30), 21);
+  ShareRecord r = ReadShareRecordAt(t.Dir(), 4);
+  EXPECT_EQ(r.name, "DISK SHARE 3" + std::string(12, ' '));
+  EXPECT_EQ(r.sectorNo, 3);
+  EXPECT_EQ(r.indexCode, 2003);
+  EXPECT_EQ(r.holding, 30);
+  EXPECT_EQ(r.cost, 60);
+  EXPECT_FLOAT_EQ(t.SharesHeld[4], 30);
+  EXPECT_FLOAT_EQ(t.HoldingCost[4], 60);
+  EXPECT_EQ(t.ShareNo, 4);
+  EXPECT_EQ(t.ShareName, "DISK SHARE 3   ");
+}
+
+// The report lines before the prices are copied, seen on the screen that a failure leaves: the
+// system's DB.T cannot be opened (it is a directory). The parameters are saved only at the end, so
+// PARAM.T keeps the old number of shares.
+TEST_F(ImportBackupTest, ReportLinesStandUntilTheScreenIsCleared) {
+  struct Case {
+    const char* diskShares;
+    int shares;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"1", 1, {"Database increasing by  0  from  10  to  10", "Wait whilst data is extracted for prices"}},
+      {"3", 3,
+       {"Database increasing by  2  from  10  to  12", "Extra Share 1  11 DISK SHARE 2",
+        "Extra Share 2  12 DISK SHARE 3", "Wait whilst data is extracted for prices"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(data);
+    fs::create_directory(data);
+    MakeSystem(10, 3);
+    fs::remove(data / "DB.T");
+    fs::create_directory(data / "DB.T");
+    fs::remove_all(root.Path() / "A");
+    MakeDisk(root.Path() / "A", c.diskShares, c.shares, 3);
+    EXPECT_THROW(Import("A<Enter>x"), platform::RunError) << c.diskShares;
+    for (const auto& line : c.lines) EXPECT_TRUE(HasLine(Screen(), line)) << line;
+    EXPECT_FLOAT_EQ(SavedShares(), 10) << c.diskShares;
+  }
+}
+
+TEST_F(ImportBackupTest, ImportBeyondTheCapacityOrWithoutSharesIsRefused) {
+  struct Case {
+    int shares;
+    const char* diskLine;
+    int diskShares;
+    bool imported;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {120, "9", 9, true, {"   Additional Data Import Routine Complete"}},
+      {120, "10", 10, false,
+       {"Database cannot increase by  9  from  120  to  129", "The system holds at most 128 shares.",
+        "Nothing has been imported.", "Press any Key to continue"}},
+      {128, "2", 2, false, {"Database cannot increase by  1  from  128  to  129"}},
+      {10, "0", 1, false,
+       {"Data disk shows  0 shares; it holds no share data.", "Nothing has been imported.",
+        "Press any Key to continue"}},
+      {10, "-4", 1, false, {"Data disk shows -4 shares; it holds no share data."}},
+      {10, "xyz", 1, false, {"Data disk shows  0 shares; it holds no share data."}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(data);
+    fs::create_directory(data);
+    machine.screen.Fill(' ', 0x07);
+    MakeSystem(c.shares, 2);
+    fs::remove_all(root.Path() / "A");
+    MakeDisk(root.Path() / "A", c.diskLine, c.diskShares, 2);
+    auto before = Snapshot(data);
+    frontEnd.AddScript("A<Enter>x{screen}y");
+    size_t dumps = frontEnd.Dumps().size();
+    ImportAdditionalData(t);
+    ASSERT_EQ(frontEnd.Dumps().size(), dumps + 1);
+    std::string seen = frontEnd.Dumps().back().text;
+    for (const auto& line : c.lines) EXPECT_TRUE(HasLine(seen, line)) << c.diskLine << ": " << line;
+    if (c.imported) {
+      EXPECT_FLOAT_EQ(SavedShares(), static_cast<float>(c.shares + c.diskShares - 1)) << c.diskLine;
+    } else {
+      EXPECT_FLOAT_EQ(t.SysParam[1], static_cast<float>(c.shares)) << c.diskLine;
+      EXPECT_EQ(Snapshot(data), before) << c.diskLine;
+      EXPECT_EQ(seen.find("Database increasing"), std::string::npos) << c.diskLine;
+    }
+  }
+}
+
+TEST_F(ImportBackupTest, MissingDiskOrDiskFileIsFatalBeforeAnythingChanges) {
+  struct Case {
+    const char* remove;  // the disk file (or directory) taken away
+    int number;
+    const char* named;
+  } cases[] = {
+      {"PARAM.T", platform::ErrorNumber::kFileNotFound, "param.T not found"},
+      {"NAM.T", platform::ErrorNumber::kFileNotFound, "nam.T not found"},
+      {"db.t", platform::ErrorNumber::kFileNotFound, "DB.T not found"},
+      {".", platform::ErrorNumber::kPathNotFound, "no data disk in drive A:"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(data);
+    fs::create_directory(data);
+    MakeSystem(10, 3);
+    fs::path disk = root.Path() / "A";
+    fs::remove_all(disk);
+    MakeDisk(disk, "4", 4, 3);
+    if (std::string(c.remove) == ".") fs::remove_all(disk);
+    else fs::remove(disk / c.remove);
+    auto systemBefore = Snapshot(data);
+    auto diskBefore = fs::exists(disk) ? Snapshot(disk) : std::vector<std::string>{};
+
+    frontEnd.AddScript("A<Enter>x");
+    try {
+      ImportAdditionalData(t);
+      ADD_FAILURE() << c.remove;
+    } catch (const platform::RunError& e) {
+      EXPECT_EQ(e.Number(), c.number) << c.remove;
+      std::string what = e.what();
+      EXPECT_NE(what.find(c.named), std::string::npos) << what;
+      EXPECT_NE(what.find(disk.string()), std::string::npos) << what;
+      EXPECT_THROW(shell::HandleRunError(t, e), platform::ProgramEnd);
+      EXPECT_TRUE(HasLine(Screen(), "Fatal Error")) << c.remove;
+      EXPECT_NE(Screen().find(c.named), std::string::npos) << c.remove;
+    }
+    EXPECT_FLOAT_EQ(t.SysParam[1], 10) << c.remove;
+    EXPECT_EQ(Snapshot(data), systemBefore) << c.remove;
+    if (fs::exists(disk)) EXPECT_EQ(Snapshot(disk), diskBefore) << c.remove;  // nothing created there
+    else EXPECT_FALSE(fs::exists(disk)) << c.remove;
+  }
+}
+
+TEST_F(ImportBackupTest, EmptyDiskParamFileIsFatal) {
+  MakeSystem(10, 3);
+  MakeDisk(root.Path() / "A", "4", 4, 3);
+  WriteText(root.Path() / "A" / "PARAM.T", "");
+  auto before = Snapshot(data);
+  frontEnd.AddScript("A<Enter>x");
+  try {
+    ImportAdditionalData(t);
+    ADD_FAILURE();
+  } catch (const platform::RunError& e) {
+    EXPECT_EQ(e.Number(), platform::ErrorNumber::kInputPastEnd);
+    EXPECT_NE(std::string(e.what()).find("param.T"), std::string::npos);
+  }
+  EXPECT_EQ(Snapshot(data), before);
+}
+
+TEST_F(ImportBackupTest, BackupCopiesTheDotTFilesIntoANewTbak) {
+  WriteText(data / "PARAM.T", "10\r\n");
+  WriteText(data / "DB.T", std::string("\x01\x02\x00\x04", 4));
+  WriteText(data / "nam.t", "names");
+  WriteText(data / "Sig1.T", "signals");
+  WriteText(data / "PRINTER.PRN", "spool");
+  WriteText(data / "notes.txt", "notes");
+  WriteText(data / "PARAM.T.tmp", "half");
+  WriteText(data / "DB.TX", "not data");
+  fs::create_directory(data / "DIR.T");
+  ASSERT_TRUE(Backup("x"));
+
+  fs::path tbak = root.Path() / "TBAK";
+  ASSERT_TRUE(fs::is_directory(tbak));
+  EXPECT_EQ(Snapshot(tbak), (std::vector<std::string>{"DB.T=" + std::string("\x01\x02\x00\x04", 4),
+                                                        "PARAM.T=10\r\n", "Sig1.T=signals", "nam.t=names"}));
+  std::string screen = Screen();
+  auto lines = Lines(screen);
+  EXPECT_EQ(lines.at(0), "All Data files with .T extension have been");
+  EXPECT_EQ(lines.at(1), "     copied to the \\tbak Directory.");
+  EXPECT_EQ(lines.at(2), "");
+  EXPECT_EQ(lines.at(3), "To backup to Floppy discs use the normal MSDOS copy command.");
+  EXPECT_EQ(lines.at(4), "ie  C:> COPY \\T\\*.T A:   to copy data files to disc.");
+  EXPECT_EQ(lines.at(5), "or  C:> COPY \\T\\*.* A:   to copy all files inc prog to disc.");
+  EXPECT_EQ(lines.at(6), "Press any Key to Continue.");
+  EXPECT_FALSE(Backup(""));  // the routine waits for a key after the messages
+}
+
+TEST_F(ImportBackupTest, BackupOverwritesEarlierCopies) {
+  fs::path tbak = root.Path() / "tbak";
+  fs::create_directory(tbak);
+  WriteText(tbak / "DB.T", "an older and longer copy of the prices");
+  WriteText(tbak / "nam.T", "old names");
+  WriteText(tbak / "GONE.T", "a file the data directory no longer has");
+  WriteText(data / "DB.T", "new prices");
+  WriteText(data / "NAM.T", "new names");
+  ASSERT_TRUE(Backup("x"));
+  EXPECT_EQ(Snapshot(tbak), (std::vector<std::string>{"DB.T=new prices", "GONE.T=a file the data directory no longer has",
+                                                        "nam.T=new names"}));
+}
+
+TEST_F(ImportBackupTest, BackupThatCannotMakeItsDirectoryIsARunError) {
+  WriteText(root.Path() / "TBAK", "a file in the way");
+  WriteText(data / "DB.T", "prices");
+  EXPECT_THROW(Backup("x"), platform::RunError);
+  EXPECT_EQ(FileBytes(root.Path() / "TBAK"), "a file in the way");
+  EXPECT_EQ(FileBytes(data / "DB.T"), "prices");
+}
+
+// Whole sessions from the main menu.
+class ImportBackupSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DemoOptions o;
+    o.seed = 3;
+    o.shares = 10;
+    o.periods = 30;
+    o.lastDate = {2026, 6, 10, 0, 0, 0};
+    WriteDemoSystem(data, o);
+  }
+  shell::SessionResult Run(std::string_view script) {
+    shell::HeadlessOptions options;
+    options.clock = platform::DateTime{2026, 6, 10, 9, 0, 0};
+    return shell::RunHeadlessSession(data, script, options);
+  }
+  testing::TempDir root;
+  fs::path data = root.Path() / "T";
+};
+
+TEST_F(ImportBackupSessionTest, F8BacksUpAndReturnsToTheMenu) {
+  shell::SessionResult r = Run("x<F8>{screen backup}x{screen menu}");
+  ASSERT_EQ(r.dumps.size(), 2u);
+  EXPECT_TRUE(HasLine(r.dumps[0].text, "Press any Key to Continue."));
+  EXPECT_NE(r.dumps[1].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+  for (const auto& p : SystemFilesIn(data)) {
+    EXPECT_EQ(FileBytes(root.Path() / "TBAK" / p.filename()), FileBytes(p)) << p;
+  }
+}
+
+TEST_F(ImportBackupSessionTest, F9ImportsADataDiskAndAMissingOneStopsTheProgram) {
+  DemoOptions o;
+  o.seed = 9;
+  o.shares = 4;
+  o.periods = 30;
+  o.lastDate = {2026, 6, 10, 0, 0, 0};
+  WriteDemoSystem(root.Path() / "A", o);
+  EnvGuard noA("TLX_DRIVE_A", std::nullopt);
+  EnvGuard noQ("TLX_DRIVE_Q", std::nullopt);
+  shell::SessionResult r = Run("x<F9>A<Enter>xy{screen menu}");
+  ASSERT_EQ(r.dumps.size(), 1u);
+  EXPECT_NE(r.dumps[0].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+  platform::DataDir d(data);
+  EXPECT_EQ(platform::ReadLeadingNumber(Lines(*d.ReadAll("\\T\\PARAM.T")).at(0)), 13.0f);
+  EXPECT_EQ(ReadShareRecordAt(d, 13).name, ReadShareRecordAt(platform::DataDir(root.Path() / "A"), 4).name);
+
+  shell::SessionResult missing = Run("x<F9>Q<Enter>x");
+  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_TRUE(HasLine(missing.finalScreen, "Fatal Error"));
+  EXPECT_NE(missing.finalScreen.find("no data disk in drive Q:"), std::string::npos);
+  EXPECT_EQ(platform::ReadLeadingNumber(Lines(*d.ReadAll("\\T\\PARAM.T")).at(0)), 13.0f);
+}
+
+}  // namespace
+}  // namespace tlx::database
