@@ -191,7 +191,7 @@ void ImportAdditionalData(shell::Tlx& t) {
 
   const float before = t.SysParam[1];
   if (diskShares < 1.0f) {
-    out.Text("Data disk shows").Num(diskShares).Line("shares; it holds no share data.");
+    out.Text("Data disk shows ").Num(diskShares).Line("shares; it holds no share data.");
     out.Line("Nothing has been imported.");
     WaitForKeyLine(t);
     return;
