@@ -118,6 +118,8 @@ bool AskShares(shell::Tlx& t, bool sectors, int& first, int& last) {
   out.Locate(1, 20);
   out.Line("Share Names - Price Print Routine");
   t.ListCount = count;
+  // The list is chosen here each time: a sector listing earlier in the run must not leave the
+  // share list showing sectors.
   t.ListMode = sectors ? 4 : 0;
   database::ShowShareNames(t);
   out.Locate(23, 1);
@@ -169,8 +171,8 @@ void PrintSection(shell::Tlx& t, signals::SignalChannel& channel, database::Pric
   lpt.NewLine();
   lpt.Tab(28).Text("Short MAV").Zone().Text("Long MAV").Zone().Text("Channel").Zone().Text("Trend").Zone();
   lpt.Text("Relative").Zone().Text("Wghted Short").Zone().Text(values ? "Wghted Long" : "COMPOSITE").NewLine();
-  // The system's heading put a shared display text between the blanks and "Price"; that text is
-  // always empty once the signal file has been opened, which it is for every section.
+  // Between the blanks and "Price" stands the shared display text, which is empty once the
+  // signal file has been opened, as it is before every section: nothing is put there.
   lpt.Text("    ").Text("          Price").Tab(56).Text("Reversal").Zone().Text("Measurement").Zone();
   lpt.Text("Strength Index    MAV").Zone().Text(values ? " MAV" : "  SIGNAL").NewLine();
   lpt.NewLine();

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "report_test_system.h"
+#include "shell/session.h"
+#include "support/temp_dir.h"
 
 namespace tlx::reports {
 namespace {
@@ -111,6 +115,20 @@ TEST_F(PrintRoutineTest, LastShareAboveTheSystemIsAskedAgain) {
   EXPECT_EQ(At(lines[5], 20, 15), "SHARE 2        ");
   EXPECT_EQ(At(lines[5], 35, 15), "SHARE 3        ");
   EXPECT_FLOAT_EQ(t.SysParam[25], 2);
+}
+
+TEST_F(PrintRoutineTest, ShareListAfterASectorListingListsShares) {
+  MakeSystem(3, 20, [](int, int) { return int16_t{1000}; });
+  database::WriteSectorRecordAt(t.Dir(), 7, database::SectorRecord{"OILS", 5});
+  ASSERT_TRUE(Run("<F5>5<Enter>6<Enter>{screen sectors}<Enter>"));
+  ASSERT_TRUE(Run("<F2>5<Enter>6<Enter>{screen shares}<Enter>"));
+  auto sectors = Screen("sectors");
+  auto shares = Screen("shares");
+  ASSERT_EQ(sectors.size(), 25u);
+  ASSERT_EQ(shares.size(), 25u);
+  EXPECT_EQ(At(sectors[2], 2, 8), " 7  OILS");
+  EXPECT_EQ(At(shares[2], 2, 11), " 1  SHARE 1");
+  EXPECT_EQ(At(shares[22], 1, 53), "Press Return to Exit. Enter Coy Range.  First Coy. ? ");
 }
 
 // Two shares priced 100 + p, except 200 at period 9; share values that make period 10's letters
@@ -218,6 +236,57 @@ TEST_F(SignalListingTest, ValuesOptionPrintsLettersThenValuesForEachShare) {
     EXPECT_EQ(lines[v + 7], "");
     from = v + 8;
   }
+}
+
+// Whole sessions: F3 on the main menu starts the routine and its end leads back to the main menu.
+TEST(PrintRoutineSessionTest, MainMenuF3ShowsTheMenuPrintsAndReturns) {
+  tlx::testing::TempDir dir;
+  signals::testing::TestSystem sys;
+  sys.shares = 4;
+  sys.periods = 30;
+  signals::testing::WriteTestSystem(dir.Path(), sys);
+  shell::HeadlessOptions options;
+  options.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
+  shell::SessionResult r = shell::RunHeadlessSession(
+      dir.Path(), "x<F3>{screen menu}<F2>5<Enter>6<Enter>1<Enter>4<Enter>{screen back}", options);
+  ASSERT_TRUE(r.scriptExhausted);
+  ASSERT_EQ(r.dumps.size(), 2u);
+
+  std::vector<std::string> text, attributes;
+  std::istringstream in(r.dumps[0].text), attr(r.dumps[0].attributes);
+  for (std::string l; std::getline(in, l);) text.push_back(l);
+  for (std::string l; std::getline(attr, l);) attributes.push_back(l);
+  ASSERT_EQ(text.size(), 25u);
+  ASSERT_EQ(attributes.size(), 25u);
+  struct Item {
+    int row, col;
+    const char* text;
+    const char* attribute;
+  };
+  const Item items[] = {
+      {5, 20, "Price & Signal Print Routine", "1F"}, {5, 60, "Key", "1F"},
+      {8, 20, "To Finish", "1F"},                    {8, 60, "F1", "1E"},
+      {14, 20, "For Prices , Signal Values & Signals", "1F"}, {14, 60, "F4", "1E"},
+      {16, 20, "For Sector Index", "1F"},            {16, 60, "F5", "1E"},
+  };
+  for (const auto& item : items) {
+    const std::string want = item.text;
+    // The dump is UTF-8: the frame's left side before the texts is one character of three bytes.
+    EXPECT_EQ(text[static_cast<size_t>(item.row)].find(want), static_cast<size_t>(item.col) + 2) << item.text;
+    EXPECT_EQ(attributes[static_cast<size_t>(item.row)].substr(static_cast<size_t>(item.col) * 2, 2), item.attribute)
+        << item.text;
+  }
+
+  EXPECT_NE(r.dumps[1].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+  ASSERT_GE(r.printed.size(), 2u);
+  EXPECT_EQ(r.printed.front(), '\x0f');
+  EXPECT_EQ(r.printed.back(), '\x0c');
+  EXPECT_NE(r.printed.find(" 6 " + PeriodDateText(6)), std::string::npos);
+  std::ifstream param(dir.Path() / "PARAM.T");
+  std::string line;
+  for (int i = 1; i <= 25 && std::getline(param, line); ++i) {
+  }
+  EXPECT_EQ(line, "2\r");
 }
 
 PeriodValues Values(float price, std::initializer_list<std::pair<int, float>> v) {
