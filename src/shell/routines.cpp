@@ -4,6 +4,7 @@
 #include "database/import_backup.h"
 #include "database/revision.h"
 #include "database/share_addition.h"
+#include "portfolio/portfolio.h"
 #include "reports/print_routine.h"
 #include "shell/tlx.h"
 #include "signals/signal_generation.h"
@@ -22,6 +23,7 @@ bool MenuRoutineBuilt(int menuChoice) {
     case 3: return true;
     case 7: return true;
     case 8: return true;
+    case 9: return true;
     case 10: return true;
     case 11: return true;
     default: return false;
@@ -33,6 +35,7 @@ void RunMenuRoutine(Tlx& t, int menuChoice) {
     case 3: reports::PriceSignalPrintRoutine(t); break;
     case 7: database::AddNewShares(t); break;
     case 8: database::RevisionMenu(t); break;
+    case 9: portfolio::PortfolioEntry(t); break;
     case 10: database::BackUpData(t); break;
     case 11: database::ImportAdditionalData(t); break;
     default: (void)t; break;

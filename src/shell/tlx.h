@@ -47,6 +47,8 @@ struct Tlx {
   std::string ShareName;
   std::string PeriodUnit = "Week";
   std::string PeriodDate;
+  // The date (DD/MM/YY) given to the price update made in this run; empty while none was made.
+  std::string UpdateDate;
   std::string VersionText = "ver 3.1";
   int MenuChoice = 0;
   int SystemChoice = 0;

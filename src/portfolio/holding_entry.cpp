@@ -1,0 +1,47 @@
+#include "portfolio/holding_entry.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/line_entry.h"
+#include "platform/rounding.h"
+#include "shell/text_kit.h"
+#include "shell/tlx.h"
+
+namespace tlx::portfolio {
+
+int WholeNumber(float value) {
+  return static_cast<int>(platform::RoundHalfEven(std::clamp(value, -1e6f, 1e6f)));
+}
+
+void BlankFrom(shell::Tlx& t, int row, int column) {
+  auto& out = t.Out();
+  if (row < 1 || row > 25 || column < 1 || column > 80) return;
+  shell::PutText(t, row - 1, column - 1, std::string(static_cast<size_t>(81 - column), ' '), out.Fore() & 15,
+                 out.Back());
+}
+
+float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::string_view refusal,
+                       const std::function<bool(float)>& fits) {
+  auto& out = t.Out();
+  bool refused = false;
+  for (;;) {
+    out.Locate(row, column);
+    const float v = platform::InputNumber(out, t.Keys(), "", true);
+    if (fits(v)) {
+      if (refused) BlankFrom(t, messageRow, 1);
+      return v;
+    }
+    refused = true;
+    BlankFrom(t, row, column);
+    BlankFrom(t, messageRow, 1);
+    shell::PutText(t, messageRow - 1, 6, refusal, out.Fore() & 15, out.Back());
+  }
+}
+
+void WriteAveragePrice(shell::Tlx& t, float cost, float shares) {
+  t.Out().Using("####.##", cost * 100.0f / shares);
+}
+
+}  // namespace tlx::portfolio

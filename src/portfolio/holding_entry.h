@@ -1,0 +1,34 @@
+// Pieces shared by the purchase and sale entries of the single portfolio and of the sub-portfolios.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace tlx::shell {
+struct Tlx;
+}
+
+namespace tlx::portfolio {
+
+enum class Amendment { kPurchase, kSale };
+
+// The refusals of a quantity or an amount that would take a 16-bit holding field out of range.
+inline constexpr std::string_view kHoldingRefused = "Holding would go beyond -32768 to 32767. Try Again.";
+inline constexpr std::string_view kCostRefused = "Cost would go beyond -32768 to 32767. Try Again.";
+
+// A typed number as a whole number (nearest, halves to even), kept within +-1000000.
+int WholeNumber(float value);
+
+// Writes blanks from (row, column) to the end of the row in the cursor colours; the cursor stays.
+void BlankFrom(shell::Tlx& t, int row, int column);
+
+// Takes a number at (row, column) with "? " until `fits` accepts it. After each refused answer the
+// answer is blanked, `refusal` is shown at column 7 of `messageRow` and the number is asked again;
+// the refusal is blanked once an answer is accepted.
+float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::string_view refusal,
+                       const std::function<bool(float)>& fits);
+
+// The average price in pence of `cost` pounds for `shares` shares, formatted "####.##".
+void WriteAveragePrice(shell::Tlx& t, float cost, float shares);
+
+}  // namespace tlx::portfolio

@@ -1,0 +1,30 @@
+// The portfolio routines of the main menu (F7): the single portfolio, whose holdings are the
+// holding and cost fields of the share catalogue, with its purchases and sales and its valuation;
+// and, once sub-portfolios are set up, the multi-portfolio menu (sub_portfolios.h).
+#pragma once
+
+#include "portfolio/holding_entry.h"
+
+namespace tlx::shell {
+struct Tlx;
+}
+
+namespace tlx::portfolio {
+
+// Reads PeriodDate (the current period's date; blanks while no period is stored) and shows the
+// single-portfolio menu while slot 19 is 0 or less, otherwise the multi-portfolio menu; every
+// operation but "To Finish" comes back here, so the menu shown follows slot 19. Returns to the
+// caller (the main dispatch) on F1.
+void PortfolioEntry(shell::Tlx& t);
+
+// The single-portfolio menu: F1 to F6. Returns false for "To Finish", true after an operation.
+bool SinglePortfolioMenu(shell::Tlx& t);
+
+// A purchase or sale of one share in the single portfolio: updates SharesHeld and HoldingCost in
+// memory and the share's NAM.T record. A share number outside 1..slot 1 (taken to the nearest
+// whole number) ends it without change. A quantity or an amount that would take the holding or the
+// cost beyond the 16-bit range of its field is refused and asked again, so NAM.T always receives
+// values that fit.
+void AmendSingleHolding(shell::Tlx& t, Amendment kind);
+
+}  // namespace tlx::portfolio

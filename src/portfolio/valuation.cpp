@@ -1,0 +1,230 @@
+#include "portfolio/valuation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "database/catalogue.h"
+#include "database/price_db.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "portfolio/portfolio_files.h"
+#include "shell/text_kit.h"
+#include "shell/tlx.h"
+
+namespace tlx::portfolio {
+
+namespace {
+
+enum class Variant { kSingle, kSub, kMaster };
+
+// The sort key of a share that is not (or no longer) to be listed.
+constexpr float kNotListed = -999999.0f;
+constexpr int kYearPeriods = 52;
+constexpr int kThreeMonthDays = 60;
+
+struct Report {
+  Variant variant;
+  int portfolio = 0;
+  bool printed = false;
+  bool threeMonths = false;  // sub and master reports in daily mode
+  int distance = kYearPeriods;
+};
+
+// The holding of share n: the per-share arrays (refreshed from NAM.T), or the sub-portfolio's
+// holding record.
+struct ShareHolding {
+  float shares = 0;
+  float cost = 0;
+};
+
+// `withRecord`: the share-name record is read too (always for the single and master reports).
+ShareHolding LoadHolding(shell::Tlx& t, const Report& r, PortfolioFiles* files, int n, bool withRecord) {
+  if (withRecord || r.variant != Variant::kSub) {
+    t.ShareNo = n;
+    database::ReadShareRecord(t);
+  }
+  if (r.variant == Variant::kSub) {
+    Holding h = files->ReadHolding(r.portfolio, n);
+    return ShareHolding{static_cast<float>(h.shares), static_cast<float>(h.cost)};
+  }
+  auto i = static_cast<size_t>(n);
+  return ShareHolding{t.SharesHeld[i], t.HoldingCost[i]};
+}
+
+// S(n, j), with j brought up to period 1 when the comparison reaches before the first period.
+float Stored(database::PriceFile& prices, int k, int n, int j) {
+  if (k < 1) return 0;
+  return static_cast<float>(prices.ReadStored(n, j < 1 ? 1 : j));
+}
+
+float ValueNow(database::PriceFile& prices, int k, int n, float shares) {
+  const float price = Stored(prices, k, n, k) / 10.0f;
+  return std::floor(price * shares / 100.0f);
+}
+
+float Percentage(const Report& r, float gain, float cost) {
+  return r.variant == Variant::kSub ? 100.0f * gain / cost : 100.0f / cost * gain;
+}
+
+void PrintedHeading(shell::Tlx& t, const Report& r) {
+  auto& lpt = t.Lpt();
+  lpt.Tab(3).Text(t.PeriodUnit).Text(" No. ").Num(static_cast<float>(t.Period()));
+  lpt.Tab(20).Text("No of").Tab(29).Text("Cost").Tab(37).Text("Current").Tab(46).Text("Value");
+  lpt.Tab(55).Text(r.threeMonths ? "3 Mth" : "Year's").Tab(64).Text("Value");
+  lpt.Tab(73).Text(t.PeriodUnit + "'s").Tab(85).Text("Value").Tab(95).Text("Profit   %").NewLine();
+
+  std::string yearAgo = "L Year";
+  std::string lastPeriod = "L " + t.PeriodUnit;
+  if (r.variant != Variant::kSingle) {
+    yearAgo = r.threeMonths ? "3 Mth Ago" : (r.variant == Variant::kMaster ? "L Year's" : "L Year");
+    lastPeriod = r.threeMonths ? "Yesterday" : "L Week";
+  }
+  lpt.Tab(3).Text(t.PeriodDate).Tab(20).Text("Shares").Tab(37).Text("Price").Tab(46).Text(yearAgo);
+  lpt.Tab(55).Text("Profit").Tab(64).Text(lastPeriod).Tab(73).Text("Profit").Tab(86).Text("Now");
+  lpt.Tab(97).Text("Overall").NewLine();
+}
+
+void ScreenHeading(shell::Tlx& t, const Report& r) {
+  auto& out = t.Out();
+  out.Tab(3).Text(t.PeriodUnit).Text(" No. ").Num(static_cast<float>(t.Period()));
+  out.Tab(20).Text("No of").Tab(29).Text("Current");
+  out.Tab(r.variant == Variant::kSub ? 38 : 37).Text(r.threeMonths ? "3 Mth" : "Year's");
+  out.Tab(46).Text(t.PeriodUnit + "'s").Tab(58).Text("Value").Tab(68).Text("Profit   %").NewLine();
+  out.Tab(3).Text(t.UpdateDate).Tab(20).Text("Shares").Tab(29).Text("Price").Tab(37).Text("Profit");
+  out.Tab(46).Text("Profit").Tab(59).Text("Now").Tab(70).Text("Overall").NewLine();
+}
+
+void Valuation(shell::Tlx& t, Report r, bool all) {
+  auto& out = t.Out();
+  auto& lpt = t.Lpt();
+  r.threeMonths = r.variant != Variant::kSingle && t.SysParam[20] != 0.0f;
+  r.distance = r.threeMonths ? kThreeMonthDays : kYearPeriods;
+
+  // 1. Start.
+  std::optional<PortfolioFiles> files;
+  if (r.variant == Variant::kSub) files.emplace(t.Dir());
+  switch (r.variant) {
+    case Variant::kSingle:
+      out.Cls();
+      out.NewLine();
+      if (r.printed) {
+        shell::PrinterPrompt(t);
+        lpt.Condensed();
+        lpt.Tab(20).Line("Portfolio Valuation");
+      }
+      break;
+    case Variant::kSub: {
+      const std::string name = files->ReadName(r.portfolio);
+      out.Cls();
+      out.Locate(2, 20);
+      out.Text("Valuation of Sub Portfolio").Num(static_cast<float>(r.portfolio)).Line(name);
+      if (r.printed) lpt.Tab(30).Text("Sub Portfolio Valuation for").Num(static_cast<float>(r.portfolio)).Line(name);
+      break;
+    }
+    case Variant::kMaster:
+      out.Cls();
+      out.Locate(2, 30);
+      out.Line("Valuation of Master Portfolio");
+      if (r.printed) lpt.Tab(30).Line("Master Portfolio Valuation");
+      break;
+  }
+  if (r.printed) {
+    lpt.NewLine();
+    PrintedHeading(t, r);
+    lpt.NewLine();
+  }
+  ScreenHeading(t, r);
+  if (r.variant == Variant::kMaster) out.NewLine();
+  float tc = 0, ty = 0, tl = 0, tv = 0, tg = 0;
+
+  // 4. Sort keys: the overall profit of every held share.
+  database::PriceFile prices(t.Dir());
+  const int shares = std::min(t.Shares(), shell::kMaxShares);
+  const int k = t.Period();
+  auto& key = t.PriceSeries;
+  for (int n = 1; n <= shares; ++n) {
+    auto i = static_cast<size_t>(n);
+    key[i] = kNotListed;
+    ShareHolding h = LoadHolding(t, r, files ? &*files : nullptr, n, false);
+    if (h.shares != 0) key[i] = ValueNow(prices, k, n, h.shares) - h.cost;
+  }
+
+  // 5. The shares in falling order of overall profit (equal profits in share-number order).
+  for (;;) {
+    int n = 0;
+    float best = kNotListed;
+    for (int j = 1; j <= shares; ++j) {
+      if (key[static_cast<size_t>(j)] > best) {
+        best = key[static_cast<size_t>(j)];
+        n = j;
+      }
+    }
+    if (n == 0) break;
+    key[static_cast<size_t>(n)] = kNotListed;
+    ShareHolding h = LoadHolding(t, r, files ? &*files : nullptr, n, true);
+
+    const float price = Stored(prices, k, n, k) / 10.0f;
+    const float v = std::floor(price * h.shares / 100.0f);
+    const float l = std::floor(Stored(prices, k, n, k - 1) * h.shares / 1000.0f);
+    const float y = std::floor(Stored(prices, k, n, k - r.distance) * h.shares / 1000.0f);
+    const float g = v - h.cost;
+    tc += h.cost;
+    ty += y;
+    tl += l;
+    tv += v;
+    tg += g;
+
+    if (r.printed) {
+      lpt.Num(static_cast<float>(n)).Tab(6).Text(t.ShareName).Tab(21).Num(h.shares).Tab(28).Num(h.cost);
+      lpt.Tab(37).Num(price).Tab(46).Num(y).Tab(55).Num(v - y).Tab(64).Num(l).Tab(73).Num(v - l);
+      lpt.Tab(84).Num(v).Tab(95).Num(g);
+      if (h.cost > 0) lpt.Tab(102).Using("####.#", Percentage(r, g, h.cost));
+      lpt.NewLine();
+    }
+    out.Num(static_cast<float>(n)).Tab(6).Text(t.ShareName).Tab(21).Num(h.shares).Tab(28).Num(price);
+    out.Tab(37).Num(v - y).Tab(46).Num(v - l).Tab(57).Num(v).Tab(68).Num(g);
+    if (h.cost > 0) out.Tab(75).Using("####.#", Percentage(r, g, h.cost));
+    out.NewLine();
+  }
+
+  // 6. Totals.
+  out.NewLine();
+  out.Tab(6).Text("Total").Tab(28).Num(tc).Tab(37).Num(tv - ty).Tab(46).Num(tv - tl).Tab(57).Num(tv);
+  out.Tab(68).Num(tg);
+  if (tc > 0) out.Tab(75).Using("####.#", 100.0f * tg / tc);
+  out.NewLine();
+  if (r.printed) {
+    lpt.NewLine();
+    lpt.Tab(6).Text("Total").Tab(28).Num(tc).Tab(46).Num(ty).Tab(55).Num(tv - ty).Tab(64).Num(tl);
+    lpt.Tab(73).Num(tv - tl).Tab(84).Num(tv).Tab(95).Num(tg);
+    if (tc > 0) lpt.Tab(102).Using("####.#", 100.0f * tg / tc);
+    lpt.NewLine();
+  }
+
+  // 7. End.
+  if (all) {
+    if (r.printed) lpt.NewLine().NewLine().NewLine();
+    return;
+  }
+  if (r.printed) lpt.FormFeed();
+  out.Tab(25).Line("Press any Key to Continue");
+  t.Keys().WaitAny();
+}
+
+}  // namespace
+
+void PortfolioValuation(shell::Tlx& t, bool printed) {
+  Valuation(t, Report{Variant::kSingle, 0, printed}, false);
+}
+
+void SubPortfolioValuation(shell::Tlx& t, int portfolio, bool printed, bool all) {
+  Valuation(t, Report{Variant::kSub, portfolio, printed}, all);
+}
+
+void MasterPortfolioValuation(shell::Tlx& t, bool printed, bool all) {
+  Valuation(t, Report{Variant::kMaster, 0, printed}, all);
+}
+
+}  // namespace tlx::portfolio
