@@ -1,0 +1,109 @@
+// A small system for the portfolio tests: dated periods, named shares with prices, and helpers to
+// set holdings and stored prices and to read the screen and the catalogue back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "database/catalogue.h"
+#include "database/price_db.h"
+#include "platform/errors.h"
+#include "shell/params.h"
+#include "shell/tlx.h"
+#include "support/headless_machine.h"
+
+namespace tlx::portfolio {
+
+// A line built from texts placed at 1-based columns, blank-filled in between.
+inline std::string Cols(std::initializer_list<std::pair<int, std::string>> items) {
+  std::string s;
+  for (const auto& [col, text] : items) {
+    if (static_cast<int>(s.size()) < col - 1) s.resize(static_cast<size_t>(col - 1), ' ');
+    s += text;
+  }
+  return s;
+}
+
+inline std::string DateFor(int p) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/24  ", (p - 1) % 28 + 1, (p - 1) / 28 % 12 + 1);
+  return buf;
+}
+
+class PortfolioSystem : public ::testing::Test {
+ protected:
+  // `shares` shares "SHARE 001".. (sector 4, index code 1000 + n, nothing held), each with the stored
+  // price 1000 (100p) in every one of `periods` dated periods.
+  void MakeSystem(int shares, int periods, bool daily = false) {
+    float slots[61];
+    shell::NewSystemParams(slots, shell::NewSystemOptions{daily});
+    std::copy(std::begin(slots), std::end(slots), t.SysParam.begin());
+    t.SysParam[1] = static_cast<float>(shares);
+    t.SysParam[2] = static_cast<float>(periods);
+    t.SysParam[39] = 1;  // printer reminder already shown
+    t.PeriodUnit = daily ? "Day " : "Week";
+    shell::SaveParams(t);
+    database::PeriodCalendar calendar(t.Dir());
+    database::PriceFile prices(t.Dir());
+    for (int p = 1; p <= periods; ++p) calendar.Write(p, DateFor(p));
+    for (int s = 1; s <= shares; ++s) {
+      char name[32];
+      std::snprintf(name, sizeof name, "SHARE %03d", s);
+      database::WriteShareRecordAt(t.Dir(), s, database::ShareRecord{name, 4, static_cast<int16_t>(1000 + s), 0, 0});
+      t.ShareNo = s;
+      database::ReadShareRecord(t);
+      for (int p = 1; p <= periods; ++p) prices.File().WriteInt16(database::BlockRecordNo(s, p), 1000);
+    }
+    t.PeriodDate = DateFor(periods);
+  }
+
+  void SetStored(int share, int period, int16_t stored) {
+    database::PriceFile(t.Dir()).File().WriteInt16(database::BlockRecordNo(share, period), stored);
+  }
+  // The share's holding in NAM.T and in memory.
+  void SetHolding(int share, int16_t held, int16_t cost) {
+    database::ShareRecord r = database::ReadShareRecordAt(t.Dir(), share);
+    r.holding = held;
+    r.cost = cost;
+    database::WriteShareRecordAt(t.Dir(), share, r);
+    t.SharesHeld[static_cast<size_t>(share)] = held;
+    t.HoldingCost[static_cast<size_t>(share)] = cost;
+  }
+  database::ShareRecord Record(int share) { return database::ReadShareRecordAt(t.Dir(), share); }
+
+  // Runs `routine` on the script; true when it returned before the script ran out.
+  template <typename Routine>
+  bool Run(std::string_view script, Routine routine) {
+    m.frontEnd.AddScript(script);
+    try {
+      routine();
+      return true;
+    } catch (const platform::InputExhausted&) {
+      return false;
+    }
+  }
+
+  // 1-based row of the current screen, right-trimmed (CP437 bytes).
+  std::string Row(int row) {
+    std::string s = m.Row(row - 1);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+  }
+  // Text at a 1-based row and column of the current screen.
+  std::string At(int row, int col, size_t length) {
+    std::string s = m.Row(row - 1);
+    s.resize(80, ' ');
+    return s.substr(static_cast<size_t>(col - 1), length);
+  }
+  const std::string& Printed() { return m.machine.printer.Printed(); }
+
+  testing::HeadlessMachine m;
+  shell::Tlx& t = m.t;
+};
+
+}  // namespace tlx::portfolio
