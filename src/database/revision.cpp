@@ -8,6 +8,7 @@
 
 #include "database/catalogue.h"
 #include "database/price_db.h"
+#include "fundamentals/fundamental_analysis.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
 #include "platform/keyboard.h"
@@ -402,9 +403,11 @@ void RevisionMenu(shell::Tlx& t) {
   shell::KeysOff(t);
   t.RevisionChoice = key == 1 ? 0 : key;
 
-  // F6 and F7 start the fundamental analysis with RevisionChoice 6 or 7 once it is part of the
-  // program; until then they return to the main menu at once.
-  if (t.RevisionChoice == 6 || t.RevisionChoice == 7) return;
+  // F6 and F7, not shown on the menu, start the fundamental analysis.
+  if (t.RevisionChoice == 6 || t.RevisionChoice == 7) {
+    fundamentals::RunFundamentalAnalysis(t, t.RevisionChoice);
+    return;
+  }
   RevisionRoutine(t);
 }
 

@@ -183,18 +183,26 @@ TEST_F(RevisionTest, ValuesThatDoNotFitTheirRecordsAreAskedAgain) {
   }
 }
 
-TEST_F(RevisionTest, HiddenKeysF6AndF7ReturnAtOnce) {
-  for (const char* key : {"<F6>", "<F7>"}) {
+TEST_F(RevisionTest, HiddenKeysF6AndF7StartTheFundamentalAnalysis) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<F6>", "Fundamental Analysis Share Input Routine"},
+      {"<F7>", "Choose Analysis Type"},
+  };
+  for (const auto& [key, title] : cases) {
     MakeSystem(2, 10);
-    ASSERT_TRUE(Run(-1, key)) << key;
-    auto menu = Screen();
-    EXPECT_EQ(menu[6].substr(20, 31), "Share & Sector Revision Routine");
-    EXPECT_EQ(menu[8].substr(8, 9), "To Finish");
-    EXPECT_EQ(menu[16].substr(60, 2), "F5");
-    EXPECT_FALSE(Has(menu, "F6"));
+    EXPECT_FALSE(Run(-1, key)) << key;  // the analysis waits for its first answer
     EXPECT_EQ(t.RevisionChoice, key[2] - '0');
+    EXPECT_TRUE(Has(Screen(), title)) << key;
     EXPECT_FALSE(Has(Screen(), "Revision Complete")) << key;
   }
+  // The menu does not show the two keys.
+  MakeSystem(2, 10);
+  EXPECT_FALSE(Run(-1, ""));
+  auto menu = Screen();
+  EXPECT_EQ(menu[6].substr(20, 31), "Share & Sector Revision Routine");
+  EXPECT_EQ(menu[8].substr(8, 9), "To Finish");
+  EXPECT_EQ(menu[16].substr(60, 2), "F5");
+  EXPECT_FALSE(Has(menu, "F6"));
 }
 
 TEST_F(RevisionTest, MenuKeysRunTheirRoutines) {
@@ -285,7 +293,7 @@ TEST_F(RevisionTest, SectorCatalogueAddsASectorAndRefusesNumbersOutOfRange) {
 }
 
 // Whole sessions: the revision menu reached from the main menu and left back to it.
-TEST(RevisionSessionTest, MainMenuF6RevisesAPriceAndHiddenKeysGoBackToTheMainMenu) {
+TEST(RevisionSessionTest, MainMenuF6RevisesAPriceAndTheHiddenF7LeadsToTheFundamentalAnalysis) {
   testing::TempDir dir;
   DemoOptions o;
   o.seed = 5;
@@ -296,12 +304,14 @@ TEST(RevisionSessionTest, MainMenuF6RevisesAPriceAndHiddenKeysGoBackToTheMainMen
   shell::HeadlessOptions options;
   options.clock = platform::DateTime{2026, 6, 12, 9, 0, 0};
   shell::SessionResult r = shell::RunHeadlessSession(
-      dir.Path(), "x<F6>{screen revision}<F2>3<Enter>4<Enter>250<Enter>n{screen main}<F6><F7>{screen again}", options);
+      dir.Path(), "x<F6>{screen revision}<F2>3<Enter>4<Enter>250<Enter>n{screen main}<F6><F7>{screen fundamentals}0<Enter>"
+      "{screen again}", options);
   ASSERT_TRUE(r.scriptExhausted);
-  ASSERT_EQ(r.dumps.size(), 3u);
+  ASSERT_EQ(r.dumps.size(), 4u);
   EXPECT_NE(r.dumps[0].text.find("Share & Sector Revision Routine"), std::string::npos);
   EXPECT_NE(r.dumps[1].text.find("TRENDLEX MAIN MENU"), std::string::npos);
-  EXPECT_NE(r.dumps[2].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+  EXPECT_NE(r.dumps[2].text.find("Choose Analysis Type"), std::string::npos);
+  EXPECT_NE(r.dumps[3].text.find("TRENDLEX MAIN MENU"), std::string::npos);
   EXPECT_FLOAT_EQ(PriceFile(platform::DataDir(dir.Path())).ReadPrice(3, 4), 250.0f);
 }
 
