@@ -253,7 +253,7 @@ class FundamentalAnalysisTest : public ::testing::Test {
 
 TEST_F(FundamentalAnalysisTest, InputRoutineTakesTheTypedValuesDerivesTheRestAndShowsTheTable) {
   Store(2, Values({{6, 99}, {19, 1}}));
-  ASSERT_TRUE(Run(6, "2<Enter>{screen entry}10<Enter>150<Enter>300<Enter>4<Enter>25<Enter>30<Enter>"
+  ASSERT_TRUE(Run(6, "129<Enter>2<Enter>{screen entry}10<Enter>150<Enter>300<Enter>4<Enter>25<Enter>30<Enter>"
                      "120<Enter>35<Enter>{screen data}x0<Enter>"));
   Parameters p = Stored(2);
   const std::pair<int, float> want[] = {{1, 10},  {2, 20},  {3, 150}, {4, 300}, {5, 4},  {6, 10},   {7, 2},
@@ -395,6 +395,20 @@ TEST_F(FundamentalAnalysisTest, CorrectionOfAllSharesSkipsTheSuppressedOne) {
   ASSERT_TRUE(Run(7, "5<Enter>0<Enter>0<Enter>0<Enter>0<Enter>0<Enter>0<Enter>0<Enter>"));
   for (int s : {1, 2, 3, 4, 6}) EXPECT_GT(Stored(s)[19], 0.0f) << s;
   EXPECT_EQ(Stored(5)[19], 0.0f);
+}
+
+TEST_F(FundamentalAnalysisTest, PriceIsTheCurrentPriceInWholePenceHalvesToEven) {
+  {
+    database::PriceFile prices(t.Dir());
+    prices.WritePrice(2, 3, 122.5f);
+    prices.WritePrice(3, 3, 123.5f);
+    prices.WritePrice(4, 3, 99.4f);
+  }
+  ASSERT_TRUE(Run(7, "1<Enter>2<Enter>x3<Enter>x4<Enter>x0<Enter>0<Enter>"));
+  EXPECT_EQ(Stored(2)[19], 122.0f);
+  EXPECT_EQ(Stored(3)[19], 124.0f);
+  EXPECT_EQ(Stored(4)[19], 99.0f);
+  EXPECT_TRUE(m.machine.printer.Printed().empty());
 }
 
 TEST_F(FundamentalAnalysisTest, WithoutACurrentPeriodThePriceIsZero) {
