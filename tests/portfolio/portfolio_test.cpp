@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "database/demo_system.h"
+#include "portfolio/portfolio_files.h"
 #include "portfolio/portfolio_test_system.h"
+#include "shell/session.h"
 #include "portfolio/sub_portfolios.h"
 #include "support/file_bytes.h"
 
@@ -163,6 +168,46 @@ TEST_F(PortfolioEntryTest, MultiMenuDirectlyOnceASubPortfolioExists) {
   EXPECT_NE(menu.find("Multi Portfolio Analysis Routine"), std::string::npos);
   EXPECT_EQ(At(24, 71, 3), "F10");
   EXPECT_EQ(At(24, 16, 48), "Screen Display only the Master Portfolio Summary");
+}
+
+}  // namespace
+}  // namespace tlx::portfolio
+
+namespace tlx::portfolio {
+namespace {
+
+// A whole session: F7 of the main menu, a purchase, a first sub-portfolio, and back.
+TEST(PortfolioSessionTest, MainMenuF7BuysSharesCreatesASubPortfolioAndReturns) {
+  testing::TempDir dir;
+  database::DemoOptions o;
+  o.seed = 5;
+  o.shares = 6;
+  o.periods = 30;
+  o.lastDate = {2026, 6, 12, 0, 0, 0};
+  database::WriteDemoSystem(dir.Path(), o);
+  platform::DataDir data(dir.Path());
+  const database::ShareRecord before = database::ReadShareRecordAt(data, 3);
+  shell::HeadlessOptions options;
+  options.clock = platform::DateTime{2026, 6, 12, 9, 0, 0};
+  shell::SessionResult r = shell::RunHeadlessSession(
+      dir.Path(),
+      "x<F7>{screen single}<F2>3<Enter>10<Enter>20<Enter>x{screen again}<F6><F6>ALICE<Enter>{screen multi}<F1>"
+      "{screen main}",
+      options);
+  ASSERT_TRUE(r.scriptExhausted);
+  ASSERT_EQ(r.dumps.size(), 4u);
+  EXPECT_NE(r.dumps[0].text.find("Single Portfolio Analysis Routine"), std::string::npos);
+  EXPECT_NE(r.dumps[1].text.find("Single Portfolio Analysis Routine"), std::string::npos);
+  EXPECT_NE(r.dumps[2].text.find("Multi Portfolio Analysis Routine"), std::string::npos);
+  EXPECT_NE(r.dumps[3].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+  const database::ShareRecord after = database::ReadShareRecordAt(data, 3);
+  EXPECT_EQ(after.holding, before.holding + 10);
+  EXPECT_EQ(after.cost, before.cost + 20);
+  EXPECT_EQ(PortfolioFiles(data).ReadName(1), "ALICE" + std::string(19, ' '));
+  std::istringstream params(*data.ReadAll("\\T\\PARAM.T"));
+  std::string line;
+  for (int slot = 1; slot <= 19; ++slot) std::getline(params, line);
+  EXPECT_EQ(line.substr(0, 1), "1");  // slot 19: one sub-portfolio
 }
 
 }  // namespace
