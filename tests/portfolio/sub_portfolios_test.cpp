@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "portfolio/portfolio.h"
 #include "portfolio/portfolio_files.h"
 #include "portfolio/portfolio_test_system.h"
 #include "support/file_bytes.h"
@@ -270,6 +273,30 @@ TEST_F(SubPortfolioTest, PrintAllSendsOneCondensedByteAndOneFormFeed) {
   const std::string alicePart = out.substr(alice, bob - alice);
   EXPECT_NE(alicePart.find("SHARE 002"), std::string::npos);
   EXPECT_EQ(alicePart.find("SHARE 003"), std::string::npos);
+}
+
+// Reports printed alone from the menu send no condensed-print byte but end with a form feed each.
+TEST_F(SubPortfolioTest, MenuPrintsTheMasterAndAChosenSubPortfolio) {
+  ASSERT_TRUE(Create("ALICE"));
+  ASSERT_TRUE(Create("BOB"));
+  Put(2, 3, 10, 5);
+  RecomputeMasterHoldings(t);
+  ASSERT_TRUE(Run("<F9>x<F4>{screen list}2<Enter>x<F5>{screen none}0<Enter><F1>", [&] { PortfolioEntry(t); }));
+  const std::string& out = Printed();
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\x0f'), 0);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\x0c'), 2);
+  const size_t master = out.find(Cols({{30, "Master Portfolio Valuation"}}));
+  const size_t bob = out.find(Cols({{30, "Sub Portfolio Valuation for 2 " + Name24("BOB")}}));
+  ASSERT_NE(master, std::string::npos);
+  ASSERT_NE(bob, std::string::npos);
+  EXPECT_LT(master, bob);
+  EXPECT_NE(out.find("SHARE 003", bob), std::string::npos);
+  const std::string list = m.frontEnd.Dumps().at(0).text;
+  EXPECT_EQ(list.substr(0, 20), "          1   ALICE\n");  // the printer reminder cleared the screen
+  EXPECT_NE(list.find("\n\n         What no Portfolio to print ?"), std::string::npos);
+  const std::string none = m.frontEnd.Dumps().at(1).text;
+  EXPECT_NE(none.find("                    2 SUB PORTFOLIOS HAVE BEEN SET UP."), std::string::npos);
 }
 
 }  // namespace
