@@ -146,6 +146,8 @@ bool MultiPortfolioMenu(shell::Tlx& t) {
   shell::KeysOff(t);
   if (key == 1) return false;
   StartOperation(t, key == 4 || key == 8 || key == 9);
+  // Both files are open (and so exist) for every operation; the operations open their own handles.
+  PortfolioFiles files(t.Dir());
   switch (key) {
     case 2: AmendSubHolding(t, Amendment::kPurchase); break;
     case 3: AmendSubHolding(t, Amendment::kSale); break;
