@@ -8,13 +8,11 @@
 #include "reports/print_routine.h"
 #include "shell/tlx.h"
 #include "signals/signal_generation.h"
+#include "update/graph_pause.h"
 
 namespace tlx::shell {
 
-void RunUpdateCycle(Tlx& t) {
-  // The price update is not part of the program yet.
-  t.RunMode = 0;
-}
+void RunUpdateCycle(Tlx& t) { update::UpdateCycle(t); }
 
 void RunSignalPath(Tlx& t) { signals::SignalSystemPath(t); }
 

@@ -14,6 +14,17 @@ inline constexpr int kMaxShares = 128;
 inline constexpr int kMaxPeriods = 520;
 inline constexpr int kParamSlots = 60;
 
+// The price update's own state, kept between its calls across the graph pauses.
+struct UpdateRunState {
+  int period = 0;           // n, the period being added
+  int share = 0;            // the share whose analysis ended with the last pause
+  std::string dateText;     // the date text of period n, 10 characters
+  bool replication = false; // period n is made by copying period n - 1
+  float ftseReference = 0;  // F_Y: the FTSE 100 one reference interval back
+  float ftseNow = 0;        // F_P: the FTSE 100 of period n
+  int rankingCount = 100;   // the sector ranking's counter: entry i at PriceSeries 100 + i, 200 + i
+};
+
 struct Tlx {
   explicit Tlx(platform::Machine& machine) : m(machine) {}
   Tlx(const Tlx&) = delete;
@@ -41,6 +52,7 @@ struct Tlx {
   std::array<std::array<float, 4>, 12> SignalCounts{};
   std::array<float, 53> Ma25Series{};
   std::array<int16_t, 791> GraphBuffer{};
+  UpdateRunState Update;
 
   // Shared variables.
   int ShareNo = 0;

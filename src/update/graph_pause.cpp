@@ -1,0 +1,51 @@
+#include "update/graph_pause.h"
+
+#include <array>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "shell/main_menu.h"
+#include "shell/tlx.h"
+#include "update/price_update.h"
+
+namespace tlx::update {
+
+void BuildGraphWindow(shell::Tlx& t) {
+  const int last = t.Period();
+  std::array<float, 51> prices{};
+  for (int i = last - 49; i <= last; ++i) {
+    const int k = 50 - last + i;
+    prices[static_cast<size_t>(k)] = i >= 0 ? t.PriceSeries[static_cast<size_t>(i)] : 0.0f;
+  }
+  for (size_t k = 1; k <= 50; ++k) {
+    t.PriceSeries[2 * k - 1] = prices[k];
+    t.PriceSeries[2 * k] = prices[k];
+  }
+}
+
+void UpdateCycle(shell::Tlx& t) {
+  for (;;) {
+    PriceUpdateRun(t);
+    if (t.RunMode != 7) {
+      t.RunMode = 0;
+      shell::ShowMainMenu(t);
+      return;
+    }
+    const auto s = static_cast<size_t>(t.ShareNo);
+    if (t.SysParam[24] == 1.0f && t.SharesHeld[s] == 0.0f && t.ShareNo != 1) {
+      t.Out().Locate(23, 28);
+      t.Out().Text("PRESS ANY KEY TO CONTINUE");
+      t.Keys().WaitAny();
+    } else {
+      BuildGraphWindow(t);
+      // The historic graph routine that draws the window is not part of the program yet: until it
+      // is, the pause waits for a key as it does for a share without a graph.
+      t.Out().Locate(23, 28);
+      t.Out().Text("PRESS ANY KEY TO CONTINUE");
+      t.Keys().WaitAny();
+    }
+    t.RunMode = 4;
+  }
+}
+
+}  // namespace tlx::update

@@ -1,0 +1,60 @@
+// The weekly (or daily) price update: the date of the new period, the sector index values, each
+// share's price with its checks, the analysis of each share as its price arrives, and the summary
+// with the filing of the new period. The run pauses after each analysed share so that the main
+// module can show the share's graph; RunMode carries the protocol (1 fresh start, 4 resume, 7 pause,
+// 9 over).
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tlx::platform {
+class RecordFile;
+}
+
+namespace tlx::signals {
+class SignalChannel;
+}
+
+namespace tlx::shell {
+struct Tlx;
+}
+
+namespace tlx::update {
+
+inline constexpr const char* kScratchFile = "\\T\\ttemp.t";
+
+// Thrown where the update run ends at once (an Esc that the global trap did not take, an unexpected
+// key at the leaders-and-laggards hard-copy question); PriceUpdateRun catches it and returns with
+// RunMode 9.
+struct UpdateEnded {};
+
+// The update routine, called by the main module with RunMode 1 (fresh start) or 4 (resume after a
+// pause); returns with RunMode 7 (pause for the graph of ShareNo), 9 (over) or 1 (E at the first
+// question, nothing written).
+void PriceUpdateRun(shell::Tlx& t);
+
+// The keystroke value entry: digits and "." are taken, Backspace takes one back, Enter ends, and the
+// entry ends by itself after 50 keystrokes. The text is echoed at (row, col + 1); the value (0 for
+// nothing or zero) is shown at (row, col) in number style. While no key is waiting, `idleStep` (when
+// given) is called once per poll until it returns false, and is run to its end before returning.
+// An Esc reaching the entry throws UpdateEnded.
+float EnterValue(shell::Tlx& t, int row, int col, const std::function<bool()>& idleStep);
+
+// The numeric value of a typed text: its leading digits with at most one decimal point.
+float TypedValue(const std::string& text);
+
+// The stages, in the order of a run (exposed for the tests).
+// The date dialogue; false when the user chose E.
+bool DateDialogue(shell::Tlx& t);
+// The sector index values of period n and the leaders and laggards.
+void SectorStage(shell::Tlx& t);
+// Q or F: SysParam slot 24.
+void ProcedureChoice(shell::Tlx& t);
+// Share s: its price of period n, the analysis and the signal record. True when the share ends with
+// a graph pause (a share analysed in normal mode).
+bool ShareStage(shell::Tlx& t, int share, platform::RecordFile& scratch, signals::SignalChannel& signals);
+// The summary, the filing question and what follows filing.
+void SummaryAndFiling(shell::Tlx& t);
+
+}  // namespace tlx::update

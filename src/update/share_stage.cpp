@@ -1,0 +1,330 @@
+// The share stage of the update: for one share, the reference data and working window, the price of
+// period n with its plausibility check, the indicators and signals of the period, the analysis
+// screen and the graph data for the pause that follows.
+#include <algorithm>
+#include <string>
+
+#include "database/catalogue.h"
+#include "database/price_db.h"
+#include "platform/console.h"
+#include "platform/data_dir.h"
+#include "platform/keyboard.h"
+#include "platform/line_entry.h"
+#include "platform/number_format.h"
+#include "platform/rounding.h"
+#include "shell/tlx.h"
+#include "signals/indicators.h"
+#include "signals/latest_period.h"
+#include "signals/signal_file.h"
+#include "signals/signal_levels.h"
+#include "update/price_update.h"
+
+namespace tlx::update {
+
+namespace {
+
+constexpr int kWindow = 60;
+constexpr int kGraphPeriods = 50;
+constexpr int kPriceRow = 2;
+constexpr int kPriceCol = 66;
+
+int16_t Rounded(float v) { return signals::StoreRounded(v); }
+
+// What is read before the price is typed.
+struct ShareReference {
+  float y = 0;          // the price one reference interval back
+  float sectorNow = 0;  // S_P
+  float sectorRef = 0;  // S_Y (weekly) or S_3 (daily)
+  float last = 0;       // L
+  float sumShort = 0;
+  float sumLong = 0;
+};
+
+float PriceAtPeriod(database::PriceFile& prices, int share, int period) {
+  if (period < 1) return 0;
+  float p = prices.ReadPrice(share, period);
+  return p < 0.5f ? 0.0f : p;
+}
+
+float SectorAtPeriod(database::SectorFile& sectors, int sector, int period) {
+  if (period < 1 || sector < 1 || sector > 99) return 0;
+  return sectors.ReadSectorValue(sector, period);
+}
+
+// Reads Y and the sector values, loads the working window n - 60 .. n - 1 into PriceSeries (periods
+// before the first hold 0) with the two sums, and finds L.
+//
+// The slot of period n - 60 holds that period's own price, and when the averages, the trend windows
+// or the relative strength index reach further back than 60 periods the window is loaded that much
+// longer, so every window of the indicators reads the prices of the periods it names.
+ShareReference ReadReference(shell::Tlx& t, int s, database::PriceFile& prices, database::SectorFile& sectors,
+                             platform::RecordFile& scratch) {
+  const int n = t.Update.period;
+  const int interval = t.Daily() ? 60 : 52;
+  ShareReference r;
+  r.y = PriceAtPeriod(prices, s, n - interval);
+  scratch.WriteInt16(14 * s + 14, Rounded(r.y));
+  if (s == 1) t.Update.ftseReference = r.y;
+  const int sector = static_cast<int>(t.ShareSectorNo[static_cast<size_t>(s)]);
+  r.sectorNow = SectorAtPeriod(sectors, sector, n);
+  r.sectorRef = SectorAtPeriod(sectors, sector, n - interval);
+
+  const signals::SignalParams params = signals::SignalParamsFrom(t.SysParam);
+  const int shortLength = signals::WindowPeriods(params.shortMav);
+  const int longLength = signals::WindowPeriods(params.longMav);
+  const int reach = std::max({kWindow, shortLength, longLength, signals::WindowPeriods(params.rsiPeriods),
+                              signals::WindowPeriods(params.backLook) + std::max(signals::WindowPeriods(params.forwardLook), 0)});
+  t.PriceSeries[0] = 0;
+  for (int q = std::max(n - reach, 0); q <= n - 1; ++q) {
+    float p = PriceAtPeriod(prices, s, q);
+    t.PriceSeries[static_cast<size_t>(q)] = p;
+    if (s == 1 && q >= n - (kGraphPeriods - 1)) t.FtseWindow[static_cast<size_t>(q - n + kGraphPeriods)] = p;
+    if (q >= n - longLength) r.sumLong += p;
+    if (q >= n - shortLength) r.sumShort += p;
+  }
+  if (s == 1) {
+    for (int q = n - (kGraphPeriods - 1); q < 0; ++q) t.FtseWindow[static_cast<size_t>(q - n + kGraphPeriods)] = 0;
+  }
+  // When none of the window's periods holds a price the last price is 0.
+  for (int q = n - 1; q >= n - kWindow && q >= 1; --q) {
+    if (t.PriceSeries[static_cast<size_t>(q)] > 0.0f) {
+      r.last = t.PriceSeries[static_cast<size_t>(q)];
+      break;
+    }
+  }
+  return r;
+}
+
+// One step of the graph data: the stored signal record of period q into GraphSignals columns 2i - 1
+// and 2i, i = q - n + 50.
+void PrepareGraphPeriod(shell::Tlx& t, signals::SignalChannel& channel, int s, int q) {
+  const int n = t.Update.period;
+  const auto i = static_cast<size_t>(q - n + kGraphPeriods);
+  signals::SignalRecord record = q >= 1 ? channel.Read(s, q) : signals::SignalRecord{};
+  for (int k = 1; k <= 11; ++k) {
+    if (k == 5 || k == 6) continue;
+    float v = record.Value(k);
+    if (k == signals::Field::kCombined) v = signals::LimitCombined(v);
+    t.GraphSignals[static_cast<size_t>(k)][2 * i] = v;
+    t.GraphSignals[static_cast<size_t>(k)][2 * i - 1] = v;
+  }
+  const float width = t.SysParam[7];
+  for (size_t c : {2 * i, 2 * i - 1}) {
+    t.GraphSignals[5][c] = t.GraphSignals[4][2 * i] * (1 + width / 100);
+    t.GraphSignals[6][c] = t.GraphSignals[4][2 * i] * (1 - width / 100);
+  }
+}
+
+// The indicators and signals of period n into IndicatorValue, ComponentSignal, Ma25Series and the
+// trend histories; returns the record to file. A trend index range beyond the 520 periods a share
+// can hold is taken as 520: the periods it would add lie before the first and hold no components,
+// so the index is the same.
+signals::SignalRecord LatestPeriod(shell::Tlx& t, float price, const ShareReference& r,
+                                   const signals::SignalReader& reader) {
+  signals::SignalParams params = signals::SignalParamsFrom(t.SysParam);
+  params.trendIndexRange = std::min(params.trendIndexRange, static_cast<float>(signals::kSignalPeriods));
+  signals::LatestPeriodInput in{&t.PriceSeries, t.Update.period, price, r.last, r.sumShort, r.sumLong};
+  signals::LatestPeriodResult result = signals::ComputeLatestPeriod(params, in, reader);
+  t.IndicatorValue = result.indicatorValue;
+  t.ComponentSignal = result.componentSignal;
+  t.Ma25Series = result.ma25Series;
+  t.TrendUpHistory = result.trendUpHistory;
+  t.TrendDownHistory = result.trendDownHistory;
+  return result.record;
+}
+
+enum class PriceCheck { kAccepted, kRejected };
+
+// The checks of a typed price against the last one; may change `price` (nothing typed = L).
+PriceCheck CheckPrice(shell::Tlx& t, float& price, float last) {
+  auto& out = t.Out();
+  if (price == 0.0f) {
+    price = last;
+    out.Locate(kPriceRow, kPriceCol);
+    out.Num(last);
+    return PriceCheck::kAccepted;
+  }
+  if (!platform::FitsInt16(price * 10.0f)) {
+    // A price of 3276.75 or more has no stored form: it is refused and asked again.
+    out.Locate(3, 1);
+    out.Color(14, 1);
+    out.Line("Price too big. Try Again.");
+    out.Color(15, 1);
+    t.Keys().WaitAny();
+    return PriceCheck::kRejected;
+  }
+  if (0.7f * last < price && price < 1.3f * last) return PriceCheck::kAccepted;
+  // The warning stands on the two lines below the entry, where the analysis starts afterwards.
+  out.Locate(3, 1);
+  out.Color(14, 1);
+  if (price < 0.7f * last) out.Text("The price has fallen by more than 30 % this ").Text(t.PeriodUnit).Line(".");
+  if (price > 1.3f * last) out.Text("The price has risen by more than 30 % this ").Text(t.PeriodUnit).Line(".");
+  out.Line("Confirm that input is correct. Y for OK. N for error.");
+  out.Color(15, 1);
+  if (!platform::AskYes(t.Keys())) return PriceCheck::kRejected;
+  for (int row : {3, 4}) {
+    out.Locate(row, 1);
+    out.Spaces(79);
+  }
+  return PriceCheck::kAccepted;
+}
+
+void PriceTableLine(shell::Tlx& t, const char* label, float reference, float price) {
+  auto& out = t.Out();
+  out.Tab(10).Text(label).Zone();
+  if (reference > 0.0f) out.Using("######.#  ", {reference, price - reference, (price - reference) * 100.0f / reference});
+  out.NewLine();
+}
+
+void ShowAnalysis(shell::Tlx& t, int s, const ShareReference& r, float price) {
+  auto& out = t.Out();
+  const int n = t.Update.period;
+  auto p = [&](int m) { return n - m >= 0 ? t.PriceSeries[static_cast<size_t>(n - m)] : 0.0f; };
+  out.Locate(3, 1);
+  out.Tab(6).Text(t.ShareName).Tab(32).Line("Price   Movement   % Movement");
+  out.Tab(10).Text("Current Price     ").Zone().Using("######.#  ", price).NewLine();
+  if (t.Daily()) {
+    PriceTableLine(t, "Price Yesterday   ", r.last, price);
+    PriceTableLine(t, "Price Last Week   ", p(5), price);
+    PriceTableLine(t, "Price Last Month  ", p(20), price);
+    PriceTableLine(t, "Price 3 Months Ago", p(60), price);
+    out.Tab(10).Text("% Relative Strength v Sector over Past 3 Months");
+    if (p(60) > 1 && r.sectorNow > 1 && r.sectorRef > 1)
+      out.Using("#####.#  ", 100.0f / (p(60) * r.sectorNow) * price * r.sectorRef);
+    out.NewLine().NewLine();
+  } else {
+    PriceTableLine(t, "Price Last Week   ", r.last, price);
+    PriceTableLine(t, "Price Last Month  ", p(4), price);
+    PriceTableLine(t, "Price 3 Months Ago", p(12), price);
+    PriceTableLine(t, "Price Last Year   ", r.y, price);
+    out.NewLine();
+    const float fy = t.Update.ftseReference, fp = t.Update.ftseNow;
+    out.Tab(10).Text("% Relative Strength v FTSE100 over Past Year");
+    // Without an FTSE 100 price of either period there is nothing to compare with.
+    if (r.y > 0 && fy > 0 && fp > 0) out.Using("#####.#  ", 100.0f / (r.y * fp) * price * fy);
+    out.NewLine();
+    out.Tab(10).Text("% Relative Strength v Sector  over Past Year");
+    if (r.y > 1 && r.sectorNow > 1 && r.sectorRef > 1)
+      out.Using("#####.#  ", 100.0f / (r.y * r.sectorNow) * price * r.sectorRef);
+    out.NewLine().NewLine();
+  }
+
+  struct SignalLine {
+    int slot;
+    const char* label;
+  };
+  static constexpr SignalLine kSignalLines[] = {
+      {1, "Short Moving Ave. Signal            "}, {2, "Long Moving Ave. Signal             "},
+      {4, "Channel Reversal Signal             "}, {7, "Trend Movement Signal               "},
+      {8, "Relative Strength Index Signal      "}, {10, "Weighted MAV Signal                 "},
+  };
+  for (const auto& line : kSignalLines) {
+    float signal = t.ComponentSignal[static_cast<size_t>(line.slot)];
+    out.Tab(10).Text(line.label).Tab(57);
+    if (signal < 0) {
+      out.Color(0, 4);
+      out.Text("      Sell      ");
+    } else if (signal > 0) {
+      out.Color(1, 7);
+      out.Text("      Buy       ");
+    } else {
+      out.Color(15, 1);
+      out.Text("      Hold      ");
+    }
+    out.Color(15, 1);
+    out.Tab(73).NewLine();
+  }
+  out.Tab(10).Text("COMBINED SIGNAL").Tab(57);
+  out.Color(16, 6);
+  out.Text(signals::CentredSignalName(t.IndicatorValue[9]));
+  out.Color(15, 1);
+  out.NewLine().NewLine();
+
+  const float held = t.SharesHeld[static_cast<size_t>(s)];
+  if (s == 1 || t.SysParam[24] != 1.0f || held != 0.0f) {
+    out.Locate(21, 9);
+    out.Color(0, 3);
+    out.Num(held).Text("Shares Held.");
+    out.Locate(21, 28);
+    out.Color(1, 14);
+    out.Text("GRAPH IS BEING COMPILED.");
+    out.Spaces(80 - out.Column());
+    out.NewLine();
+    // The notice keeps its colours to its last line.
+    out.Line(" AFTER the graph displays, press Shft-PrtSC key to print hard copy of graph.   ");
+    out.Line(" OR use Left & Right Cursor keys to view previous values and signals below.    ");
+    out.Tab(24).Text("PRESS ANY KEY TO VIEW THE GRAPH");
+    out.Color(15, 1);
+  }
+}
+
+}  // namespace
+
+bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::SignalChannel& channel) {
+  auto& out = t.Out();
+  auto& u = t.Update;
+  const int n = u.period;
+  t.ShareNo = s;
+  database::ReadShareRecord(t);
+  if (channel.OpenBlock() != signals::SignalBlock(s)) signals::OpenSignalFile(channel, signals::SignalBlock(s));
+  database::PriceFile prices(t.Dir());
+
+  if (t.ShareIndexCode[static_cast<size_t>(s)] == 0.0f) {
+    prices.WritePrice(s, n, n >= 2 ? prices.ReadPrice(s, n - 1) : 0.0f);
+    return false;
+  }
+
+  database::SectorFile sectors(t.Dir());
+  ShareReference r;
+  float price = 0;
+  for (;;) {
+    out.Cls();
+    out.Tab(20).Text("Share Price for ").Text(t.PeriodUnit).Num(static_cast<float>(n)).Text(u.dateText).NewLine();
+    if (!u.replication) {
+      out.Tab(10).Text("Enter Current Value for Share No ");
+      out.Color(12, 1);
+      out.Num(static_cast<float>(s)).Text(t.ShareName).Text("?");
+    }
+    r = ReadReference(t, s, prices, sectors, scratch);
+    if (u.replication) {
+      price = r.last;
+      break;
+    }
+    int q = n - (kGraphPeriods - 1);
+    price = EnterValue(t, kPriceRow, kPriceCol, [&] {
+      if (q > n - 1) return false;
+      PrepareGraphPeriod(t, channel, s, q++);
+      return q <= n - 1;
+    });
+    out.Color(15, 1);
+    if (CheckPrice(t, price, r.last) == PriceCheck::kAccepted) break;
+  }
+
+  if (s == 1) {
+    u.ftseNow = price;
+    t.FtseWindow[kGraphPeriods] = price;
+  }
+  prices.WritePrice(s, n, price);
+  t.PriceSeries[static_cast<size_t>(n)] = price;
+  scratch.WriteInt16(14 * s + 13, Rounded(price));
+
+  signals::SignalRecord record = LatestPeriod(t, price, r, signals::ChannelReader(channel, s));
+  channel.Write(s, n, record);
+  for (int k = 1; k <= 11; ++k) scratch.WriteInt16(14 * s + k, Rounded(t.ComponentSignal[static_cast<size_t>(k)]));
+  scratch.WriteInt16(14 * s + 12, Rounded(t.IndicatorValue[9]));
+  if (u.replication) return false;
+
+  for (int k = 1; k <= 11; ++k) {
+    t.GraphSignals[static_cast<size_t>(k)][99] = t.IndicatorValue[static_cast<size_t>(k)];
+    t.GraphSignals[static_cast<size_t>(k)][100] = t.IndicatorValue[static_cast<size_t>(k)];
+  }
+  const float width = t.SysParam[7];
+  for (size_t c : {99u, 100u}) {
+    t.GraphSignals[5][c] = t.GraphSignals[4][100] * (1 + width / 100);
+    t.GraphSignals[6][c] = t.GraphSignals[4][100] * (1 - width / 100);
+  }
+  ShowAnalysis(t, s, r, price);
+  return true;
+}
+
+}  // namespace tlx::update

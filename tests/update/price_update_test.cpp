@@ -1,0 +1,307 @@
+// The price update: the date dialogue, replication, the sector and price entries with their checks,
+// the analysis screen, the scratch and signal records, the summary with the filing, and whole runs
+// from the main menu with their graph pauses.
+#include "update/price_update.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "database/catalogue.h"
+#include "database/price_db.h"
+#include "platform/data_dir.h"
+#include "shell/params.h"
+#include "shell/session.h"
+#include "signals/latest_period.h"
+#include "signals/signal_file.h"
+#include "support/headless_machine.h"
+#include "update/graph_pause.h"
+#include "../signals/signal_test_system.h"
+
+namespace tlx::update {
+namespace {
+
+using signals::testing::TestSystem;
+using signals::testing::WriteTestSystem;
+using tlx::testing::HeadlessMachine;
+
+// Share s costs 100 x s pence, with a small wobble by period.
+int16_t StoredPrice(int s, int p) { return static_cast<int16_t>(1000 * s + 10 * (p % 5)); }
+
+class PriceUpdateTest : public ::testing::Test {
+ protected:
+  // `shares` shares over `periods` weeks; sectors 1..6 in use (shares lie in sectors 2..5 and 1),
+  // each sector at 1000 + 10 x sector in every period, and at 500 fifty-two weeks before the last.
+  void MakeSystem(int shares, int periods, bool daily = false) {
+    TestSystem sys;
+    sys.shares = shares;
+    sys.periods = periods;
+    sys.daily = daily;
+    sys.stored = StoredPrice;
+    WriteTestSystem(h.dir.Path(), sys);
+    shell::LoadParams(t);
+    for (int k = 1; k <= 6; ++k) {
+      database::WriteSectorRecordAt(t.Dir(), k, database::SectorRecord{"SECTOR " + std::to_string(k), 1});
+      for (int p = 1; p <= periods; ++p) database::WriteSectorValue(t, k, p, 1000.0f + 10.0f * k);
+    }
+    for (int s = 1; s <= shares; ++s) {
+      t.ShareNo = s;
+      database::ReadShareRecord(t);
+    }
+    n = periods + 1;
+  }
+  std::string Screen() {
+    std::string all;
+    for (int r = 0; r < 25; ++r) all += h.Row(r) + "\n";
+    return all;
+  }
+  float Price(int s, int p) { return database::ReadPrice(t, s, p); }
+
+  HeadlessMachine h;
+  shell::Tlx& t = h.t;
+  int n = 0;
+};
+
+TEST_F(PriceUpdateTest, DateDialogueAcceptsTheProposedDateOrATypedOne) {
+  struct Case {
+    const char* keys;
+    const char* date;
+    bool replication;
+  };
+  for (const Case& c : {Case{"xY", "22/12/26  ", false}, Case{"N05/05/05<Enter>Y", "05/05/05  ", false},
+                        Case{"n1/2/3<Enter>qN", "1/2/3     ", true}}) {
+    SCOPED_TRACE(c.keys);
+    MakeSystem(2, 57);
+    h.frontEnd.AddScript(c.keys);
+    ASSERT_TRUE(DateDialogue(t));
+    EXPECT_EQ(t.Update.period, 58);
+    EXPECT_EQ(t.Update.replication, c.replication);
+    database::ReadPeriodDate(t, 58);
+    EXPECT_EQ(t.PeriodDate, c.date);
+    t.Update = {};
+  }
+  EXPECT_NE(Screen().find("Its data will be created by replicating the preceding Week"), std::string::npos);
+}
+
+TEST_F(PriceUpdateTest, ExitAtTheFirstQuestionWritesNothing) {
+  MakeSystem(2, 57);
+  auto before = h.dir.Path() / "date.T";
+  auto size = std::filesystem::file_size(before);
+  h.frontEnd.AddScript("E");
+  t.RunMode = 1;
+  PriceUpdateRun(t);
+  EXPECT_EQ(t.RunMode, 1);
+  EXPECT_EQ(std::filesystem::file_size(before), size);
+  EXPECT_NE(Screen().find("The Last Week Input to the System was Week No  57"), std::string::npos);
+}
+
+TEST_F(PriceUpdateTest, AFullSystemTakesNoFurtherPeriod) {
+  MakeSystem(2, 520);
+  const auto size = std::filesystem::file_size(h.dir.Path() / "date.T");
+  h.frontEnd.AddScript("x");
+  t.RunMode = 1;
+  PriceUpdateRun(t);
+  EXPECT_EQ(t.RunMode, 1);
+  EXPECT_EQ(h.frontEnd.KeysLeft(), 0u);
+  EXPECT_EQ(std::filesystem::file_size(h.dir.Path() / "date.T"), size);
+  EXPECT_NE(Screen().find("The System is Full. No further Week can be Input."), std::string::npos);
+}
+
+// Averages, trend windows and the relative strength index longer than the 60-period window read
+// the periods they name; a trend range beyond 520 periods is no failure.
+TEST_F(PriceUpdateTest, LongIndicatorWindowsReadTheirOwnPeriods) {
+  MakeSystem(2, 200);
+  t.SysParam[5] = 99;    // short average
+  t.SysParam[9] = 2500;  // trend index range
+  t.SysParam[12] = 150;  // relative strength index
+  t.Update.period = n;
+  t.SysParam[24] = 2;
+  platform::RecordFile scratch(t.Dir().Resolve(kScratchFile), 2);
+  signals::SignalChannel channel(t.Dir());
+  h.frontEnd.AddScript("<Enter>");
+  ASSERT_TRUE(ShareStage(t, 2, scratch, channel));
+  float sum = Price(2, n - 1);
+  for (int q = n - 98; q <= n - 1; ++q) sum += Price(2, q);
+  EXPECT_NEAR(t.IndicatorValue[1], sum / 99, 0.1f);
+  EXPECT_GE(t.IndicatorValue[9], 12);
+  EXPECT_LE(t.IndicatorValue[9], 24);
+}
+
+TEST_F(PriceUpdateTest, ReplicationCopiesEveryValueAndFilesWithoutAsking) {
+  MakeSystem(3, 60);
+  t.SysParam[1] = 3;
+  h.frontEnd.AddScript("N01/01/01<Enter>N");
+  t.RunMode = 1;
+  UpdateCycle(t);
+  EXPECT_EQ(t.RunMode, 0);
+  EXPECT_EQ(h.frontEnd.KeysLeft(), 0u);
+  for (int s = 1; s <= 3; ++s) EXPECT_EQ(Price(s, n), Price(s, n - 1)) << s;
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(database::ReadSectorValue(t, k, n), 1000.0f + 10.0f * k);
+  shell::Tlx& u = t;
+  shell::LoadParams(u);
+  EXPECT_EQ(u.Period(), n);
+}
+
+TEST_F(PriceUpdateTest, SubsetSectorEntryStoresTypedCopiedAndRoundedValues) {
+  MakeSystem(2, 60);  // shares 1 and 2 lie in sectors 2 and 3
+  database::WriteSectorValue(t, 2, n - 52, 0);
+  database::WriteSectorValue(t, 3, n - 52, 500);
+  t.Update.period = n;
+  // Sector 2: 1234.5 stored to the even integer; sector 3: 40000 is refused, then Enter keeps L.
+  h.frontEnd.AddScript("S1234.5<Enter>40000<Enter><Enter>N");
+  SectorStage(t);
+  EXPECT_EQ(database::ReadSectorValue(t, 2, n), 1234.0f);
+  EXPECT_EQ(database::ReadSectorValue(t, 3, n), 1030.0f);
+  EXPECT_EQ(database::ReadSectorValue(t, 1, n), 1010.0f);  // no share in sector 1: copied
+  // Only sector 3 had a reference value: the one entry of the ranking.
+  EXPECT_EQ(t.Update.rankingCount, 101);
+  EXPECT_EQ(t.PriceSeries[101], 3.0f);
+  EXPECT_FLOAT_EQ(t.PriceSeries[201], 106.0f);
+  EXPECT_EQ(t.PriceSeries[2], -100.0f);
+  EXPECT_NE(Screen().find("SECTOR 3" + std::string(17, ' ') + "106.0"), std::string::npos);
+}
+
+TEST_F(PriceUpdateTest, SectorHardCopyQuestionEndsTheRunOnAnUnexpectedKey) {
+  MakeSystem(2, 60);
+  t.Update.period = n;
+  h.frontEnd.AddScript("Y<Enter><Enter><Enter><Enter><Enter><Enter>x");
+  EXPECT_THROW(SectorStage(t), UpdateEnded);
+}
+
+// Share 2 (last price 100 x 2 + wobble) with a typed price: which prices pass silently, which need a
+// Y, and what a rejection or a price too large for its record does.
+TEST_F(PriceUpdateTest, PriceChecksAgainstTheLastPrice) {
+  struct Case {
+    std::string keys;
+    float stored;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"141<Enter>", 141.0f, nullptr},
+      {"259<Enter>", 259.0f, nullptr},
+      {"139<Enter>{screen}Y", 139.0f, "The price has fallen by more than 30 % this Week."},
+      {"261<Enter>{screen}y", 261.0f, "The price has risen by more than 30 % this Week."},
+      {"261<Enter>{screen}N220<Enter>", 220.0f, "Confirm that input is correct. Y for OK. N for error."},
+      {"3300<Enter>{screen}x210<Enter>", 210.0f, "Price too big. Try Again."},
+      {"<Enter>", 200.0f, nullptr},
+      {"1.2.3<Enter>{screen}Y", 1.2f, "fallen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    MakeSystem(2, 60);  // period 60: 60 % 5 = 0, so L = 200
+    t.Update.period = n;
+    t.SysParam[24] = 2;
+    platform::RecordFile scratch(t.Dir().Resolve(kScratchFile), 2);
+    signals::SignalChannel channel(t.Dir());
+    h.frontEnd.AddScript(c.keys);
+    EXPECT_TRUE(ShareStage(t, 2, scratch, channel));
+    EXPECT_FLOAT_EQ(Price(2, n), c.stored);
+    EXPECT_EQ(h.frontEnd.KeysLeft(), 0u);
+    if (c.message) {
+      ASSERT_FALSE(h.frontEnd.Dumps().empty());
+      EXPECT_NE(h.frontEnd.Dumps().back().text.find(c.message), std::string::npos);
+    }
+  }
+}
+
+TEST_F(PriceUpdateTest, AnalysisScreenAndRecordsOfOneShare) {
+  MakeSystem(2, 60);
+  t.Update.period = n;
+  t.SysParam[24] = 2;
+  // FTSE 100 a year back 2000 and now 2200; share 2 a year back 100, now 120.
+  t.Update.ftseReference = 2000;
+  t.Update.ftseNow = 2200;
+  database::WritePrice(t, 2, n - 52, 100);
+  platform::RecordFile scratch(t.Dir().Resolve(kScratchFile), 2);
+  signals::SignalChannel channel(t.Dir());
+  h.frontEnd.AddScript("120<Enter>Y");
+  ASSERT_TRUE(ShareStage(t, 2, scratch, channel));
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("Price Last Week       200.0     -80.0     -40.0"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Price Last Year       100.0      20.0      20.0"), std::string::npos);
+  EXPECT_NE(screen.find("% Relative Strength v FTSE100 over Past Year  109.1"), std::string::npos);
+  EXPECT_NE(screen.find("COMBINED SIGNAL"), std::string::npos);
+  EXPECT_NE(screen.find("GRAPH IS BEING COMPILED."), std::string::npos);
+
+  EXPECT_EQ(scratch.ReadInt16(14 * 2 + 13), 120);
+  EXPECT_EQ(scratch.ReadInt16(14 * 2 + 14), 100);
+  EXPECT_EQ(scratch.ReadInt16(14 * 2 + 12), static_cast<int16_t>(t.IndicatorValue[9]));
+  for (int k = 1; k <= 11; ++k) EXPECT_EQ(scratch.ReadInt16(14 * 2 + k), t.ComponentSignal[static_cast<size_t>(k)]);
+
+  // The filed record is the one the latest-period computation makes from the same window.
+  signals::PriceHistory series{};
+  float sumShort = 0, sumLong = 0;
+  const auto params = signals::SignalParamsFrom(t.SysParam);
+  for (int q = n - 60; q <= n - 1; ++q) {
+    series[static_cast<size_t>(q)] = Price(2, q);
+    if (q >= n - signals::WindowPeriods(params.shortMav)) sumShort += series[static_cast<size_t>(q)];
+    if (q >= n - signals::WindowPeriods(params.longMav)) sumLong += series[static_cast<size_t>(q)];
+  }
+  series[static_cast<size_t>(n)] = 120;
+  signals::LatestPeriodInput in{&series, n, 120, 200, sumShort, sumLong};
+  auto expected = signals::ComputeLatestPeriod(params, in, [](int) { return signals::SignalRecord{}; });
+  EXPECT_EQ(channel.Read(2, n), expected.record);
+  EXPECT_EQ(t.GraphSignals[9][100], expected.level);
+}
+
+TEST_F(PriceUpdateTest, DecliningFilingKeepsThePeriodCount) {
+  MakeSystem(2, 60);
+  t.RunMode = 1;
+  h.frontEnd.AddScript("YNF<Enter>x<Enter>xN");
+  UpdateCycle(t);
+  EXPECT_EQ(t.Period(), 60);
+  shell::LoadParams(t);
+  EXPECT_EQ(t.Period(), 60);
+  EXPECT_TRUE(t.Dir().Exists(kScratchFile));
+  EXPECT_EQ(Price(1, n), Price(1, n - 1));
+}
+
+// A whole weekly update from the main menu: three shares, share 3 suppressed, the Quick procedure
+// with no holdings (share 1 gets its graph pause, share 2 only the key wait), the printed summary.
+TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
+  TestSystem sys;
+  sys.shares = 3;
+  sys.periods = 60;
+  sys.stored = StoredPrice;
+  sys.suppressed = {3};
+  WriteTestSystem(h.dir.Path(), sys);
+  shell::HeadlessOptions options;
+  options.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
+  options.printerSpool = h.dir.Path() / "printer.out";
+  const std::string script =
+      "x<F2>"         // title screen, main menu
+      "YN"            // the proposed date, no sector data
+      "Q"             // the Quick procedure
+      "<Enter>"       // share 1 keeps its price
+      "{screen share1}x"
+      "210<Enter>"    // share 2
+      "{screen pause2}x"
+      "{screen summary}Y"  // filing
+      "YN"            // printed summary, no printed portfolio
+      "x"             // the printer reminder
+      "x"             // the portfolio valuation
+      "{screen menu}<F1>";
+  shell::SessionResult r = shell::RunHeadlessSession(h.dir.Path(), script, options);
+  ASSERT_FALSE(r.scriptExhausted) << r.finalScreen;
+  shell::LoadParams(t);
+  EXPECT_EQ(t.Period(), 61);
+  EXPECT_FLOAT_EQ(Price(2, 61), 210);
+  EXPECT_FLOAT_EQ(Price(3, 61), Price(3, 60));
+  EXPECT_FALSE(t.Dir().Exists(kScratchFile));
+  signals::SignalChannel channel(t.Dir());
+  signals::OpenSignalFile(channel, 1);
+  EXPECT_NE(channel.Read(2, 61), signals::SignalRecord{});
+  EXPECT_EQ(channel.Read(3, 61), signals::SignalRecord{});
+  ASSERT_EQ(r.dumps.size(), 4u);
+  EXPECT_NE(r.dumps[0].text.find("GRAPH IS BEING COMPILED."), std::string::npos);
+  EXPECT_EQ(r.dumps[1].text.find("GRAPH IS BEING COMPILED."), std::string::npos);
+  EXPECT_NE(r.dumps[1].text.find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
+  EXPECT_NE(r.dumps[2].text.find("Do you Confirm Input for Filing ?"), std::string::npos) << r.dumps[2].text;
+  EXPECT_EQ(r.dumps[2].text.find("SHARE 3"), std::string::npos);
+  EXPECT_NE(r.dumps[3].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+  EXPECT_NE(r.printed.find("Summary Print of Current Status of All Shares on System"), std::string::npos);
+  EXPECT_NE(r.printed.find("Mean Annual Movement"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tlx::update
