@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/console.h"
+#include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "shell/main_menu.h"
 #include "shell/tlx.h"
@@ -23,6 +24,28 @@ void BuildGraphWindow(shell::Tlx& t) {
   }
 }
 
+namespace {
+
+// The pause for share ShareNo: its graph, or in the Quick procedure for a share without a holding
+// (other than the FTSE 100) only a key.
+void GraphPause(shell::Tlx& t) {
+  const auto s = static_cast<size_t>(t.ShareNo);
+  if (t.SysParam[24] == 1.0f && t.SharesHeld[s] == 0.0f && t.ShareNo != 1) {
+    t.Out().Locate(23, 28);
+    t.Out().Text("PRESS ANY KEY TO CONTINUE");
+    t.Keys().WaitAny();
+  } else {
+    BuildGraphWindow(t);
+    // The historic graph routine that draws the window is not part of the program yet: until it
+    // is, the pause waits for a key as it does for a share without a graph.
+    t.Out().Locate(23, 28);
+    t.Out().Text("PRESS ANY KEY TO CONTINUE");
+    t.Keys().WaitAny();
+  }
+}
+
+}  // namespace
+
 void UpdateCycle(shell::Tlx& t) {
   for (;;) {
     PriceUpdateRun(t);
@@ -31,18 +54,13 @@ void UpdateCycle(shell::Tlx& t) {
       shell::ShowMainMenu(t);
       return;
     }
-    const auto s = static_cast<size_t>(t.ShareNo);
-    if (t.SysParam[24] == 1.0f && t.SharesHeld[s] == 0.0f && t.ShareNo != 1) {
-      t.Out().Locate(23, 28);
-      t.Out().Text("PRESS ANY KEY TO CONTINUE");
-      t.Keys().WaitAny();
-    } else {
-      BuildGraphWindow(t);
-      // The historic graph routine that draws the window is not part of the program yet: until it
-      // is, the pause waits for a key as it does for a share without a graph.
-      t.Out().Locate(23, 28);
-      t.Out().Text("PRESS ANY KEY TO CONTINUE");
-      t.Keys().WaitAny();
+    try {
+      GraphPause(t);
+    } catch (const platform::EscapeTrap&) {
+      // Abandoned during a pause: slot 2 holds the unfiled period only for the graphs, and must not
+      // reach PARAM.T through a later save.
+      t.SysParam[2] = static_cast<float>(t.Update.period - 1);
+      throw;
     }
     t.RunMode = 4;
   }

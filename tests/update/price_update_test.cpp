@@ -10,6 +10,7 @@
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "platform/data_dir.h"
+#include "platform/errors.h"
 #include "shell/params.h"
 #include "shell/session.h"
 #include "signals/latest_period.h"
@@ -254,6 +255,126 @@ TEST_F(PriceUpdateTest, DecliningFilingKeepsThePeriodCount) {
   EXPECT_EQ(t.Period(), 60);
   EXPECT_TRUE(t.Dir().Exists(kScratchFile));
   EXPECT_EQ(Price(1, n), Price(1, n - 1));
+}
+
+TEST_F(PriceUpdateTest, EnterValueTakesDigitsAndAPointAndEndsAfterFiftyKeystrokes) {
+  struct Case {
+    std::string keys;
+    float value;
+    const char* shown;  // the screen at row 5 from column 64
+  };
+  std::string backspaces;
+  for (int i = 0; i < 49; ++i) backspaces += "<Bksp>";
+  const Case cases[] = {
+      {"<Enter>", 0, "  "},
+      {"12<Bksp>3<Enter>", 13, " 13 "},
+      {"1.2.3<Enter>", 1.2f, " 1.2 "},
+      {"a-5,<Enter>", 5, " 5 "},
+      {backspaces + "7", 7, " 7 "},
+      {std::string(48, 'x') + "45", 45, " 45 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    h.frontEnd.AddScript(c.keys);
+    EXPECT_FLOAT_EQ(EnterValue(t, 5, 64, {}), c.value);
+    EXPECT_EQ(h.frontEnd.KeysLeft(), 0u);
+    EXPECT_EQ(h.Row(4).substr(63, std::string(c.shown).size()), c.shown);
+  }
+}
+
+TEST_F(PriceUpdateTest, GraphWindowHoldsEachOfTheLastFiftyPeriodsTwice) {
+  for (int last : {60, 50, 30}) {
+    SCOPED_TRACE(last);
+    for (int i = 0; i <= 520; ++i) t.PriceSeries[static_cast<size_t>(i)] = static_cast<float>(i);
+    t.SysParam[2] = static_cast<float>(last);
+    BuildGraphWindow(t);
+    for (int k = 1; k <= 50; ++k) {
+      const int period = last - 50 + k;
+      const float want = period >= 1 ? static_cast<float>(period) : 0.0f;
+      EXPECT_EQ(t.PriceSeries[static_cast<size_t>(2 * k - 1)], want) << k;
+      EXPECT_EQ(t.PriceSeries[static_cast<size_t>(2 * k)], want) << k;
+    }
+  }
+}
+
+TEST_F(PriceUpdateTest, EscDuringAPauseLeavesThePeriodCountUnchanged) {
+  MakeSystem(2, 60);
+  t.Keys().SetEscTrap(true);
+  t.RunMode = 1;
+  h.frontEnd.AddScript("YNF<Enter><Esc>");
+  EXPECT_THROW(UpdateCycle(t), platform::EscapeTrap);
+  EXPECT_EQ(t.Period(), 60);
+  EXPECT_FLOAT_EQ(Price(1, n), Price(1, n - 1));
+}
+
+// The summary of 17 listed shares from their scratch rows: the screen pauses after the 16th, and the
+// printed summary lists share 1 first, then the shares from the strongest buy down.
+TEST_F(PriceUpdateTest, SummaryScreenFilingAndPrintedSummary) {
+  MakeSystem(17, 60);
+  t.Update.period = n;
+  t.Update.dateText = "22/12/26  ";
+  {
+    platform::RecordFile scratch(t.Dir().Resolve(kScratchFile), 2);
+    for (int s = 1; s <= 17; ++s) {
+      const int level = s == 1 ? 12 : (s == 2 ? 18 : (s == 3 ? 19 : 24));
+      for (int k = 1; k <= 11; ++k) scratch.WriteInt16(14 * s + k, static_cast<int16_t>(k == 4 ? -1 : (k == 8 ? 1 : 0)));
+      scratch.WriteInt16(14 * s + 12, static_cast<int16_t>(level));
+      scratch.WriteInt16(14 * s + 13, static_cast<int16_t>(110 * s));
+      scratch.WriteInt16(14 * s + 14, static_cast<int16_t>(s == 4 ? 0 : (s == 1 ? 50 : 100 * s)));
+    }
+  }
+  h.frontEnd.AddScript("{screen first}x{screen second}YYNx");
+  SummaryAndFiling(t);
+  EXPECT_EQ(h.frontEnd.KeysLeft(), 0u);
+
+  const std::string first = h.frontEnd.Dumps().at(0).text;
+  EXPECT_NE(first.find("    Share          Combined Signal    Now -PRICE- Last Year % Annual Movement"),
+            std::string::npos);
+  EXPECT_NE(first.find(" 1 SHARE 1         Imperartive Sell   110              50        120.0%"), std::string::npos);
+  EXPECT_NE(first.find(" 2 SHARE 2         Hold               220              200        10.0%"), std::string::npos)
+      << first;
+  EXPECT_NE(first.find(" 4 SHARE 4"), std::string::npos);
+  EXPECT_EQ(first.find(" 17 SHARE 17"), std::string::npos);
+  EXPECT_NE(first.find("Press any Key to Continue"), std::string::npos);
+  EXPECT_NE(h.frontEnd.Dumps().at(1).text.find(" 17 SHARE 17"), std::string::npos);
+
+  shell::LoadParams(t);
+  EXPECT_EQ(t.Period(), n);
+  EXPECT_FALSE(t.Dir().Exists(kScratchFile));
+  const std::string printed = h.machine.printer.Printed();
+  const size_t one = printed.find(" 1   SHARE 1");
+  const size_t buy = printed.find(" 17  SHARE 17");
+  const size_t maybe = printed.find(" 3   SHARE 3");
+  const size_t hold = printed.find(" 2   SHARE 2");
+  ASSERT_NE(one, std::string::npos) << printed;
+  EXPECT_LT(one, buy);
+  EXPECT_LT(buy, maybe);
+  EXPECT_LT(maybe, hold);
+  // Every share but share 1 moved by 10 % (share 4 has no reference); share 1 is not in the mean.
+  EXPECT_NE(printed.find("     Mean Annual Movement        10.0%"), std::string::npos);
+  // 17 shares printed: channel all sell, RSI all buy, the others all hold.
+  EXPECT_NE(printed.find("     No of Shares getting Sell Signal                 0       0      17       0       0       0"),
+            std::string::npos);
+  EXPECT_NE(printed.find("     No of Shares getting Buy Signal                  0       0       0       0      17       0"),
+            std::string::npos);
+  EXPECT_EQ(printed.back(), '\x0c');
+}
+
+TEST_F(PriceUpdateTest, DailyAnalysisComparesWithTheSectorOverThreeMonths) {
+  MakeSystem(2, 80, true);
+  t.Update.period = n;
+  database::WriteSectorValue(t, 3, n, 1030);
+  t.SysParam[24] = 2;
+  platform::RecordFile scratch(t.Dir().Resolve(kScratchFile), 2);
+  signals::SignalChannel channel(t.Dir());
+  h.frontEnd.AddScript("<Enter>");
+  ASSERT_TRUE(ShareStage(t, 2, scratch, channel));
+  const std::string screen = Screen();
+  EXPECT_NE(screen.find("Price Yesterday"), std::string::npos);
+  EXPECT_EQ(screen.find("FTSE100"), std::string::npos);
+  // Share 2 lies in sector 3, unchanged over the three months: the share's own movement.
+  EXPECT_NE(screen.find("% Relative Strength v Sector over Past 3 Months   99.5"), std::string::npos) << screen;
+  EXPECT_EQ(scratch.ReadInt16(14 * 2 + 14), 201);
 }
 
 // A whole weekly update from the main menu: three shares, share 3 suppressed, the Quick procedure
