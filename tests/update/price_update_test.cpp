@@ -11,6 +11,7 @@
 #include "database/price_db.h"
 #include "platform/data_dir.h"
 #include "platform/errors.h"
+#include "platform/number_format.h"
 #include "shell/params.h"
 #include "shell/session.h"
 #include "signals/latest_period.h"
@@ -160,6 +161,39 @@ TEST_F(PriceUpdateTest, SubsetSectorEntryStoresTypedCopiedAndRoundedValues) {
   EXPECT_FLOAT_EQ(t.PriceSeries[201], 106.0f);
   EXPECT_EQ(t.PriceSeries[2], -100.0f);
   EXPECT_NE(Screen().find("SECTOR 3" + std::string(17, ' ') + "106.0"), std::string::npos);
+}
+
+// Seven ranked sectors, two with the same change: four rows, the leaders down the left column, and
+// the same list on paper.
+TEST_F(PriceUpdateTest, LeadersAndLaggardsInTwoColumns) {
+  MakeSystem(2, 60);
+  database::WriteSectorRecordAt(t.Dir(), 7, database::SectorRecord{"SECTOR 7", 1});
+  for (int k = 1; k <= 7; ++k) database::WriteSectorValue(t, k, n - 52, 1000);
+  t.Update.period = n;
+  t.Update.dateText = "22/12/26  ";
+  h.frontEnd.AddScript("Y1100<Enter>1200<Enter>1200<Enter>950<Enter>1000<Enter>1500<Enter>1300<Enter>{screen}Y");
+  SectorStage(t);
+  EXPECT_EQ(h.frontEnd.KeysLeft(), 0u);
+  auto entry = [](int k, float change) {
+    std::string name = "SECTOR " + std::to_string(k);
+    name.resize(24, ' ');
+    return name + platform::FormatUsing("####.#", change);
+  };
+  auto row = [](const std::string& left, const std::string& right) {
+    std::string line = left;
+    if (!right.empty()) line += std::string(39 - left.size(), ' ') + right;
+    return line;
+  };
+  const std::string screen = h.frontEnd.Dumps().at(0).text;
+  const std::string want = "   Leaders & Laggards over Past Year at Week No  61  22/12/26\n" +
+                           row(entry(6, 50), entry(1, 10)) + "\n" + row(entry(7, 30), entry(5, 0)) + "\n" +
+                           row(entry(2, 20), entry(4, -5)) + "\n" + row(entry(3, 20), "") + "\n";
+  EXPECT_EQ(screen.substr(0, want.size()), want) << screen;
+  const std::string printed = h.machine.printer.Printed();
+  EXPECT_NE(printed.find(row(entry(2, 20), entry(4, -5)) + "\r\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed.back(), '\x0c');
+  EXPECT_EQ(t.PriceSeries[7], 0.0f);
+  EXPECT_EQ(database::ReadSectorValue(t, 6, n), 1500.0f);
 }
 
 TEST_F(PriceUpdateTest, SectorHardCopyQuestionEndsTheRunOnAnUnexpectedKey) {
