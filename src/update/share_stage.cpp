@@ -270,7 +270,8 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
   database::PriceFile prices(t.Dir());
 
   if (t.ShareIndexCode[static_cast<size_t>(s)] == 0.0f) {
-    prices.WritePrice(s, n, n >= 2 ? prices.ReadPrice(s, n - 1) : 0.0f);
+    // The stored value itself is carried forward.
+    prices.File().WriteInt16(database::BlockRecordNo(s, n), n >= 2 ? prices.ReadStored(s, n - 1) : int16_t{0});
     return false;
   }
 

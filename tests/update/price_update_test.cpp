@@ -433,11 +433,11 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
       "{screen pause2}x"
       "{screen summary}Y"  // filing
       "YN"            // printed summary, no printed portfolio
-      "x"             // the printer reminder
       "x"             // the portfolio valuation
       "{screen menu}<F1>";
   shell::SessionResult r = shell::RunHeadlessSession(h.dir.Path(), script, options);
   ASSERT_FALSE(r.scriptExhausted) << r.finalScreen;
+  EXPECT_EQ(r.exitStatus, 0);
   shell::LoadParams(t);
   EXPECT_EQ(t.Period(), 61);
   EXPECT_FLOAT_EQ(Price(2, 61), 210);
