@@ -72,8 +72,9 @@ ShareReference ReadReference(shell::Tlx& t, int s, database::PriceFile& prices, 
   const signals::SignalParams params = signals::SignalParamsFrom(t.SysParam);
   const int shortLength = signals::WindowPeriods(params.shortMav);
   const int longLength = signals::WindowPeriods(params.longMav);
-  const int reach = std::max({kWindow, shortLength, longLength, signals::WindowPeriods(params.rsiPeriods),
-                              signals::WindowPeriods(params.backLook) + std::max(signals::WindowPeriods(params.forwardLook), 0)});
+  const int reach =
+      std::max({kWindow, shortLength, longLength, signals::WindowPeriods(params.rsiPeriods),
+                signals::WindowPeriods(params.backLook) + std::max(signals::WindowPeriods(params.forwardLook), 0)});
   t.PriceSeries[0] = 0;
   for (int q = std::max(n - reach, 0); q <= n - 1; ++q) {
     float p = PriceAtPeriod(prices, s, q);
@@ -172,7 +173,8 @@ PriceCheck CheckPrice(shell::Tlx& t, float& price, float last) {
 void PriceTableLine(shell::Tlx& t, const char* label, float reference, float price) {
   auto& out = t.Out();
   out.Tab(10).Text(label).Zone();
-  if (reference > 0.0f) out.Using("######.#  ", {reference, price - reference, (price - reference) * 100.0f / reference});
+  if (reference > 0.0f)
+    out.Using("######.#  ", {reference, price - reference, (price - reference) * 100.0f / reference});
   out.NewLine();
 }
 

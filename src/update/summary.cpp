@@ -143,8 +143,8 @@ void PrintedSummary(shell::Tlx& t, platform::RecordFile& scratch) {
 
   lpt.NewLine();
   // With no share to average the mean is shown as 0.
-  lpt.Tab(6).Text("Mean Annual Movement").Tab(32).Using("####.#", moved > 0 ? movementSum / static_cast<float>(moved) : 0.0f);
-  lpt.Text("%").NewLine();
+  const float mean = moved > 0 ? movementSum / static_cast<float>(moved) : 0.0f;
+  lpt.Tab(6).Text("Mean Annual Movement").Tab(32).Using("####.#", mean).Text("%").NewLine();
   lpt.NewLine();
   const char* labels[] = {"No of Shares getting Sell Signal", "No of Shares getting Hold Signal",
                           "No of Shares getting Buy Signal"};

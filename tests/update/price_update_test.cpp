@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "../signals/signal_test_system.h"
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "platform/data_dir.h"
@@ -18,7 +19,6 @@
 #include "signals/signal_file.h"
 #include "support/headless_machine.h"
 #include "update/graph_pause.h"
-#include "../signals/signal_test_system.h"
 
 namespace tlx::update {
 namespace {
@@ -351,7 +351,8 @@ TEST_F(PriceUpdateTest, SummaryScreenFilingAndPrintedSummary) {
     platform::RecordFile scratch(t.Dir().Resolve(kScratchFile), 2);
     for (int s = 1; s <= 17; ++s) {
       const int level = s == 1 ? 12 : (s == 2 ? 18 : (s == 3 ? 19 : 24));
-      for (int k = 1; k <= 11; ++k) scratch.WriteInt16(14 * s + k, static_cast<int16_t>(k == 4 ? -1 : (k == 8 ? 1 : 0)));
+      for (int k = 1; k <= 11; ++k)
+        scratch.WriteInt16(14 * s + k, static_cast<int16_t>(k == 4 ? -1 : (k == 8 ? 1 : 0)));
       scratch.WriteInt16(14 * s + 12, static_cast<int16_t>(level));
       scratch.WriteInt16(14 * s + 13, static_cast<int16_t>(110 * s));
       scratch.WriteInt16(14 * s + 14, static_cast<int16_t>(s == 4 ? 0 : (s == 1 ? 50 : 100 * s)));
@@ -387,10 +388,12 @@ TEST_F(PriceUpdateTest, SummaryScreenFilingAndPrintedSummary) {
   // Every share but share 1 moved by 10 % (share 4 has no reference); share 1 is not in the mean.
   EXPECT_NE(printed.find("     Mean Annual Movement        10.0%"), std::string::npos);
   // 17 shares printed: channel all sell, RSI all buy, the others all hold.
-  EXPECT_NE(printed.find("     No of Shares getting Sell Signal                 0       0      17       0       0       0"),
-            std::string::npos);
-  EXPECT_NE(printed.find("     No of Shares getting Buy Signal                  0       0       0       0      17       0"),
-            std::string::npos);
+  EXPECT_NE(
+      printed.find("     No of Shares getting Sell Signal                 0       0      17       0       0       0"),
+      std::string::npos);
+  EXPECT_NE(
+      printed.find("     No of Shares getting Buy Signal                  0       0       0       0      17       0"),
+      std::string::npos);
   EXPECT_EQ(printed.back(), '\x0c');
 }
 
@@ -424,16 +427,16 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
   options.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
   options.printerSpool = h.dir.Path() / "printer.out";
   const std::string script =
-      "x<F2>"         // title screen, main menu
-      "YN"            // the proposed date, no sector data
-      "Q"             // the Quick procedure
-      "<Enter>"       // share 1 keeps its price
+      "x<F2>"    // title screen, main menu
+      "YN"       // the proposed date, no sector data
+      "Q"        // the Quick procedure
+      "<Enter>"  // share 1 keeps its price
       "{screen share1}x"
-      "210<Enter>"    // share 2
+      "210<Enter>"  // share 2
       "{screen pause2}x"
       "{screen summary}Y"  // filing
-      "YN"            // printed summary, no printed portfolio
-      "x"             // the portfolio valuation
+      "YN"                 // printed summary, no printed portfolio
+      "x"                  // the portfolio valuation
       "{screen menu}<F1>";
   shell::SessionResult r = shell::RunHeadlessSession(h.dir.Path(), script, options);
   ASSERT_FALSE(r.scriptExhausted) << r.finalScreen;
