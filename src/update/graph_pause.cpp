@@ -37,9 +37,8 @@ void GraphPause(shell::Tlx& t) {
   } else {
     BuildGraphWindow(t);
     // The historic graph routine that draws the window is not part of the program yet: until it
-    // is, the pause waits for a key as it does for a share without a graph.
-    t.Out().Locate(23, 28);
-    t.Out().Text("PRESS ANY KEY TO CONTINUE");
+    // is, the pause waits for the key that the analysis screen asks for ("PRESS ANY KEY TO VIEW
+    // THE GRAPH") and goes on with the next share.
     t.Keys().WaitAny();
   }
 }

@@ -452,6 +452,8 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
   EXPECT_EQ(channel.Read(3, 61), signals::SignalRecord{});
   ASSERT_EQ(r.dumps.size(), 4u);
   EXPECT_NE(r.dumps[0].text.find("GRAPH IS BEING COMPILED."), std::string::npos);
+  // Share 1's pause would show its graph: it only waits for the key the screen asks for.
+  EXPECT_EQ(r.dumps[0].text.find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
   EXPECT_EQ(r.dumps[1].text.find("GRAPH IS BEING COMPILED."), std::string::npos);
   EXPECT_NE(r.dumps[1].text.find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
   EXPECT_NE(r.dumps[2].text.find("Do you Confirm Input for Filing ?"), std::string::npos) << r.dumps[2].text;
