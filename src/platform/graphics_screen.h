@@ -1,12 +1,25 @@
 // The graphics screen: an indexed framebuffer for the three graphics modes the system uses.
 //   mode 2: 640 x 200, 2 colours;  mode 8: 640 x 200, 16 colours;  mode 9: 640 x 350, 16 colours.
 // The front end says which modes it can show; a switch to any other mode fails with run-time error 5.
-// Drawing primitives (window, points, lines, boxes, vector strings, rectangle save/restore, text over
-// graphics) live here too as the graph displays need them.
+//
+// Drawing primitives for the graph displays:
+//   - a logical window (x1, y1)-(x2, y2), y growing upwards, mapped onto the whole screen: x1 on pixel
+//     column 0, x2 on column width - 1, y1 on the bottom row, y2 on the top row, rounded to the nearest
+//     pixel; ResetWindow goes back to pixel coordinates (y growing downwards);
+//   - points, lines, box outlines and filled boxes in a colour (the foreground colour by default);
+//   - vector strings (Draw): U D L R E F G H move the pen one pixel up, down, left, right, up-right,
+//     down-right, down-left, up-left drawing in the foreground colour; a number after a command repeats
+//     it; B before a command moves without drawing. The pen is the last point referenced, in pixels;
+//   - saving a rectangle into 16-bit words (Save) and putting it back (Put).
+// Everything is clipped to the screen: nothing is written outside the framebuffer, and a point
+// whose coordinates are not finite numbers draws nothing. In mode 2 every non-zero colour draws 1;
+// in the 16-colour modes colours are taken modulo 16.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace tlx::platform {
@@ -16,10 +29,14 @@ class GraphicsScreen {
   // Called to ask whether the front end can show a mode.
   using ModeProbe = std::function<bool(int mode)>;
 
+  // How Put combines an image with the screen.
+  enum class PutAction { kPset, kOr, kXor };
+
   explicit GraphicsScreen(ModeProbe probe) : probe_(std::move(probe)) {}
 
-  // Switches to graphics mode 2, 8 or 9 (cleared, page 0 active and visible). Throws RunError 5 when
-  // the mode is not one of those or the front end cannot show it.
+  // Switches to graphics mode 2, 8 or 9 (cleared, page 0 active and visible, pixel coordinates,
+  // pen in the centre, foreground the brightest colour). Throws RunError 5 when the mode is not one
+  // of those or the front end cannot show it.
   void SetMode(int mode, int location);
   // Back to the 80 x 25 text screen.
   void SetTextMode();
@@ -36,7 +53,56 @@ class GraphicsScreen {
   const std::vector<uint8_t>& Pixels() const { return pixels_; }
   uint64_t Version() const { return version_; }
 
+  // The colour used when none is given, and by Draw.
+  void SetForeground(int colour) { foreground_ = colour; }
+  int Foreground() const { return foreground_; }
+
+  // The logical window. Throws RunError 5 when x1 = x2 or y1 = y2.
+  void SetWindow(float x1, float y1, float x2, float y2);
+  void ResetWindow();
+  // The pixel nearest to a window point (may lie outside the screen).
+  struct PixelPoint {
+    int x = 0;
+    int y = 0;
+  };
+  PixelPoint ToPixel(float x, float y) const;
+
+  // Point, line and boxes in window coordinates; each leaves the pen at its (last) point.
+  void Point(float x, float y, int colour);
+  void Point(float x, float y) { Point(x, y, foreground_); }
+  void Line(float x1, float y1, float x2, float y2, int colour);
+  void Line(float x1, float y1, float x2, float y2) { Line(x1, y1, x2, y2, foreground_); }
+  // A line from the pen to (x, y).
+  void LineTo(float x, float y, int colour);
+  void Box(float x1, float y1, float x2, float y2, int colour);
+  void FilledBox(float x1, float y1, float x2, float y2, int colour);
+  // Moves the pen to a window point without drawing.
+  void MoveTo(float x, float y);
+
+  // The pen in pixels.
+  PixelPoint Pen() const { return pen_; }
+  // Runs a vector string from the pen. Throws RunError 5 on a character that is not a command.
+  void Draw(std::string_view commands);
+
+  // Saves the rectangle with corners at window points (x1, y1) and (x2, y2), clipped to the screen,
+  // into words: [0] width in pixels, [1] height in rows, [2] bits per pixel (1 or 4), then the rows
+  // from the top, each starting on a new word, pixels packed from the high bit. Throws RunError 5
+  // when the words do not hold the image.
+  void Save(float x1, float y1, float x2, float y2, std::span<int16_t> words) const;
+  // The number of words Save needs for a rectangle of w x h pixels in the current mode.
+  int SaveWords(int w, int h) const;
+  // Puts a saved image with its top left corner at window point (x, y). An image saved in a mode
+  // with another number of colours is put with its lit pixels in the brightest colour.
+  void Put(float x, float y, std::span<const int16_t> words, PutAction action = PutAction::kPset);
+
  private:
+  int BitsPerPixel() const { return colours_ == 2 ? 1 : 4; }
+  uint8_t Fit(int colour) const;
+  void Plot(int x, int y, uint8_t colour);
+  void PixelLine(int x1, int y1, int x2, int y2, uint8_t colour);
+  void PixelFill(int x1, int y1, int x2, int y2, uint8_t colour);
+  bool ToPixelChecked(float x, float y, PixelPoint& p) const;
+
   ModeProbe probe_;
   int mode_ = 0;
   int width_ = 0;
@@ -44,6 +110,11 @@ class GraphicsScreen {
   int colours_ = 0;
   std::vector<uint8_t> pixels_;
   uint64_t version_ = 1;
+
+  bool windowSet_ = false;
+  float winX1_ = 0, winY1_ = 0, winX2_ = 0, winY2_ = 0;
+  PixelPoint pen_;
+  int foreground_ = 15;
 };
 
 }  // namespace tlx::platform
