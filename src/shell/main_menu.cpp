@@ -1,5 +1,6 @@
 #include "shell/main_menu.h"
 
+#include "graphs/graph_frame.h"
 #include "platform/errors.h"
 #include "shell/display_mode.h"
 #include "shell/params.h"
@@ -38,7 +39,9 @@ void StartUp(Tlx& t) {
   for (int i = 21; i <= 60; ++i) {
     if (i != 46) t.SysParam[i] = 0;
   }
-  // 4: the graph digit glyphs are prepared by the graph frame when it is built.
+  // 4: the graph digit glyphs, drawn in the graph mode and in mode 2 and saved into GraphBuffer; a mode
+  // the display cannot show leaves its glyphs empty rather than stopping the start-up.
+  graphs::CaptureGlyphs(t);
   // 5
   SaveParams(t);
   // 6: 80 x 25 text, printer width 230, screen width 80, no key label line.
