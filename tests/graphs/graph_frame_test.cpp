@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <utility>
 #include <vector>
@@ -239,6 +240,32 @@ TEST_F(GlyphTest, GlyphNumbersLeaveOutLeadingZeros) {
   expected.Clear();
   PutGlyph(expected, store, 10, 30, 50);
   EXPECT_EQ(g.Pixels(), expected.Pixels());
+}
+
+
+TEST_F(GlyphTest, SplitFiguresStandBesideEachPanel) {
+  const GlyphStore& store = Capture({2, 8, 9}, 9);
+  const GraphScale scale{170, 260, 160, false};
+  struct Case {
+    int a, b;
+    bool multi;
+    float x;
+    std::array<float, 3> y;  // bottom, middle, top figure
+  };
+  // Outside the multi display the lower right panel's figures are lowered by 10 per place.
+  for (const Case& c : {Case{1, 1, false, 52, {85, 112, 139}}, Case{1, 1, true, 52, {85, 122, 159}},
+                        Case{0, 1, false, -8, {85, 122, 159}}, Case{1, 0, false, 52, {-3, 34, 71}}}) {
+    g.SetMode(9, 0);
+    SetGraphWindow(g);
+    DrawSplitFigures(g, store, scale, c.a, c.b, c.multi);
+    platform::GraphicsScreen expected{[](int) { return true; }};
+    expected.SetMode(9, 0);
+    SetGraphWindow(expected);
+    DrawGlyphNumber(expected, store, 170, c.x, c.y[0]);
+    DrawGlyphNumber(expected, store, 215, c.x, c.y[1]);
+    DrawGlyphNumber(expected, store, 260, c.x, c.y[2]);
+    EXPECT_EQ(g.Pixels(), expected.Pixels()) << c.a << c.b << c.multi;
+  }
 }
 
 }  // namespace
