@@ -1,5 +1,6 @@
 #include "graphs/graph_frame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/errors.h"
@@ -172,6 +173,16 @@ void DrawSplitFigures(platform::GraphicsScreen& screen, const GlyphStore& store,
     if (!multiDisplay) y -= 10.0f * static_cast<float>(a * b * c);
     DrawGlyphNumber(screen, store, SplitFigure(scale, c), 60.0f * static_cast<float>(a) - 8.0f, y);
   }
+}
+
+void DrawCursorLine(platform::GraphicsScreen& screen, int point, float priceHeight, float plotHeight, bool erase) {
+  const int colour = erase ? 0 : (screen.Mode() > 3 ? 11 : screen.Foreground());
+  const float x = static_cast<float>(point);
+  screen.Line(x, priceHeight + 1.0f, x, plotHeight, colour);
+}
+
+int MoveCursor(int point, int step, int direction) {
+  return std::clamp(point + step * direction, 1, kPoints);
 }
 
 }  // namespace tlx::graphs

@@ -112,4 +112,11 @@ float SplitFigure(const GraphScale& scale, int place);
 void DrawSplitFigures(platform::GraphicsScreen& screen, const GlyphStore& store, const GraphScale& scale, int a,
                       int b, bool multiDisplay);
 
+// The cursor of a single-share graph: a vertical line at x = point from one unit above the price's height
+// to the top of the plot, in colour 11 (the foreground in mode 2), or in colour 0 to remove it.
+void DrawCursorLine(platform::GraphicsScreen& screen, int point, float priceHeight, float plotHeight, bool erase);
+// The point the cursor moves to from `point` by `step` (2 in a 50-period graph, 1 in a 100-period graph) to
+// the left (direction -1) or right (+1), kept within 1..100.
+int MoveCursor(int point, int step, int direction);
+
 }  // namespace tlx::graphs

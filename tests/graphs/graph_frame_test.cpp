@@ -133,6 +133,30 @@ TEST_F(GraphDrawTest, FrameHasLeftBottomAndRightSidesOnly) {
   }
 }
 
+
+TEST_F(GraphDrawTest, CursorLineFromAboveThePriceToTheTopAndItsSteps) {
+  for (int mode : {9, 2}) {
+    g.SetMode(mode, 0);
+    SetGraphWindow(g);
+    DrawCursorLine(g, 40, 60, kPlotHeight, false);
+    const auto bottom = g.ToPixel(40, 61), top = g.ToPixel(40, kPlotHeight), below = g.ToPixel(40, 59);
+    const uint8_t colour = mode == 2 ? 1 : 11;
+    EXPECT_EQ(g.Pixel(bottom.x, bottom.y), colour);
+    EXPECT_EQ(g.Pixel(top.x, top.y), colour);
+    EXPECT_EQ(g.Pixel(top.x, top.y - 1), 0);
+    EXPECT_EQ(g.Pixel(below.x, below.y), 0);
+    DrawCursorLine(g, 40, 60, kPlotHeight, true);
+    EXPECT_TRUE(Lit(g).empty());
+  }
+  struct Case {
+    int point, step, direction, to;
+  };
+  for (const Case& c : {Case{100, 2, -1, 98}, Case{100, 2, 1, 100}, Case{99, 2, 1, 100}, Case{2, 2, -1, 1},
+                        Case{1, 1, -1, 1}, Case{50, 1, 1, 51}}) {
+    EXPECT_EQ(MoveCursor(c.point, c.step, c.direction), c.to) << c.point << " by " << c.step * c.direction;
+  }
+}
+
 class GlyphTest : public ::testing::Test {
  protected:
   // Captures with the given displayable modes and graph mode; returns the store.
