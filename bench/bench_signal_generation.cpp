@@ -60,9 +60,7 @@ struct Program {
 void MakeSystem(const fs::path& dir) {
   fs::create_directories(dir);
   Program p(dir);
-  float slots[61];
-  tlx::shell::NewSystemParams(slots, {});
-  for (int i = 0; i <= 60; ++i) p.t.SysParam[static_cast<size_t>(i)] = slots[i];
+  p.t.SysParam = tlx::shell::NewSystemParams({});
   p.t.SysParam[1] = kShares;
   p.t.SysParam[2] = kPeriods;
   p.t.SysParam[17] = 1;

@@ -161,4 +161,14 @@ void ShowShareNames(shell::Tlx& t) {
   t.Out().Locate(std::min(rows + 5, 22) + 1, 1);
 }
 
+void ShowShareList(shell::Tlx& t, std::string_view title, int listMode) {
+  auto& out = t.Out();
+  out.Cls();
+  out.Locate(1, 20);
+  out.Line(title);
+  t.ListCount = t.Shares();
+  t.ListMode = listMode;
+  ShowShareNames(t);
+}
+
 }  // namespace tlx::database

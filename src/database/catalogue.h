@@ -78,4 +78,8 @@ bool IsSuppressed(const shell::Tlx& t, int share);
 // list (1-based row min(R + 5, 22) + 1); ShareNo then has no meaningful value.
 void ShowShareNames(shell::Tlx& t);
 
+// A routine's share list on a screen of its own: clears the screen, writes `title` at row 1, column
+// 20 (1-based) and lists shares 1..slot 1 with ShowShareNames in `listMode`.
+void ShowShareList(shell::Tlx& t, std::string_view title, int listMode);
+
 }  // namespace tlx::database

@@ -356,9 +356,7 @@ void WriteDemoSystem(const fs::path& dir, const DemoOptions& o) {
   platform::FixedClock clock(o.lastDate);
   platform::Machine machine(fe, clock, dir, std::nullopt);
   shell::Tlx t(machine);
-  float slots[shell::kParamSlots + 1];
-  shell::NewSystemParams(slots, shell::NewSystemOptions{o.daily});
-  std::copy(std::begin(slots), std::end(slots), t.SysParam.begin());
+  t.SysParam = shell::NewSystemParams({o.daily});
   t.SysParam[1] = static_cast<float>(o.shares);
   t.SysParam[2] = static_cast<float>(o.periods);
   t.SysParam[17] = 1;

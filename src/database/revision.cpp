@@ -29,20 +29,6 @@ constexpr int kPeriodsPerPage = 52;
 constexpr int kGridRows = 13;
 constexpr int kGridColumns = 4;
 
-// The number typed, as a whole number; a value beyond every record number reads as such.
-int WholeNumber(float v) {
-  if (!(v > -1e6f)) return -1000000;
-  if (v > 1e6f) return 1000000;
-  return static_cast<int>(platform::RoundHalfEven(v));
-}
-
-// Blanks a prompt row from `col` on and puts the cursor there, so that a prompt asked again does not
-// stand over the answer it replaces.
-void ClearPromptAt(shell::Tlx& t, int row, int col) {
-  t.Out().Locate(row, col);
-  t.Out().Spaces(80 - col);
-  t.Out().Locate(row, col);
-}
 
 // The end step of the revision routine.
 void EndStep(shell::Tlx& t) {
@@ -141,7 +127,7 @@ int AskPeriod(shell::Tlx& t, int periods) {
     out.Locate(21, 1);
     out.Text("   Enter ").Text(t.PeriodUnit).Line(" No for which Prices are to be modified or");
     out.Text("   Enter Return to Continue (or to finish) to Scroll Through ").Text(t.PeriodUnit).Text("s on File ");
-    int u = WholeNumber(platform::InputNumber(out, t.Keys(), "", true));
+    int u = platform::WholeNumber(platform::InputNumber(out, t.Keys(), "", true));
     if (u >= 0 && u <= periods) return u;
     out.Text("   ").Text(t.PeriodUnit).Line(" No Wrong. Try Again");
   }
@@ -168,9 +154,9 @@ void PriceRevision(shell::Tlx& t, bool sectors) {
 
   int k = 0;
   for (;;) {
-    ClearPromptAt(t, 24, 10);
+    shell::ClearPromptAt(t, 24, 10);
     out.Text("Enter 0 to Finish. ").Text(sectors ? "Enter Sector No. " : "Enter Share No. ");
-    k = WholeNumber(platform::InputNumber(out, keys, "", true));
+    k = platform::WholeNumber(platform::InputNumber(out, keys, "", true));
     if (k >= 0 && k <= series.MaxNumber()) break;
   }
   if (k == 0) return;
@@ -262,17 +248,12 @@ void DetailsRevision(shell::Tlx& t) {
   auto& out = t.Out();
   auto& keys = t.Keys();
   for (;;) {
-    out.Cls();
-    out.Locate(1, 20);
-    out.Line("Share Names - Details Revision Routine");
-    t.ListCount = t.Shares();
-    t.ListMode = 3;
-    ShowShareNames(t);
+    ShowShareList(t, "Share Names - Details Revision Routine", 3);
 
     int n = 0;
     for (;;) {
-      ClearPromptAt(t, 24, 1);
-      n = WholeNumber(platform::InputNumber(out, keys, "What Share No. ? (0 to finish)  ", false));
+      shell::ClearPromptAt(t, 24, 1);
+      n = platform::WholeNumber(platform::InputNumber(out, keys, "What Share No. ? (0 to finish)  ", false));
       if (n >= 0 && n <= shell::kMaxShares) break;
     }
     if (n == 0) break;
@@ -316,8 +297,8 @@ void SectorCatalogue(shell::Tlx& t) {
 
     int s = 0;
     for (;;) {
-      ClearPromptAt(t, 22, 10);
-      s = WholeNumber(platform::InputNumber(out, keys, "Press Return to Exit.  What Sector No ? ", false));
+      shell::ClearPromptAt(t, 22, 10);
+      s = platform::WholeNumber(platform::InputNumber(out, keys, "Press Return to Exit.  What Sector No ? ", false));
       if (s <= kMaxSectors) break;
       out.Line("Sector nos. are in range 1-99. Try again.");
     }

@@ -56,7 +56,7 @@ int AskBlockSize(shell::Tlx& t) {
     out.Text("Maximum Allowable = ").Num(t.SysParam[16]).NewLine();
     out.Locate(10, 10);
     float k = platform::InputNumber(out, t.Keys(), "How many new shares to be input in this block ? ", false);
-    int blockSize = static_cast<int>(platform::RoundHalfEven(k > 1e6f ? 1e6f : k));
+    int blockSize = platform::WholeNumber(k);
     if (blockSize <= 0) return 0;
     if (t.Shares() + blockSize <= shell::kMaxShares) return blockSize;
     out.Locate(20, 30);
@@ -110,7 +110,7 @@ void EnterBackHistory(shell::Tlx& t, PriceFile& prices, PeriodCalendar& calendar
 
   out.Text("   First ").Text(t.PeriodUnit).Text(" no. for Share Price Input ");
   float answer = platform::InputNumber(out, keys, "", true);
-  int start = static_cast<int>(platform::RoundHalfEven(answer < -1e6f ? -1e6f : (answer > 1e6f ? 1e6f : answer)));
+  int start = platform::WholeNumber(answer);
 
   out.Color(15, 2);
   out.Text("   Enter Share Price for Each ").Line(t.PeriodUnit);

@@ -84,26 +84,12 @@ void DeriveCoverAndRatios(std::span<float> p, float price) {
   p[16] = Divide(p[14], p[15]);
 }
 
-// The number typed, as a whole number; a value beyond every share number reads as such.
-int WholeNumber(float v) {
-  if (!(v > -1e6f)) return -1000000;
-  if (v > 1e6f) return 1000000;
-  return static_cast<int>(platform::RoundHalfEven(v));
-}
-
-// Blanks a prompt row from `col` on and puts the cursor there, so that a prompt asked again does not
-// stand over the answer it replaces.
-void ClearPromptAt(shell::Tlx& t, int row, int col) {
-  t.Out().Locate(row, col);
-  t.Out().Spaces(80 - col);
-  t.Out().Locate(row, col);
-}
 
 // Asks a share number at (row, col) until it is 0..128.
 int AskShareNo(shell::Tlx& t, int row, int col, std::string_view prompt) {
   for (;;) {
-    ClearPromptAt(t, row, col);
-    int n = WholeNumber(platform::InputNumber(t.Out(), t.Keys(), prompt, false));
+    shell::ClearPromptAt(t, row, col);
+    int n = platform::WholeNumber(platform::InputNumber(t.Out(), t.Keys(), prompt, false));
     if (n >= 0 && n <= shell::kMaxShares) return n;
   }
 }
@@ -245,8 +231,8 @@ void CorrectParameters(shell::Tlx& t, Session& s) {
         }
         int k = 0;
         for (;;) {
-          ClearPromptAt(t, 2, 1);
-          k = WholeNumber(platform::InputNumber(
+          shell::ClearPromptAt(t, 2, 1);
+          k = platform::WholeNumber(platform::InputNumber(
               out, t.Keys(), "What Parameter (1,2,3,4,5,9,10,17,18 only,0 to quit) ? ", false));
           if (k >= 0 && k <= kParameterCount) break;
         }

@@ -21,4 +21,13 @@ inline bool FitsInt16(double v) {
 // Rounds to a signed 16-bit integer; throws RunError (overflow, number 6) when it does not fit.
 int16_t ToInt16(double v, int location);
 
+// A typed number taken as a whole number (halves to even), kept within -1000000..1000000 so that it
+// converts safely and still lies beyond every share, sector, period or record number; a value that
+// is not a number reads as -1000000.
+inline int WholeNumber(float v) {
+  if (!(v > -1e6f)) return -1000000;
+  if (v > 1e6f) return 1000000;
+  return static_cast<int>(RoundHalfEven(v));
+}
+
 }  // namespace tlx::platform

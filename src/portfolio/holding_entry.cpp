@@ -11,8 +11,12 @@
 
 namespace tlx::portfolio {
 
-int WholeNumber(float value) {
-  return static_cast<int>(platform::RoundHalfEven(std::clamp(value, -1e6f, 1e6f)));
+void ShowFigure(shell::Tlx& t, int row, std::string_view label, float value) {
+  auto& out = t.Out();
+  out.Locate(row, 7);
+  out.Text(label);
+  out.Locate(row, 50);
+  out.Num(value).NewLine();
 }
 
 void BlankFrom(shell::Tlx& t, int row, int column) {

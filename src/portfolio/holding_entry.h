@@ -4,6 +4,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/rounding.h"
+
 namespace tlx::shell {
 struct Tlx;
 }
@@ -17,7 +19,10 @@ inline constexpr std::string_view kHoldingRefused = "Holding would go beyond -32
 inline constexpr std::string_view kCostRefused = "Cost would go beyond -32768 to 32767. Try Again.";
 
 // A typed number as a whole number (nearest, halves to even), kept within +-1000000.
-int WholeNumber(float value);
+using platform::WholeNumber;
+
+// A labelled figure of the holding screens: the label at (row, 7), the number at column 50.
+void ShowFigure(shell::Tlx& t, int row, std::string_view label, float value);
 
 // Writes blanks from (row, column) to the end of the row in the cursor colours; the cursor stays.
 void BlankFrom(shell::Tlx& t, int row, int column);

@@ -89,12 +89,7 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
   const bool purchase = kind == Amendment::kPurchase;
 
   // 1..3: the share.
-  out.Cls();
-  out.Locate(1, 20);
-  out.Line("Share Names - Portfolio Revision Routine");
-  t.ListCount = t.Shares();
-  t.ListMode = 0;
-  database::ShowShareNames(t);
+  database::ShowShareList(t, "Share Names - Portfolio Revision Routine", 0);
   out.Locate(24, 4);
   const int n = WholeNumber(
       platform::InputNumber(out, keys, purchase ? "What Share No for Purchase" : "What Share No for Sale", true));
@@ -109,14 +104,8 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
   out.Cls();
   out.Locate(5, 25);
   out.Text("Share Holding for ").Num(static_cast<float>(n)).Line(t.ShareName);
-  out.Locate(8, 7);
-  out.Text("No of Shares Currently Held");
-  out.Locate(8, 50);
-  out.Num(held).NewLine();
-  out.Locate(9, 7);
-  out.Text(std::string("Cost of Holding ") + kPound);
-  out.Locate(9, 50);
-  out.Num(cost).NewLine();
+  ShowFigure(t, 8, "No of Shares Currently Held", held);
+  ShowFigure(t, 9, std::string("Cost of Holding ") + kPound, cost);
   if (held > 0) {
     out.Locate(10, 7);
     out.Text("Average Price Paid (P)");
@@ -146,14 +135,8 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
   }
 
   // 10..12: the new holding.
-  out.Locate(16, 7);
-  out.Text("New Total of Shares Held");
-  out.Locate(16, 50);
-  out.Num(held).NewLine();
-  out.Locate(17, 7);
-  out.Text("New Cost of Holding");
-  out.Locate(17, 50);
-  out.Num(cost).NewLine();
+  ShowFigure(t, 16, "New Total of Shares Held", held);
+  ShowFigure(t, 17, "New Cost of Holding", cost);
   if (held > 0) {
     out.Locate(18, 7);
     out.Text("Mean Price of Holding(P)");

@@ -227,12 +227,7 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
   const int p = AskPortfolio(t, "What no Portfolio to amend Share Holding ");
   if (p == 0) return;
   const std::string name = files.ReadName(p);
-  out.Cls();
-  out.Locate(1, 20);
-  out.Line("Share Names - Portfolio Revision Routines");
-  t.ListCount = t.Shares();
-  t.ListMode = 0;
-  database::ShowShareNames(t);
+  database::ShowShareList(t, "Share Names - Portfolio Revision Routines", 0);
   out.Locate(24, 10);
   out.Text(purchase ? "What Share no. to Purchase " : "What Share no. to Sell ");
   const int n = WholeNumber(platform::InputNumber(out, keys, "", true));
@@ -257,14 +252,8 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
   out.Text("Share Holding for Portfolio").Num(static_cast<float>(p)).Line(name);
   out.Locate(6, 20);
   out.Text(" in Share").Num(static_cast<float>(n)).Line(t.ShareName);
-  out.Locate(8, 7);
-  out.Text("No of Shares currently held");
-  out.Locate(8, 50);
-  out.Num(h).NewLine();
-  out.Locate(10, 7);
-  out.Text("Cost of Holding");
-  out.Locate(10, 50);
-  out.Num(c).NewLine();
+  ShowFigure(t, 8, "No of Shares currently held", h);
+  ShowFigure(t, 10, "Cost of Holding", c);
   if (c > 0) {
     out.Locate(12, 7);
     out.Text("Average Price Paid (P)");
@@ -297,14 +286,8 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
   }
 
   // 10..12: the new holding.
-  out.Locate(18, 7);
-  out.Text("New Total of Shares Held");
-  out.Locate(18, 50);
-  out.Num(h).NewLine();
-  out.Locate(19, 7);
-  out.Text("New Cost of Holding");
-  out.Locate(19, 50);
-  out.Num(c).NewLine();
+  ShowFigure(t, 18, "New Total of Shares Held", h);
+  ShowFigure(t, 19, "New Cost of Holding", c);
   if (c > 0) {
     out.Locate(20, 7);
     out.Text("Mean Price of Holding (P)");

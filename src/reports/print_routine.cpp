@@ -43,13 +43,6 @@ constexpr MenuLine kMenu[] = {
 constexpr int kLetterSlots[] = {1, 2, 4, 7, 8, 10};
 constexpr int kValueSlots[] = {1, 2, 4, 7, 8, 10, 11};
 
-// A typed answer as a whole number (halves to even), kept well inside the int range.
-int WholeAnswer(float v) {
-  if (!(v > -1e6f)) return -1000000;
-  if (v > 1e6f) return 1000000;
-  return static_cast<int>(platform::RoundHalfEven(v));
-}
-
 int ShowMenu(shell::Tlx& t) {
   auto& out = t.Out();
   auto& keys = t.Keys();
@@ -95,7 +88,7 @@ bool AskPeriods(shell::Tlx& t, int& first, int& last) {
   out.Color(kWhite, kBlue);
   for (;;) {
     out.Locate(14, 10);
-    first = WholeAnswer(platform::InputNumber(
+    first = platform::WholeNumber(platform::InputNumber(
         out, keys, "Enter " + t.PeriodUnit + " Range.     First " + t.PeriodUnit, true));
     if (first - 1 < 1) return false;
     if (first - 1 <= current) break;
@@ -103,7 +96,7 @@ bool AskPeriods(shell::Tlx& t, int& first, int& last) {
   }
   for (;;) {
     out.Locate(16, 32);
-    last = WholeAnswer(platform::InputNumber(out, keys, "Last  " + t.PeriodUnit, true));
+    last = platform::WholeNumber(platform::InputNumber(out, keys, "Last  " + t.PeriodUnit, true));
     if (last > current) last = current;
     if (last >= first - 1) return true;
   }
@@ -125,12 +118,12 @@ bool AskShares(shell::Tlx& t, bool sectors, int& first, int& last) {
   out.Locate(23, 1);
   out.Text("Press Return to Exit.");
   out.Locate(23, 23);
-  first = WholeAnswer(platform::InputNumber(
+  first = platform::WholeNumber(platform::InputNumber(
       out, keys, sectors ? "Enter Sector Range. First Sector ? " : "Enter Coy Range.  First Coy. ? ", false));
   if (first < 1 || first > count) return false;
   for (;;) {
     out.Locate(23, 62);
-    last = WholeAnswer(platform::InputNumber(out, keys, "Last ? ", false));
+    last = platform::WholeNumber(platform::InputNumber(out, keys, "Last ? ", false));
     if (last <= count) return true;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/data_dir.h"
@@ -53,8 +54,9 @@ void LoadParams(Tlx& t) {
 
 void SaveParams(Tlx& t) { t.Dir().WriteAllAtomic(kParamFile, ParamText(t.SysParam.data())); }
 
-void NewSystemParams(float (&slots)[61], const NewSystemOptions& options) {
-  for (float& s : slots) s = 0;
+std::array<float, 61> NewSystemParams(const NewSystemOptions& options) {
+  static_assert(std::is_same_v<std::array<float, 61>, decltype(Tlx::SysParam)>);
+  std::array<float, 61> slots{};
   slots[5] = 10;     // short moving average, periods
   slots[6] = 26;     // long moving average, periods
   slots[7] = 10;     // channel width, per cent
@@ -68,15 +70,14 @@ void NewSystemParams(float (&slots)[61], const NewSystemOptions& options) {
   slots[17] = 0;     // not yet installed: the first run probes the graphics modes
   slots[18] = 2;     // graph screen mode until the probe has run
   slots[20] = options.daily ? 1 : 0;
+  return slots;
 }
 
 bool CreateNewSystem(const std::filesystem::path& dir, const NewSystemOptions& options) {
   std::filesystem::create_directories(dir);
   platform::DataDir d(dir);
   if (d.Exists(kParamFile)) return false;
-  float slots[61];
-  NewSystemParams(slots, options);
-  d.WriteAllAtomic(kParamFile, ParamText(slots));
+  d.WriteAllAtomic(kParamFile, ParamText(NewSystemParams(options).data()));
   return true;
 }
 

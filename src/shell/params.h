@@ -1,6 +1,7 @@
 // The persisted system parameters (PARAM.T, 60 lines of number text).
 #pragma once
 
+#include <array>
 #include <filesystem>
 
 namespace tlx::shell {
@@ -20,7 +21,7 @@ struct NewSystemOptions {
 // an existing PARAM.T. Returns false (and leaves everything alone) when one is there.
 bool CreateNewSystem(const std::filesystem::path& dir, const NewSystemOptions& options);
 
-// The starting values of a new system's parameters, slots 0..60.
-void NewSystemParams(float (&slots)[61], const NewSystemOptions& options);
+// The starting values of a new system's parameters, slots 0..60, in the form of Tlx::SysParam.
+std::array<float, 61> NewSystemParams(const NewSystemOptions& options);
 
 }  // namespace tlx::shell

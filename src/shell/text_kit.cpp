@@ -84,6 +84,12 @@ void ClearFramedScreen(Tlx& t) {
 
 void KeysOff(Tlx& t) { t.Keys().KeysOff(); }
 
+void ClearPromptAt(Tlx& t, int row, int col) {
+  t.Out().Locate(row, col);
+  t.Out().Spaces(80 - col);
+  t.Out().Locate(row, col);
+}
+
 void PrinterPrompt(Tlx& t) {
   auto& out = t.Out();
   if (t.SysParam[39] != 1.0f) {

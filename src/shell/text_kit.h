@@ -32,6 +32,10 @@ void ClearFramedScreen(Tlx& t);
 // Disarms F1..F10.
 void KeysOff(Tlx& t);
 
+// Blanks row `row` of the screen from column `col` (1-based) on and puts the cursor there, so that
+// a prompt asked again does not stand over the answer it replaces.
+void ClearPromptAt(Tlx& t, int row, int col);
+
 // Once per run: "Make sure Printer is switched on." in a box; always clears the screen.
 void PrinterPrompt(Tlx& t);
 

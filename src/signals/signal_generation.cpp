@@ -311,12 +311,7 @@ void RunSignalGeneration(shell::Tlx& t) {
     first = 1.0f;
     last = t.SysParam[1];
   } else if (platform::IsKey(answer, 'N')) {
-    out.Cls();
-    out.Locate(1, 20);
-    out.Line("Share Names - Signal Revision Routine");
-    t.ListCount = t.Shares();
-    t.ListMode = 0;
-    database::ShowShareNames(t);
+    database::ShowShareList(t, "Share Names - Signal Revision Routine", 0);
     out.Locate(23, 10);
     out.Line("What is Range of Coy nos. of Coys Needing Signal Calculation ? ");
     out.Locate(24, 10);
@@ -328,11 +323,7 @@ void RunSignalGeneration(shell::Tlx& t) {
     return;
   }
   // 7 .. 9
-  auto whole = [](float v) {
-    if (!(std::fabs(v) < 1.0e6f)) return v < 0.0f ? -1000000 : 1000000;
-    return static_cast<int>(platform::RoundHalfEven(v));
-  };
-  GenerateSignals(t, t.SystemChoice, e, whole(first), whole(last));
+  GenerateSignals(t, t.SystemChoice, e, platform::WholeNumber(first), platform::WholeNumber(last));
 }
 
 void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare, int lastShare) {

@@ -89,9 +89,7 @@ class ImportBackupTest : public ::testing::Test {
   // A system of `shares` shares and `periods` periods; share s holds the stored price 10 x s + 1 in
   // every period.
   void MakeSystem(int shares, int periods) {
-    float slots[61];
-    shell::NewSystemParams(slots, shell::NewSystemOptions{});
-    std::copy(std::begin(slots), std::end(slots), t.SysParam.begin());
+    t.SysParam = shell::NewSystemParams({});
     t.SysParam[1] = static_cast<float>(shares);
     t.SysParam[2] = static_cast<float>(periods);
     t.SysParam[17] = 1;

@@ -46,9 +46,7 @@ class RevisionTest : public ::testing::Test {
   // `shares` shares priced 100 + share number in every period, `periods` dated periods, and sectors
   // 1..3 with major sector numbers 1, 0 (not in use) and 5 and values 1000 x sector + period.
   void MakeSystem(int shares, int periods) {
-    float slots[61];
-    shell::NewSystemParams(slots, shell::NewSystemOptions{false});
-    std::copy(std::begin(slots), std::end(slots), t.SysParam.begin());
+    t.SysParam = shell::NewSystemParams({});
     t.SysParam[1] = static_cast<float>(shares);
     t.SysParam[2] = static_cast<float>(periods);
     t.SysParam[39] = 1;  // printer reminder already shown

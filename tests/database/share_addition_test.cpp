@@ -59,9 +59,7 @@ class ShareAdditionTest : public ::testing::Test {
   // A system of `shares` shares (each priced 100 + share number in every period) and `periods`
   // dated periods.
   void MakeSystem(int shares, int periods, bool daily = false) {
-    float slots[61];
-    shell::NewSystemParams(slots, shell::NewSystemOptions{daily});
-    std::copy(std::begin(slots), std::end(slots), t.SysParam.begin());
+    t.SysParam = shell::NewSystemParams({daily});
     t.SysParam[1] = static_cast<float>(shares);
     t.SysParam[2] = static_cast<float>(periods);
     t.SysParam[17] = 1;

@@ -190,9 +190,7 @@ class FundamentalAnalysisTest : public ::testing::Test {
  protected:
   // Shares 1..6 with their prices at period 3; share 5 is suppressed.
   void SetUp() override {
-    float slots[61];
-    shell::NewSystemParams(slots, shell::NewSystemOptions{false});
-    std::copy(std::begin(slots), std::end(slots), t.SysParam.begin());
+    t.SysParam = shell::NewSystemParams({});
     t.SysParam[1] = 6;
     t.SysParam[2] = 3;
     t.SysParam[39] = 1;  // printer reminder already shown

@@ -40,9 +40,7 @@ class PortfolioSystem : public ::testing::Test {
   // `shares` shares "SHARE 001".. (sector 4, index code 1000 + n, nothing held), each with the stored
   // price 1000 (100p) in every one of `periods` dated periods.
   void MakeSystem(int shares, int periods, bool daily = false) {
-    float slots[61];
-    shell::NewSystemParams(slots, shell::NewSystemOptions{daily});
-    std::copy(std::begin(slots), std::end(slots), t.SysParam.begin());
+    t.SysParam = shell::NewSystemParams({daily});
     t.SysParam[1] = static_cast<float>(shares);
     t.SysParam[2] = static_cast<float>(periods);
     t.SysParam[39] = 1;  // printer reminder already shown

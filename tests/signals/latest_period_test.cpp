@@ -127,9 +127,7 @@ TEST(LatestPeriodTest, StoredCentreLimits) {
 TEST(LatestPeriodTest, SetsTheSharedArrays) {
   tlx::testing::HeadlessMachine m;
   shell::Tlx& t = m.t;
-  float slots[61];
-  shell::NewSystemParams(slots, {});
-  for (int i = 0; i <= 60; ++i) t.SysParam[static_cast<size_t>(i)] = slots[i];
+  t.SysParam = shell::NewSystemParams({});
   for (int q = 0; q <= 100; ++q) t.PriceSeries[static_cast<size_t>(q)] = 100.0f + static_cast<float>(q % 5);
   Window w(100, [&](int q) { return t.PriceSeries[static_cast<size_t>(q)]; });
   LatestPeriodResult expected = w.Compute();

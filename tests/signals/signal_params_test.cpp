@@ -17,9 +17,7 @@ class SignalParamsTest : public ::testing::Test {
  protected:
   void Start(std::string_view script, bool daily = false) {
     m = std::make_unique<HeadlessMachine>(script);
-    float slots[61];
-    shell::NewSystemParams(slots, shell::NewSystemOptions{daily});
-    for (int i = 0; i <= 60; ++i) m->t.SysParam[static_cast<size_t>(i)] = slots[i];
+    m->t.SysParam = shell::NewSystemParams({daily});
     m->t.SysParam[1] = 20;
     m->t.SysParam[2] = 156;
     m->t.PeriodUnit = daily ? "Day " : "Week";

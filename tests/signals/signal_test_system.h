@@ -94,8 +94,7 @@ inline std::string PeriodDateText(int p) {
 
 inline void WriteTestSystem(const std::filesystem::path& dir, const TestSystem& sys) {
   std::filesystem::create_directories(dir);
-  float slots[61];
-  shell::NewSystemParams(slots, shell::NewSystemOptions{sys.daily});
+  std::array<float, 61> slots = shell::NewSystemParams({sys.daily});
   slots[1] = static_cast<float>(sys.shares);
   slots[2] = static_cast<float>(sys.periods);
   slots[17] = 1;
