@@ -459,13 +459,23 @@ TEST_F(ImportBackupTest, BackupCopiesTheDotTFilesIntoANewTbak) {
                                                         "PARAM.T=10\r\n", "Sig1.T=signals", "nam.t=names"}));
   std::string screen = Screen();
   auto lines = Lines(screen);
+  // The directory DIR.T is not copied, and the screen says so instead of reporting every file copied.
+  EXPECT_EQ(lines.at(0), "DIR.T is not a regular file; it was not copied.");
+  EXPECT_EQ(lines.at(1), "The other Data files with .T extension have been");
+  EXPECT_EQ(lines.at(2), "     copied to the \\tbak Directory.");
+  EXPECT_EQ(lines.at(3), "");
+  EXPECT_EQ(lines.at(4), "To backup to Floppy discs use the normal MSDOS copy command.");
+  EXPECT_EQ(lines.at(5), "ie  C:> COPY \\T\\*.T A:   to copy data files to disc.");
+  EXPECT_EQ(lines.at(6), "or  C:> COPY \\T\\*.* A:   to copy all files inc prog to disc.");
+  EXPECT_EQ(lines.at(7), "Press any Key to Continue.");
+  // With only regular files every one is reported copied, in the system's words.
+  fs::remove(data / "DIR.T");
+  machine.screen.Fill(' ', 0x07);
+  machine.console.Locate(1, 1);
+  ASSERT_TRUE(Backup("x"));
+  lines = Lines(Screen());
   EXPECT_EQ(lines.at(0), "All Data files with .T extension have been");
   EXPECT_EQ(lines.at(1), "     copied to the \\tbak Directory.");
-  EXPECT_EQ(lines.at(2), "");
-  EXPECT_EQ(lines.at(3), "To backup to Floppy discs use the normal MSDOS copy command.");
-  EXPECT_EQ(lines.at(4), "ie  C:> COPY \\T\\*.T A:   to copy data files to disc.");
-  EXPECT_EQ(lines.at(5), "or  C:> COPY \\T\\*.* A:   to copy all files inc prog to disc.");
-  EXPECT_EQ(lines.at(6), "Press any Key to Continue.");
   EXPECT_FALSE(Backup(""));  // the routine waits for a key after the messages
 }
 

@@ -165,7 +165,8 @@ TEST_F(RevisionTest, ValuesThatDoNotFitTheirRecordsAreAskedAgain) {
   };
   const Case cases[] = {
       {2, "2<Enter>3<Enter>3276.8<Enter>3276.7<Enter>n", 3276.7f, "Price too big. Try Again."},
-      {2, "2<Enter>3<Enter>-3276.9<Enter>-3276.8<Enter>n", -3276.8f, "Price too big. Try Again."},
+      // A negative price is refused as share addition refuses it (it was stored as -50 for -5).
+      {2, "2<Enter>3<Enter>-5<Enter>-0.01<Enter>45<Enter>n", 45, "Price too big. Try Again."},
       {4, "1<Enter>3<Enter>32768<Enter>-32769<Enter>32767<Enter>n", 32767, nullptr},
       // A period beyond the last or before the first, and a share number beyond the catalogue.
       {2, "129<Enter>2<Enter>11<Enter>-1<Enter>3<Enter>55<Enter>n", 55, "   Week No Wrong. Try Again"},
