@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -252,6 +254,26 @@ TEST_F(RevisionTest, ShareCataloguePrintGoesToThePrinterCondensed) {
   EXPECT_NE(printed.find(" 450  300 \r\n"), std::string::npos);
   // Share 2 has no BETA.T record: zeros.
   EXPECT_NE(printed.find("     0.00       0.00       0.00  "), std::string::npos);
+}
+
+// A stored beta that is not a number prints as 0 (the print showed %NaN and %Inf).
+TEST_F(RevisionTest, BetasThatAreNotNumbersReadAsZero) {
+  MakeSystem(1, 10);
+  {
+    platform::RecordFile betas(t.Dir().Resolve("\\T\\BETA.T"), 12);
+    std::vector<uint8_t> rec(12);
+    platform::PutFloat(rec.data(), std::numeric_limits<float>::quiet_NaN());
+    platform::PutFloat(rec.data() + 4, std::numeric_limits<float>::infinity());
+    platform::PutFloat(rec.data() + 8, -std::numeric_limits<float>::infinity());
+    betas.Write(1, rec);
+  }
+  ASSERT_TRUE(Run(3, "0<Enter>Y"));
+  const std::string& printed = m.machine.printer.Printed();
+  EXPECT_NE(printed.find("     0.00       0.00       0.00  "), std::string::npos) << printed;
+  EXPECT_EQ(printed.find('%'), std::string::npos) << printed;
+  EXPECT_FALSE(Has(Screen(), "NaN"));
+  EXPECT_FALSE(Has(Screen(), "Inf"));
+  EXPECT_EQ(t.SysParam[31], 0.0f);
 }
 
 TEST_F(RevisionTest, MissingBetaFileReadsAsZerosAndIsNotCreated) {
