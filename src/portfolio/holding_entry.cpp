@@ -1,6 +1,7 @@
 #include "portfolio/holding_entry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/console.h"
@@ -45,7 +46,11 @@ float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::
 }
 
 void WriteAveragePrice(shell::Tlx& t, float cost, float shares) {
-  t.Out().Using("####.##", cost * 100.0f / shares);
+  // A number of shares that rounds to no share (it is stored rounded) has no average price: nothing is
+  // written, rather than a figure that is not a finite number.
+  const float average = cost * 100.0f / shares;
+  if (platform::RoundHalfEven(shares) == 0.0 || !std::isfinite(average)) return;
+  t.Out().Using("####.##", average);
 }
 
 }  // namespace tlx::portfolio

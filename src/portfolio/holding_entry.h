@@ -34,6 +34,7 @@ float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::
                        const std::function<bool(float)>& fits);
 
 // The average price in pence of `cost` pounds for `shares` shares, formatted "####.##".
+// Writes nothing when `shares` rounds to 0 or the average is not a finite number.
 void WriteAveragePrice(shell::Tlx& t, float cost, float shares);
 
 }  // namespace tlx::portfolio

@@ -399,6 +399,31 @@ TEST_F(PriceUpdateTest, SummaryScreenFilingAndPrintedSummary) {
   EXPECT_EQ(printed.back(), '\x0c');
 }
 
+// The printed valuation that closes the update is headed with the new period's date, not with what
+// an earlier routine left in PeriodDate.
+TEST_F(PriceUpdateTest, PrintedValuationIsHeadedWithTheNewPeriodsDate) {
+  MakeSystem(3, 60);
+  t.Update.period = n;
+  t.Update.dateText = "22/12/26  ";
+  t.PeriodDate = "01/01/99  ";
+  t.SharesHeld[2] = 100;
+  t.HoldingCost[2] = 150;
+  {
+    platform::RecordFile scratch(t.Dir().Resolve(kScratchFile), 2);
+    for (int s = 1; s <= 3; ++s) scratch.WriteInt16(14 * s + 12, 18);
+  }
+  h.frontEnd.AddScript("YYYxxxxxxxx");
+  try {
+    SummaryAndFiling(t);
+  } catch (const platform::InputExhausted&) {
+  }
+  const std::string printed = h.machine.printer.Printed();
+  const size_t heading = printed.find("Week No.  " + std::to_string(n));
+  ASSERT_NE(heading, std::string::npos) << h.machine.screen.ToUtf8() << printed;
+  EXPECT_NE(printed.find("\r\n  22/12/26", heading), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("01/01/99"), std::string::npos) << printed;
+}
+
 TEST_F(PriceUpdateTest, DailyAnalysisComparesWithTheSectorOverThreeMonths) {
   MakeSystem(2, 80, true);
   t.Update.period = n;
