@@ -50,14 +50,6 @@ std::string PeriodDateOf(shell::Tlx& t, int period) {
   return t.PeriodDate;
 }
 
-// Takes every key waiting at the keyboard, so that an Esc among them abandons the run, and puts the
-// others back for the reads to come.
-void PollForEscape(platform::Keyboard& keys) {
-  std::vector<platform::KeyEvent> waiting;
-  while (auto k = keys.Poll()) waiting.push_back(*k);
-  for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) keys.Unread(*it);
-}
-
 // ---- progress lines ----
 //
 // Each period of a share writes a progress line at a fixed place of the screen: the prices being
@@ -384,7 +376,7 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
     // 8.7
     if (systemChoice == kAllIndices) run.FileCombinedSignal(firstPeriod);
     state->records.Store(channel, s);
-    PollForEscape(t.Keys());
+    t.Keys().PollForEscape();
   }
   // 9: the files close as the run ends.
 }
