@@ -28,7 +28,7 @@ for t in "${targets[@]}"; do
     echo "fuzz: $t found a fault (input in $dir/artifacts)"
     status=1
   else
-    grep -E '^#[0-9]+ *DONE' "$dir/$t.log" | tail -1 || true
+    grep -E '^Done [0-9]+ runs' "$dir/$t.log" | tail -1 || true
   fi
 done
 exit $status
