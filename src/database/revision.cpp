@@ -1,6 +1,7 @@
 #include "database/revision.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -81,8 +82,9 @@ class RevisedSeries {
     if (sectors_) return values_.ReadSectorValue(k, period);
     return static_cast<float>(platform::RoundHalfEven(prices_.ReadPrice(k, period)));
   }
-  // Whether a typed value fits the 16-bit record.
-  bool Fits(float v) const { return sectors_ ? platform::FitsInt16(v) : platform::FitsInt16(v * 10.0f); }
+  // Whether a typed value fits the 16-bit record; a negative price is refused like one too big, as in
+  // share addition and the update.
+  bool Fits(float v) const { return sectors_ ? platform::FitsInt16(v) : v >= 0.0f && platform::FitsInt16(v * 10.0f); }
   void Store(int k, int period, float v) {
     if (sectors_) {
       values_.WriteSectorValue(k, period, v);
@@ -234,7 +236,11 @@ void ShareCataloguePrint(shell::Tlx& t) {
   for (int n = 1; n <= t.Shares() && n <= shell::kMaxShares; ++n) {
     std::array<uint8_t, kBetaRecordLength> buf{};
     if (betas) betas->Read(n, buf);
-    for (size_t i = 0; i < 3; ++i) t.SysParam[31 + i] = platform::GetFloat(buf.data() + 4 * i);
+    // A stored beta that is not a finite number reads as 0, as the other readers take such values.
+    for (size_t i = 0; i < 3; ++i) {
+      const float beta = platform::GetFloat(buf.data() + 4 * i);
+      t.SysParam[31 + i] = std::isfinite(beta) ? beta : 0.0f;
+    }
     t.ShareNo = n;
     ReadShareRecord(t);
     auto s = static_cast<size_t>(n);
