@@ -373,7 +373,6 @@ constexpr shell::Menu kRevisionMenu{kMenuStyle, kRevisionItems, kRevisionKeys};
 }  // namespace
 
 void RevisionMenu(shell::Tlx& t) {
-  auto& keys = t.Keys();
   for (int p = 1; p <= t.Period() && p <= shell::kMaxPeriods; ++p) t.PriceSeries[static_cast<size_t>(p)] = 0;
   {
     // The files are opened (and so created when missing) as the menu comes up.
