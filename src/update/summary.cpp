@@ -94,7 +94,7 @@ void SummaryScreen(shell::Tlx& t, platform::RecordFile& scratch) {
 void PrintedSummary(shell::Tlx& t, platform::RecordFile& scratch) {
   auto& lpt = t.Lpt();
   const int n = t.Update.period;
-  shell::PrinterPrompt(t);
+  shell::PrinterPrompt(t, t.Update.screenStyle);
   lpt.Condensed();
   lpt.NewLine();
   lpt.Text("Current Date & Time").Zone().Text(t.m.clock.DateText()).Zone().Text(t.m.clock.TimeText()).NewLine();
@@ -194,7 +194,7 @@ void SummaryAndFiling(shell::Tlx& t) {
   // The printed valuation is headed with the date of the period just filed (what F4 or F7 left in
   // PeriodDate would be blank or stale).
   t.PeriodDate = t.Update.dateText;
-  portfolio::PortfolioValuation(t, portfolioPrinted);
+  portfolio::PortfolioValuation(t, portfolioPrinted, t.Update.screenStyle);
 }
 
 }  // namespace tlx::update
