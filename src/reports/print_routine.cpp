@@ -59,7 +59,7 @@ std::string DateOf(database::PeriodCalendar& calendar, int period) {
   return period >= 1 ? calendar.Read(period) : std::string();
 }
 
-// Steps 1..3 of the range dialogue: F and G. False when the routine is to end.
+// The period range F .. G of the listing. False when the routine is to end.
 bool AskPeriods(shell::Tlx& t, int& first, int& last) {
   auto& out = t.Out();
   auto& keys = t.Keys();
@@ -94,7 +94,7 @@ bool AskPeriods(shell::Tlx& t, int& first, int& last) {
   }
 }
 
-// Steps 4 and 5: the share (or sector) range a .. b. False when the routine is to end.
+// The share (or sector) range a .. b. False when the routine is to end.
 bool AskShares(shell::Tlx& t, bool sectors, int& first, int& last) {
   auto& out = t.Out();
   auto& keys = t.Keys();
@@ -120,7 +120,7 @@ bool AskShares(shell::Tlx& t, bool sectors, int& first, int& last) {
   }
 }
 
-// Step 7: the start of every listing.
+// The start of every listing.
 void CommonStart(shell::Tlx& t) {
   auto& lpt = t.Lpt();
   lpt.Condensed();

@@ -69,31 +69,31 @@ MainItems MainMenuItems(const Tlx& t) {
 }
 
 void StartUp(Tlx& t) {
-  // 1: the shared arrays exist with the state object.
-  // 2, 3: parameters; working slots cleared except 46.
+  // The shared arrays exist with the state object. The parameters, with the working slots cleared
+  // except 46.
   LoadParams(t);
   for (int i = 21; i <= 60; ++i) {
     if (i != 46) t.SysParam[i] = 0;
   }
-  // 4: the graph digit glyphs, drawn in the graph mode and in mode 2 and saved into GraphBuffer; a mode
+  // The graph digit glyphs, drawn in the graph mode and in mode 2 and saved into GraphBuffer; a mode
   // the display cannot show leaves its glyphs empty rather than stopping the start-up.
   graphs::CaptureGlyphs(t);
-  // 5
+  // The parameters filed as they now stand.
   SaveParams(t);
-  // 6: 80 x 25 text, printer width 230, screen width 80, no key label line.
+  // 80 x 25 text, printer width 230, screen width 80, no key label line.
   t.m.graphics.SetTextMode();
   t.Lpt().SetWidth(230);
   t.Out().SetWidth(80);
   t.Out().Cls();
-  // 7
+  // No printer reminder shown yet in this run; the version.
   t.SysParam[39] = 0;
   t.VersionText = "ver 3.1";
   SaveParams(t);
-  // 8: the global Esc trap.
+  // The global Esc trap.
   t.Keys().SetEscTrap(true);
-  // 9: the error handler (printer failures are retried where they happen).
+  // The error handler (printer failures are retried where they happen).
   t.Lpt().SetFailureHandler([&t](const platform::RunError& e) { HandleRunError(t, e); });
-  // 10
+  // The title screen.
   t.Out().Color(14, 0);
   ShowTitleScreen(t);
   PutText(t, 21, 28, "Press any Key to Continue", kTitleText);
@@ -102,9 +102,9 @@ void StartUp(Tlx& t) {
   t.Keys().SetEscTrap(false);
   t.Keys().WaitAny();
   t.Keys().SetEscTrap(true);
-  // 12: first run.
+  // First run: the graphics modes are probed.
   if (t.SysParam[17] == 0.0f) DetectGraphMode(t);
-  // 13
+  // Every share's record read into the per-share arrays.
   for (int s = 1; s <= t.Shares() && s <= kMaxShares; ++s) {
     t.ShareNo = s;
     ReadShareRecordHook(t);

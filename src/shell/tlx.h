@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "graphs/glyph_store.h"
 #include "platform/machine.h"
 #include "shell/text_kit.h"
 
@@ -55,7 +56,7 @@ struct Tlx {
   std::array<float, kMaxPeriods + 1> TrendDownHistory{};
   std::array<std::array<float, 4>, 12> SignalCounts{};
   std::array<float, 53> Ma25Series{};
-  std::array<int16_t, 791> GraphBuffer{};
+  graphs::GlyphStore GraphBuffer{};
   UpdateRunState Update;
 
   // Shared variables.

@@ -255,15 +255,14 @@ void SignalSystemPath(shell::Tlx& t) {
 void RunSignalGeneration(shell::Tlx& t) {
   auto& out = t.Out();
   auto& keys = t.Keys();
-  // 1
+  // Finish goes back to the main menu.
   if (t.SystemChoice == 0) {
     out.Tab(12);
     out.Line("Return to Main Menu");
     return;
   }
-  // 2
+  // The parameters, then the current period (and in weekly mode the period a year ago).
   SignalParamDialogue(t);
-  // 3
   const int n = t.Period();
   out.NewLine();
   out.Tab(25);
@@ -273,14 +272,13 @@ void RunSignalGeneration(shell::Tlx& t) {
     out.Text("This " + t.PeriodUnit + " 1 Year Ago was No. ").Num(static_cast<float>(n - 52));
     out.Text(PeriodDateOf(t, n - 52)).NewLine();
   }
-  // 4
+  // The first period to compile, raised above the windows the indicators need.
   out.NewLine();
   out.Text("          What is " + t.PeriodUnit + " No of first " + t.PeriodUnit + " for Signal Compilation ");
   float e = platform::InputNumber(out, keys, "", true);
   if (e <= 0.0f) return;
-  // 5
   e = RaiseFirstPeriod(e, t.SysParam);
-  // 6
+  // All shares, or a range of them chosen from the list.
   out.NewLine();
   out.Line("          Is Revision of Signals Required for All Coys ?");
   out.Text("          Y for Yes N for No, E for Exit. ");
@@ -302,12 +300,11 @@ void RunSignalGeneration(shell::Tlx& t) {
   } else {
     return;
   }
-  // 7 .. 9
   GenerateSignals(t, t.SystemChoice, e, platform::WholeNumber(first), platform::WholeNumber(last));
 }
 
 void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare, int lastShare) {
-  // 7
+  // DB.T is opened (and so created when missing) even when no share is in the range.
   platform::RecordFile prices(t.Dir().Resolve(database::kPriceFile), 2 * database::kPeriodsPerBlock);
   if (static_cast<int64_t>(firstShare) * lastShare == 0 || lastShare < firstShare) return;
   if (firstShare < 1) firstShare = 1;
@@ -320,21 +317,20 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
   ShareRecordReader catalogue(t.Dir());
   auto state = std::make_unique<RunState>();
 
-  // 8
   for (int s = firstShare; s <= lastShare; ++s) {
-    // 8.1
+    // A suppressed share (index code 0) is passed over.
     t.ShareNo = s;
     catalogue.Read(t);
     if (s > shell::kMaxShares || t.ShareIndexCode[static_cast<size_t>(s)] == 0.0f) continue;
-    // 8.2
+    // The signal file of the share's block.
     const int block = SignalBlock(s);
     if (channel.OpenBlock() != block) OpenSignalFile(channel, block);
-    // 8.3
+    // The share's heading.
     out.Cls();
     out.Locate(2, 10);
     out.Text("Signal Generation for ").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
     ShareProgress progress(t, systemChoice, s);
-    // 8.4
+    // The stored prices, in pounds and pence, shown as they are read.
     prices.Read(s, state->stored);
     int maxPrinted = 0;
     state->price[0] = 0.0f;
@@ -348,7 +344,7 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
       state->CombinedSignal[static_cast<size_t>(p)] = kHoldCombined;
     }
     progress.DrawRetrieval(state->price, state->printedLength, maxPrinted, n);
-    // 8.5
+    // The passes of the chosen system over the share's history.
     state->records.Load(channel, s);
     HistoryRun run(params, state->price, n, state->records, state->CombinedSignal);
     std::vector<PassGroup> groups;
@@ -358,15 +354,15 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
     if (Runs(systemChoice, 4)) groups.push_back({PassLine::kRsi, run.RelativeStrengthPass(firstPeriod)});
     if (Runs(systemChoice, 8)) groups.push_back({PassLine::kWeighted, run.WeightedAveragePass(firstPeriod)});
     progress.DrawPasses(groups);
-    // 8.6
+    // The share is done.
     out.Locate(20, 10);
     out.Text("Signal Generation completed for").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
-    // 8.7
+    // The combined signal (all indices) and the records filed; Esc is looked for between shares.
     if (systemChoice == kAllIndices) run.FileCombinedSignal(firstPeriod);
     state->records.Store(channel, s);
     PollForEscape(t.Keys());
   }
-  // 9: the files close as the run ends.
+  // The files close as the run ends.
 }
 
 }  // namespace tlx::signals
