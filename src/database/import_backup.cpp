@@ -225,7 +225,7 @@ void ImportAdditionalData(shell::Tlx& t) {
   DataDisk disk = ReadDataDisk(diskDir, drive);
   const float diskShares = static_cast<float>(platform::RoundHalfEven(DiskShareCount(disk, diskDir)));
 
-  const float before = t.SysParam[1];
+  const float before = t.ShareCount();
   if (diskShares < 1.0f) {
     out.Text("Data disk shows ").Num(diskShares).Line("shares; it holds no share data.");
     out.Line("Nothing has been imported.");
@@ -253,9 +253,9 @@ void ImportAdditionalData(shell::Tlx& t) {
   }
 
   // The new share count.
-  t.SysParam[1] = before + static_cast<float>(extra);
+  t.ShareCount() = before + static_cast<float>(extra);
   out.Text("Database increasing by ").Num(static_cast<float>(extra)).Text(" from ").Num(before);
-  out.Text(" to ").Num(t.SysParam[1]).NewLine();
+  out.Text(" to ").Num(t.ShareCount()).NewLine();
 
   // The extra shares' catalogue records.
   {

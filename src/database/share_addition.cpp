@@ -51,9 +51,9 @@ int AskBlockSize(shell::Tlx& t) {
     out.Locate(4, 30);
     out.Line("Share Addition Routine");
     out.Locate(6, 20);
-    out.Text("Current No of Shares on System = ").Num(t.SysParam[1]).NewLine();
+    out.Text("Current No of Shares on System = ").Num(t.ShareCount()).NewLine();
     out.Locate(8, 20);
-    out.Text("Maximum Allowable = ").Num(t.SysParam[16]).NewLine();
+    out.Text("Maximum Allowable = ").Num(t.ShareCapacity()).NewLine();
     out.Locate(10, 10);
     float k = platform::InputNumber(out, t.Keys(), "How many new shares to be input in this block ? ", false);
     int blockSize = platform::WholeNumber(k);
@@ -163,7 +163,7 @@ void AddNewShares(shell::Tlx& t) {
     // The new numbers are reserved before any details are asked.
     const int first = t.Shares() + 1;
     const int last = t.Shares() + blockSize;
-    t.SysParam[1] = static_cast<float>(last);
+    t.ShareCount() = static_cast<float>(last);
     shell::SaveParams(t);
 
     // The routine's heading.

@@ -82,7 +82,7 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
   const bool purchase = kind == Amendment::kPurchase;
 
   // The share.
-  database::ShowShareList(t, "Share Names - Portfolio Revision Routine", 0, kPortfolioStyle);
+  database::ShowShareList(t, "Share Names - Portfolio Revision Routine", shell::ListMode::kShares, kPortfolioStyle);
   out.Locate(24, 4);
   const int n = WholeNumber(
       platform::InputNumber(out, keys, purchase ? "What Share No for Purchase" : "What Share No for Sale", true));

@@ -180,7 +180,7 @@ void CreateSubPortfolio(shell::Tlx& t) {
   if (name.empty()) return;
 
   const int p = count + 1;
-  t.SysParam[19] = static_cast<float>(p);
+  t.SubPortfolios() = static_cast<float>(p);
   shell::SaveParams(t);
   files.WriteName(p, name);
   for (int n = 1; n <= kHoldingsPerPortfolio; ++n) files.WriteHolding(p, n, Holding{});
@@ -206,7 +206,7 @@ void RemoveSubPortfolio(shell::Tlx& t) {
   out.NewLine();
   out.Text("Portfolio").Num(static_cast<float>(p)).Text(files.ReadName(p)).Line(" will be removed.");
   const int newCount = count - 1;
-  t.SysParam[19] = static_cast<float>(newCount);
+  t.SubPortfolios() = static_cast<float>(newCount);
   shell::SaveParams(t);
   for (int k = p; k <= newCount; ++k) {
     files.WriteName(k, files.ReadName(k + 1));
@@ -228,7 +228,7 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
   const int p = AskPortfolio(t, "What no Portfolio to amend Share Holding ");
   if (p == 0) return;
   const std::string name = files.ReadName(p);
-  database::ShowShareList(t, "Share Names - Portfolio Revision Routines", 0, kPortfolioStyle);
+  database::ShowShareList(t, "Share Names - Portfolio Revision Routines", shell::ListMode::kShares, kPortfolioStyle);
   out.Locate(24, 10);
   out.Text(purchase ? "What Share no. to Purchase " : "What Share no. to Sell ");
   const int n = WholeNumber(platform::InputNumber(out, keys, "", true));

@@ -100,7 +100,7 @@ void ScreenHeading(shell::Tlx& t, const Report& r) {
 void Valuation(shell::Tlx& t, Report r, bool all) {
   auto& out = t.Out();
   auto& lpt = t.Lpt();
-  r.threeMonths = r.variant != Variant::kSingle && t.SysParam[20] != 0.0f;
+  r.threeMonths = r.variant != Variant::kSingle && t.Daily();
   r.distance = r.threeMonths ? kThreeMonthDays : kYearPeriods;
 
   // The headings of the report.

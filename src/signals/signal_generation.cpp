@@ -242,7 +242,7 @@ void ShowSignalSystemMenu(shell::Tlx& t) { shell::DrawMenu(t, kSystemMenu); }
 void SignalSystemPath(shell::Tlx& t) {
   auto& keys = t.Keys();
   t.SystemChoice = shell::RunMenu(t, kSystemMenu);
-  t.RunMode = 2;
+  t.RunMode = shell::RunMode::kSignals;
   // F1..F9 stay armed while the routine runs: a function key pressed then is taken by the menu
   // mechanism and ignored.
   struct Disarm {
@@ -267,7 +267,7 @@ void RunSignalGeneration(shell::Tlx& t) {
   out.NewLine();
   out.Tab(25);
   out.Text("Current " + t.PeriodUnit + " No. is ").Num(static_cast<float>(n)).Text(PeriodDateOf(t, n)).NewLine();
-  if (t.SysParam[20] == 0.0f) {
+  if (!t.Daily()) {
     out.Tab(16);
     out.Text("This " + t.PeriodUnit + " 1 Year Ago was No. ").Num(static_cast<float>(n - 52));
     out.Text(PeriodDateOf(t, n - 52)).NewLine();
@@ -287,9 +287,9 @@ void RunSignalGeneration(shell::Tlx& t) {
   float last = 0.0f;
   if (platform::IsKey(answer, 'Y')) {
     first = 1.0f;
-    last = t.SysParam[1];
+    last = t.ShareCount();
   } else if (platform::IsKey(answer, 'N')) {
-    database::ShowShareList(t, "Share Names - Signal Revision Routine", 0, kMenuStyle);
+    database::ShowShareList(t, "Share Names - Signal Revision Routine", shell::ListMode::kShares, kMenuStyle);
     out.Locate(23, 10);
     out.Line("What is Range of Coy nos. of Coys Needing Signal Calculation ? ");
     out.Locate(24, 10);
