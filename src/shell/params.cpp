@@ -74,7 +74,7 @@ void LoadParams(Tlx& t) {
                              "PARAM.T not found in " + dir.Root().string());
   }
   t.SysParam = ParamsFromText(*content, dir.Root().string());
-  t.PeriodUnit = t.SysParam[20] == 1.0f ? "Day " : "Week";
+  t.PeriodUnit = t.Daily() ? "Day " : "Week";
 }
 
 void SaveParams(Tlx& t) { t.Dir().WriteAllAtomic(kParamFile, ParamText(t.SysParam.data())); }
