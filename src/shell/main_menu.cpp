@@ -125,6 +125,8 @@ void EndOfProgram(Tlx& t) {
 
 void MainMenuOnce(Tlx& t) {
   auto& keys = t.Keys();
+  // What the last routine printed is a finished print job.
+  t.Lpt().EndJob();
   keys.ArmFunctionKeys(platform::Keyboard::Keys(1, 10));
   ShowMainMenu(t);
   int key = keys.WaitArmedKey();

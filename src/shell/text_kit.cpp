@@ -92,6 +92,8 @@ void ClearPromptAt(Tlx& t, int row, int col) {
 
 void PrinterPrompt(Tlx& t) {
   auto& out = t.Out();
+  // Taking the printer begins a new print job.
+  t.Lpt().EndJob();
   if (t.SysParam[39] != 1.0f) {
     out.Cls();
     DrawSingleBox(t, 4, 15, 7, 73);

@@ -36,7 +36,8 @@ void KeysOff(Tlx& t);
 // a prompt asked again does not stand over the answer it replaces.
 void ClearPromptAt(Tlx& t, int row, int col);
 
-// Once per run: "Make sure Printer is switched on." in a box; always clears the screen.
+// Once per run: "Make sure Printer is switched on." in a box; always clears the screen. Called
+// whenever a routine takes the printer, it also ends the print job before.
 void PrinterPrompt(Tlx& t);
 
 // The run-time error handler. Printer failures (24, 25, 27) show their messages and wait for a
