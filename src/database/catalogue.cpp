@@ -121,7 +121,7 @@ bool IsSuppressed(const shell::Tlx& t, int share) {
   return t.ShareIndexCode[static_cast<size_t>(share)] == 0.0f;
 }
 
-void ShowShareNames(shell::Tlx& t) {
+void ShowShareNames(shell::Tlx& t, shell::TextStyle style) {
   const int n = t.ListCount;
   const int rows = static_cast<int>(platform::RoundHalfEven(static_cast<float>(n) / 4.0f + 1.0f));
   const int width = n > 78 ? 11 : 15;
@@ -131,7 +131,7 @@ void ShowShareNames(shell::Tlx& t) {
 
   auto listEntry = [&](int i, const std::string& name) {
     std::string text = platform::NumberText(static_cast<float>(i)) + (i < 10 ? "  " : " ") + name;
-    shell::PutText(t, row, col, text);
+    shell::PutText(t, row, col, text, style);
     ++row;
     if (row >= rows + 5 || row >= 22) {
       row = 2;
@@ -161,14 +161,14 @@ void ShowShareNames(shell::Tlx& t) {
   t.Out().Locate(std::min(rows + 5, 22) + 1, 1);
 }
 
-void ShowShareList(shell::Tlx& t, std::string_view title, int listMode) {
+void ShowShareList(shell::Tlx& t, std::string_view title, int listMode, shell::TextStyle style) {
   auto& out = t.Out();
   out.Cls();
   out.Locate(1, 20);
   out.Line(title);
   t.ListCount = t.Shares();
   t.ListMode = listMode;
-  ShowShareNames(t);
+  ShowShareNames(t, style);
 }
 
 }  // namespace tlx::database

@@ -17,6 +17,7 @@
 #include "platform/line_entry.h"
 #include "platform/number_format.h"
 #include "platform/rounding.h"
+#include "shell/menu_kit.h"
 #include "shell/text_kit.h"
 #include "shell/tlx.h"
 #include "signals/indicators.h"
@@ -27,17 +28,29 @@
 namespace tlx::signals {
 namespace {
 
-struct MenuLine {
-  int row;
-  const char* text;
-};
+constexpr shell::TextStyle kMenuStyle{14, 1};
+constexpr shell::TextStyle kLineStyle{15, 1};
 
-constexpr MenuLine kMenuLines[] = {
-    {12, "Finish                               F1"}, {13, "Moving Average System                F2"},
-    {14, "Long Term Channel System             F3"}, {15, "Trend Movement System                F4"},
-    {16, "Relative Strength Index              F5"}, {17, "Weighted MAV Filter                  F8"},
-    {18, "All Indices                          F9"},
+constexpr shell::MenuItem kMenuItems[] = {
+    shell::MenuDoubleBox(1, 3, 20, 60, kMenuStyle),
+    shell::MenuLine(3, 23, kMenuStyle, "Signal System Choice Menu for History"),
+    shell::MenuLine(6, 2, kMenuStyle, "For a Share New to the System Option F9 must be chosen to compile all Signals."),
+    shell::MenuSingleBox(8, 21, 20, 60, kMenuStyle),
+    shell::MenuLine(10, 57, kLineStyle, "Key"),
+    shell::MenuLine(12, 22, kLineStyle, "Finish                               F1"),
+    shell::MenuLine(13, 22, kLineStyle, "Moving Average System                F2"),
+    shell::MenuLine(14, 22, kLineStyle, "Long Term Channel System             F3"),
+    shell::MenuLine(15, 22, kLineStyle, "Trend Movement System                F4"),
+    shell::MenuLine(16, 22, kLineStyle, "Relative Strength Index              F5"),
+    shell::MenuLine(17, 22, kLineStyle, "Weighted MAV Filter                  F8"),
+    shell::MenuLine(18, 22, kLineStyle, "All Indices                          F9"),
+    shell::MenuLine(21, 32, kMenuStyle, "Choose System Type"),
 };
+// The system choice of each key (F6 and F7 are taken but not shown).
+constexpr shell::MenuKey kMenuKeys[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 7}, {8, 8}, {9, 6}};
+// The menu clears the screen in the colours the console has and keeps its keys armed while the
+// generation runs.
+constexpr shell::Menu kSystemMenu{std::nullopt, kMenuItems, kMenuKeys, true};
 
 constexpr int kAllIndices = 6;
 
@@ -218,50 +231,17 @@ int PrintedTenthsLength(int stored) {
 }
 
 int SystemChoiceOfKey(int key) {
-  switch (key) {
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return 2;
-    case 4: return 3;
-    case 5: return 4;
-    case 6: return 5;
-    case 7: return 7;
-    case 8: return 8;
-    case 9: return 6;
-    default: return -1;
+  for (const shell::MenuKey& k : kMenuKeys) {
+    if (k.key == key) return k.choice;
   }
+  return -1;
 }
 
-void ShowSignalSystemMenu(shell::Tlx& t) {
-  auto& out = t.Out();
-  out.Cls();
-  out.Color(14, 1);
-  t.TextFore = 14;
-  t.TextBack = 1;
-  shell::DrawDoubleBox(t, 1, 3, 20, 60);
-  out.Locate(3, 23);
-  out.Line("Signal System Choice Menu for History");
-  out.Locate(6, 2);
-  out.Line("For a Share New to the System Option F9 must be chosen to compile all Signals.");
-  shell::DrawSingleBox(t, 8, 21, 20, 60);
-  out.Color(15, 1);
-  out.Locate(10, 57);
-  out.Line("Key");
-  for (const auto& line : kMenuLines) {
-    out.Locate(line.row, 22);
-    out.Line(line.text);
-  }
-  out.Color(14, 1);
-  out.Locate(21, 32);
-  out.Line("Choose System Type");
-}
+void ShowSignalSystemMenu(shell::Tlx& t) { shell::DrawMenu(t, kSystemMenu); }
 
 void SignalSystemPath(shell::Tlx& t) {
   auto& keys = t.Keys();
-  ShowSignalSystemMenu(t);
-  keys.ArmFunctionKeys(platform::Keyboard::Keys(1, 9));
-  const int key = keys.WaitArmedKey();
-  t.SystemChoice = SystemChoiceOfKey(key);
+  t.SystemChoice = shell::RunMenu(t, kSystemMenu);
   t.RunMode = 2;
   // F1..F9 stay armed while the routine runs: a function key pressed then is taken by the menu
   // mechanism and ignored.
@@ -311,7 +291,7 @@ void RunSignalGeneration(shell::Tlx& t) {
     first = 1.0f;
     last = t.SysParam[1];
   } else if (platform::IsKey(answer, 'N')) {
-    database::ShowShareList(t, "Share Names - Signal Revision Routine", 0);
+    database::ShowShareList(t, "Share Names - Signal Revision Routine", 0, kMenuStyle);
     out.Locate(23, 10);
     out.Line("What is Range of Coy nos. of Coys Needing Signal Calculation ? ");
     out.Locate(24, 10);
