@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/text_kit.h"
 
@@ -52,6 +53,10 @@ ShareRecord ReadShareRecordAt(const platform::DataDir& dir, int share);
 void WriteShareRecordAt(const platform::DataDir& dir, int share, const ShareRecord& r);
 SectorRecord ReadSectorRecordAt(const platform::DataDir& dir, int sector);
 void WriteSectorRecordAt(const platform::DataDir& dir, int sector, const SectorRecord& r);
+// Records first..last (first >= 1) in one read: element i is record first + i; none when last <
+// first. For the routines that walk all shares or sectors.
+std::vector<ShareRecord> ReadShareRecordsAt(const platform::DataDir& dir, int first, int last);
+std::vector<SectorRecord> ReadSectorRecordsAt(const platform::DataDir& dir, int first, int last);
 
 // A share record from a name (cut or blank-padded to 24 characters) and four numbers, each rounded
 // to the nearest integer (halves to even); a number that does not fit 16 bits is the run-time
@@ -61,6 +66,8 @@ ShareRecord MakeShareRecord(std::string_view name, float sectorNo, float indexCo
 // Reads NAM.T record ShareNo: ShareName := the first 15 characters of the name; the four numbers go
 // to ShareSectorNo, ShareIndexCode, SharesHeld and HoldingCost of the share.
 void ReadShareRecord(shell::Tlx& t);
+// What ReadShareRecord does with the record once read (a record read ahead by ReadShareRecordsAt).
+void ApplyShareRecord(shell::Tlx& t, const ShareRecord& r);
 
 // Writes NAM.T record `share` whole: `name` and the share's ShareSectorNo, ShareIndexCode,
 // SharesHeld and HoldingCost.

@@ -182,6 +182,11 @@ RecordFile::RecordFile(const fs::path& path, size_t recordLength) : path_(path),
   if (fd_ < 0) ThrowIo(kLocOpen, "cannot open " + path.string());
 }
 
+RecordFile::RecordFile(const fs::path& path, size_t recordLength, ReadOnly) : path_(path), recordLength_(recordLength) {
+  fd_ = ::open(path.c_str(), O_RDONLY);
+  if (fd_ < 0 && errno != ENOENT) ThrowIo(kLocOpen, "cannot open " + path.string());
+}
+
 RecordFile::~RecordFile() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -193,6 +198,7 @@ int64_t RecordFile::RecordCount() const {
 
 void RecordFile::ReadBytes(int64_t offset, std::span<uint8_t> out) {
   std::fill(out.begin(), out.end(), 0);
+  if (fd_ < 0) return;  // a missing file opened for reading
   size_t done = 0;
   while (done < out.size()) {
     ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));

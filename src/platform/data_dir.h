@@ -51,6 +51,11 @@ std::filesystem::path ResolveCaseInsensitive(const std::filesystem::path& dir, c
 class RecordFile {
  public:
   RecordFile(const std::filesystem::path& path, size_t recordLength);
+  // Opened for reading only: a missing file is not created and reads as zeros throughout, and a
+  // write is a run-time failure. Reads (Read, ReadRun, ReadInt16) of one file may run on several
+  // threads at once.
+  struct ReadOnly {};
+  RecordFile(const std::filesystem::path& path, size_t recordLength, ReadOnly);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
