@@ -97,7 +97,7 @@ SessionResult RunHeadlessSession(const std::filesystem::path& dataDir, std::stri
   SessionResult result;
   result.exitStatus = Run(machine, t, result.scriptExhausted);
   FinishPrintJobs(machine);
-  fe.Show(machine.screen, machine.graphics, true);
+  fe.Show(platform::Frame(machine.screen, machine.graphics), true);
   fe.Close(machine.screen);
   result.finalScreen = machine.screen.ToUtf8();
   result.finalAttributes = machine.screen.AttributeDump();
