@@ -48,7 +48,7 @@ int Run(platform::Machine& machine, Tlx& t, bool& exhausted) {
         HandleRunError(t, e);
         return 1;
       } catch (const std::exception& e) {
-        HandleFatal(t, 51, kLocUnexpected, e.what());
+        HandleFatal(t, platform::ErrorNumber::kInternalError, kLocUnexpected, e.what());
       }
     } catch (const platform::ProgramEnd& end) {
       return end.exitStatus;
