@@ -1,5 +1,7 @@
 #include "shell/report_names.h"
 
+#include "shell/tlx.h"
+
 namespace tlx::shell {
 namespace {
 
@@ -26,18 +28,21 @@ constexpr ReportTitle kTitles[] = {
 };
 
 struct RoutineName {
-  int choice;
+  MenuChoice choice;
   std::string_view name;
 };
 
 constexpr RoutineName kRoutines[] = {
-    {1, "update"},        {3, "long-term-summary"}, {6, "signals"},   {7, "share-addition"},
-    {8, "share-details"}, {9, "portfolio"},         {10, "backup"},   {11, "data-import"},
+    {MenuChoice::kPriceUpdate, "update"},      {MenuChoice::kPrintRoutine, "long-term-summary"},
+    {MenuChoice::kSignals, "signals"},         {MenuChoice::kAddShares, "share-addition"},
+    {MenuChoice::kRevision, "share-details"},  {MenuChoice::kPortfolio, "portfolio"},
+    {MenuChoice::kBackup, "backup"},           {MenuChoice::kImport, "data-import"},
+    {MenuChoice::kHistoricGraphs, "historic-graphs"},
 };
 
 }  // namespace
 
-std::string ReportName(std::string_view text, int menuChoice) {
+std::string ReportName(std::string_view text, MenuChoice menuChoice) {
   size_t best = std::string_view::npos;
   std::string_view name;
   for (const auto& t : kTitles) {

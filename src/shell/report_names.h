@@ -9,7 +9,9 @@
 
 namespace tlx::shell {
 
-// `menuChoice` is the running routine's choice code (0 when none runs).
-std::string ReportName(std::string_view text, int menuChoice);
+enum class MenuChoice : int;
+
+// `menuChoice` is the routine that printed the job.
+std::string ReportName(std::string_view text, MenuChoice menuChoice);
 
 }  // namespace tlx::shell
