@@ -1,5 +1,7 @@
 #include "shell/main_menu.h"
 
+#include <algorithm>
+
 #include <array>
 #include <iterator>
 #include <string_view>
@@ -105,10 +107,7 @@ void StartUp(Tlx& t) {
   // 12: first run.
   if (t.SysParam[17] == 0.0f) DetectGraphMode(t);
   // 13
-  for (int s = 1; s <= t.Shares() && s <= kMaxShares; ++s) {
-    t.ShareNo = s;
-    ReadShareRecordHook(t);
-  }
+  ReadShareRecordsHook(t, std::min(t.Shares(), kMaxShares));
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ void RunUpdateCycle(Tlx& t);
 void RunSignalPath(Tlx& t);
 // MenuChoice 3, 5, 7, 8, 9, 10, 11.
 void RunMenuRoutine(Tlx& t, int menuChoice);
-// Loads the share-name record of ShareNo into the per-share arrays.
-void ReadShareRecordHook(Tlx& t);
+// Loads the share-name records of shares 1..last into the per-share arrays (read in one step), as
+// reading each with ShareNo set to it in turn would.
+void ReadShareRecordsHook(Tlx& t, int last);
 
 // Whether the routine of a main-menu choice is part of the program yet.
 bool MenuRoutineBuilt(int menuChoice);
