@@ -32,6 +32,14 @@ int16_t StoredPrice(int s, int p) { return static_cast<int16_t>(1000 * s + 10 * 
 
 class PriceUpdateTest : public ::testing::Test {
  protected:
+  // A whole session's options: the fixed clock and a printer spool in the data directory.
+  shell::HeadlessOptions SessionOptions() const {
+    shell::HeadlessOptions options;
+    options.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
+    options.printerSpool = h.dir.Path() / "printer.out";
+    return options;
+  }
+
   // `shares` shares over `periods` weeks; sectors 1..6 in use (shares lie in sectors 2..5 and 1),
   // each sector at 1000 + 10 x sector in every period, and at 500 fifty-two weeks before the last.
   void MakeSystem(int shares, int periods, bool daily = false) {
@@ -453,9 +461,7 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
   sys.stored = StoredPrice;
   sys.suppressed = {3};
   WriteTestSystem(h.dir.Path(), sys);
-  shell::HeadlessOptions options;
-  options.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
-  options.printerSpool = h.dir.Path() / "printer.out";
+  const shell::HeadlessOptions options = SessionOptions();
   const std::string script =
       "x<F2>"    // title screen, main menu
       "YN"       // the proposed date, no sector data
@@ -507,9 +513,7 @@ TEST_F(PriceUpdateTest, SignalParametersAtAnyValueCauseNoFault) {
     std::filesystem::remove_all(h.dir.Path());
     std::filesystem::create_directories(h.dir.Path());
     WriteTestSystem(h.dir.Path(), sys);
-    shell::HeadlessOptions options;
-    options.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
-    options.printerSpool = h.dir.Path() / "printer.out";
+    const shell::HeadlessOptions options = SessionOptions();
     const std::string script =
         "x<F2>YNF<Enter>{poll}x210<Enter>{poll}x310<Enter>{poll}xYYNx"  // the update, Full procedure
         "<F4><F9>Y1<Enter>Y{screen generated}"                      // generation of every share
