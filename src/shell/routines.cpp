@@ -4,6 +4,7 @@
 #include "database/import_backup.h"
 #include "database/revision.h"
 #include "database/share_addition.h"
+#include "histgraph/historic_graph.h"
 #include "portfolio/portfolio.h"
 #include "reports/print_routine.h"
 #include "shell/tlx.h"
@@ -19,6 +20,7 @@ void RunSignalPath(Tlx& t) { signals::SignalSystemPath(t); }
 bool MenuRoutineBuilt(int menuChoice) {
   switch (menuChoice) {
     case 3: return true;
+    case 5: return true;
     case 7: return true;
     case 8: return true;
     case 9: return true;
@@ -31,6 +33,7 @@ bool MenuRoutineBuilt(int menuChoice) {
 void RunMenuRoutine(Tlx& t, int menuChoice) {
   switch (menuChoice) {
     case 3: reports::PriceSignalPrintRoutine(t); break;
+    case 5: histgraph::HistoricGraphRoutine(t); break;
     case 7: database::AddNewShares(t); break;
     case 8: database::RevisionMenu(t); break;
     case 9: portfolio::PortfolioEntry(t); break;
