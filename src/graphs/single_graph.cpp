@@ -6,6 +6,7 @@
 
 #include "database/price_db.h"
 #include "graphs/beta.h"
+#include "graphs/point_figure.h"
 #include "platform/keyboard.h"
 #include "platform/number_format.h"
 #include "shell/tlx.h"
@@ -398,8 +399,19 @@ void RunCoppock(shell::Tlx& t, const GraphInput& in) {
   t.Keys().WaitAny();
 }
 
-// Types 13, 14 and 17 (and 16 until its chart is drawn): the common title, date line, figures and
-// the price legend.
+// Type 16: the point-and-figure chart of the points on file, on the range of its prices alone.
+void RunPointFigure(shell::Tlx& t, const GraphInput& in) {
+  GraphicsScreen& screen = t.m.graphics;
+  const int first = std::clamp(in.firstPoint, 1, kPoints + 1);
+  const std::span<const float> prices(t.PriceSeries.data() + first, static_cast<size_t>(kPoints + 1 - first));
+  const ValueRange range = PointFigureRange(prices);
+  SecondMenuTop(t, in, 0);
+  DrawAxisFigures(t, GraphScale{range.low, range.high, kPlotHeight, false}, GraphTextGeometry(screen.Mode()));
+  DrawPointFigure(screen, t.GraphBuffer, BuildPointFigure(prices, range.low, range.high));
+  t.Keys().WaitAny();
+}
+
+// Types 13, 14 and 17: the common title, date line, figures and the price legend.
 void RunTitleOnly(shell::Tlx& t, const GraphInput& in) {
   DrawCommon(t, in, in.type, false);
   t.Keys().WaitAny();
@@ -578,6 +590,7 @@ void ShowSingleGraph(shell::Tlx& t, const GraphInput& in) {
     case 11: RunRelative(t, in); break;
     case 12: RunBarrier(t, in); break;
     case 15: RunCoppock(t, in); break;
+    case 16: RunPointFigure(t, in); break;
     default: RunTitleOnly(t, in); break;
   }
 }

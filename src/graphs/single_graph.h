@@ -2,7 +2,7 @@
 // the FTSE 100 (2), the long-term channel (3), weighted moving averages (4), relative strength index
 // (5), trend movement index (6), prices and combined signals (7), the split screen (9), the relative
 // price with beta (11), the high / low barrier (12), the Coppock index (15); 13, 14 and 17 show only
-// the common title, date line, axis figures and price legend; 16 (point and figure) its own chart.
+// the common title, date line, axis figures and price legend; 16 the point-and-figure chart.
 //
 // A graph reads PriceSeries(1..100), GraphSignals rows 1..12 (rows 3 the FTSE 100, 12 the sector) and
 // the state in GraphInput; it runs until the key that ends it. The screen must already be in the

@@ -10,6 +10,7 @@
 #include "platform/line_entry.h"
 #include "platform/number_format.h"
 #include "platform/rounding.h"
+#include "shell/menu_kit.h"
 #include "shell/text_kit.h"
 #include "shell/tlx.h"
 
@@ -20,35 +21,31 @@ namespace {
 constexpr int kLocGraphMode = 8101;
 constexpr int kMaxSector = 99;
 
-struct HistoricItem {
-  int row;
-  const char* text;
-  const char* key;
-};
-constexpr HistoricItem kHistoricMenu[] = {
-    {8, "To Finish", "F1"},
-    {10, "To Plot a Share", "F2"},
-    {12, "To Plot an Actuarial Sector", "F3"},
-    {14, "To Plot All Shares 4 to a Screen (in Natural Scale)", "F4"},
-    {16, "To Plot All Shares 4 to a Screen (in Log/Linear Scale)", "F5"},
-    {18, "To Plot All Sectors 4 to a Screen (in Natural Scale)", "F6"},
-    {20, "To Plot All Sectors 4 to a Screen (in Log/Linear Scale)", "F7"},
-};
+constexpr shell::TextStyle kScreen{15, 1};
+constexpr shell::TextStyle kKey{14, 1};
 
-void ShowHistoricMenu(shell::Tlx& t) {
-  t.Out().Color(15, 1);
-  t.TextFore = 15;
-  t.TextBack = 1;
-  shell::ClearFramedScreen(t);
-  shell::PutText(t, 6, 20, "Historic Graph Plotting Routine", 15, 1);
-  shell::PutText(t, 6, 70, "Key", 14, 1);
-  for (const HistoricItem& item : kHistoricMenu) {
-    shell::PutText(t, item.row, 10, item.text, 15, 1);
-    shell::PutText(t, item.row, 70, item.key, 14, 1);
-  }
-  t.TextFore = 15;
-  t.TextBack = 1;
-}
+constexpr shell::MenuItem kHistoricItems[] = {
+    shell::MenuDoubleBox(1, 24, 1, 79, kScreen),
+    shell::MenuText(6, 20, kScreen, "Historic Graph Plotting Routine"),
+    shell::MenuText(6, 70, kKey, "Key"),
+    shell::MenuText(8, 10, kScreen, "To Finish"),
+    shell::MenuText(8, 70, kKey, "F1"),
+    shell::MenuText(10, 10, kScreen, "To Plot a Share"),
+    shell::MenuText(10, 70, kKey, "F2"),
+    shell::MenuText(12, 10, kScreen, "To Plot an Actuarial Sector"),
+    shell::MenuText(12, 70, kKey, "F3"),
+    shell::MenuText(14, 10, kScreen, "To Plot All Shares 4 to a Screen (in Natural Scale)"),
+    shell::MenuText(14, 70, kKey, "F4"),
+    shell::MenuText(16, 10, kScreen, "To Plot All Shares 4 to a Screen (in Log/Linear Scale)"),
+    shell::MenuText(16, 70, kKey, "F5"),
+    shell::MenuText(18, 10, kScreen, "To Plot All Sectors 4 to a Screen (in Natural Scale)"),
+    shell::MenuText(18, 70, kKey, "F6"),
+    shell::MenuText(20, 10, kScreen, "To Plot All Sectors 4 to a Screen (in Log/Linear Scale)"),
+    shell::MenuText(20, 70, kKey, "F7"),
+};
+// F1 finish, F2 a share, F3 a sector, F4..F7 four to a screen; only these keys are taken.
+constexpr shell::MenuKey kHistoricKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}};
+constexpr shell::Menu kHistoricMenu{kScreen, kHistoricItems, kHistoricKeys};
 
 bool SectorInUse(shell::Tlx& t, int sector) {
   if (sector < 1 || sector > kMaxSector) return false;
@@ -82,7 +79,7 @@ bool ChooseSector(shell::Tlx& t, GraphState& g) {
   out.Text("For Line Graph                     Enter L");
   out.Locate(12, 20);
   out.Text("For Point & Figure Graph           Enter P");
-  shell::DrawSingleBox(t, 8, 12, 18, 62);
+  shell::DrawSingleBox(t, 8, 12, 18, 62, kScreen);
   const platform::KeyEvent key = t.Keys().Wait();
   if (key.IsChar('P') || key.IsChar('p')) g.GraphType = kTypePointFigure;
   out.Cls();
@@ -126,7 +123,7 @@ bool ChooseGraph(shell::Tlx& t, GraphState& g) {
 void AskPeriod(shell::Tlx& t, GraphState& g) {
   auto& out = t.Out();
   out.Cls();
-  shell::DrawSingleBox(t, 4, 10, 18, 62);
+  shell::DrawSingleBox(t, 4, 10, 18, 62, kScreen);
   out.Locate(6, 20);
   out.Text("For Fifty " + t.PeriodUnit + " Graph                Enter F");
   out.Locate(8, 20);
@@ -139,7 +136,7 @@ void AskPeriod(shell::Tlx& t, GraphState& g) {
 void AskHardCopy(shell::Tlx& t) {
   if (t.SysParam[18] == 2.0f) return;
   auto& out = t.Out();
-  shell::DrawSingleBox(t, 17, 21, 10, 70);
+  shell::DrawSingleBox(t, 17, 21, 10, 70, kScreen);
   out.Locate(19, 12);
   out.Text("If Hard Copy Print Using PrtSc is to be Required - enter H");
   out.Locate(20, 30);
@@ -149,7 +146,7 @@ void AskHardCopy(shell::Tlx& t) {
   const platform::KeyEvent key = t.Keys().Wait();
   if (key.IsChar('H') || key.IsChar('h')) {
     t.SysParam[22] = 1;
-    shell::PrinterPrompt(t);
+    shell::PrinterPrompt(t, kScreen);
   } else {
     t.SysParam[22] = 2;
   }
@@ -158,15 +155,15 @@ void AskHardCopy(shell::Tlx& t) {
 // Shows the wait screen and returns the time noted.
 double WaitScreen(shell::Tlx& t) {
   t.Out().Cls();
-  shell::DrawDoubleBox(t, 5, 7, 21, 59);
-  shell::DrawSingleBox(t, 9, 16, 10, 70);
-  shell::PutText(t, 6, 22, "Wait whilst graph is being compiled.");
-  shell::PutText(t, 10, 17, " AFTER the screen display of the graph EITHER");
-  shell::PutText(t, 11, 11, "Press the Shft-PrtSc key to print a hard copy of the graph");
-  shell::PutText(t, 12, 17, "(having made sure your printer is switched on).");
-  shell::PutText(t, 13, 17, " OR Use the Cursor Left & Right keys to vary");
-  shell::PutText(t, 14, 17, "  the vertical line & the display variables.");
-  shell::PutText(t, 15, 17, "     OR Press any other key to continue.");
+  shell::DrawDoubleBox(t, 5, 7, 21, 59, kScreen);
+  shell::DrawSingleBox(t, 9, 16, 10, 70, kScreen);
+  shell::PutText(t, 6, 22, "Wait whilst graph is being compiled.", kScreen);
+  shell::PutText(t, 10, 17, " AFTER the screen display of the graph EITHER", kScreen);
+  shell::PutText(t, 11, 11, "Press the Shft-PrtSc key to print a hard copy of the graph", kScreen);
+  shell::PutText(t, 12, 17, "(having made sure your printer is switched on).", kScreen);
+  shell::PutText(t, 13, 17, " OR Use the Cursor Left & Right keys to vary", kScreen);
+  shell::PutText(t, 14, 17, "  the vertical line & the display variables.", kScreen);
+  shell::PutText(t, 15, 17, "     OR Press any other key to continue.", kScreen);
   t.Keys().Show(true);
   return t.m.clock.Monotonic();
 }
@@ -238,7 +235,7 @@ bool ChooseShare(shell::Tlx& t, GraphState& g) {
   out.Text("Share Names - Historic Graph Plotting Routine");
   t.ListCount = t.Shares();
   t.ListMode = 0;
-  database::ShowShareNames(t);
+  database::ShowShareNames(t, kScreen);
   out.Locate(24, 10);
   const int n = platform::WholeNumber(platform::InputNumber(out, t.Keys(), "What Share No. ? ", false));
   if (n < 1 || n > t.Shares() || n > shell::kMaxShares) return false;
@@ -282,15 +279,7 @@ void ShowSubjectGraphs(shell::Tlx& t, GraphState& g) {
 void HistoricGraphRoutine(shell::Tlx& t) {
   GraphState g;
   g.RepeatMode = -1;
-  ShowHistoricMenu(t);
-  int key = 0;
-  for (;;) {
-    const platform::KeyEvent k = t.Keys().Wait();
-    if (k.kind == platform::KeyKind::kFunction && k.function >= 1 && k.function <= 7) {
-      key = k.function;
-      break;
-    }
-  }
+  const int key = shell::RunMenu(t, kHistoricMenu);
   g.GraphsFromLoad = 0;
   switch (key) {
     case 2:

@@ -109,6 +109,9 @@ int64_t SignalRecordNo(int share, int period);
 class SignalFile {
  public:
   SignalFile(const platform::DataDir& dir, int block);
+  // For reading only (several threads may read at once); a missing file reads as zeros and is
+  // not created.
+  SignalFile(const platform::DataDir& dir, int block, platform::RecordFile::ReadOnly);
 
   int Block() const { return block_; }
   int64_t RecordBase() const { return base_; }
@@ -173,8 +176,9 @@ class ShareSignals {
   }
   bool Touched() const { return firstTouched_ <= lastTouched_; }
 
-  // Reads share s's records from the channel's open file (the share must be in its block).
+  // Reads share s's records from the channel's open file, or from a file of the share's block.
   void Load(SignalChannel& channel, int share);
+  void Load(SignalFile& file, int share);
   // Writes the changed run back.
   void Store(SignalChannel& channel, int share);
 

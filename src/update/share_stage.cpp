@@ -145,8 +145,9 @@ PriceCheck CheckPrice(shell::Tlx& t, float& price, float last) {
     out.Num(last);
     return PriceCheck::kAccepted;
   }
-  if (!platform::FitsInt16(price * 10.0f)) {
-    // A price of 3276.75 or more has no stored form: it is refused and asked again.
+  if (price < 0.0f || !platform::FitsInt16(price * 10.0f)) {
+    // A price of 3276.75 or more has no stored form, and a negative one is no price: either is refused
+    // and asked again, as share addition does.
     out.Locate(3, 1);
     out.Color(14, 1);
     out.Line("Price too big. Try Again.");

@@ -218,6 +218,8 @@ TEST_F(PriceUpdateTest, PriceChecksAgainstTheLastPrice) {
       {"261<Enter>{screen}y", 261.0f, "The price has risen by more than 30 % this Week."},
       {"261<Enter>{screen}N220<Enter>", 220.0f, "Confirm that input is correct. Y for OK. N for error."},
       {"3300<Enter>{screen}x210<Enter>", 210.0f, "Price too big. Try Again."},
+      // The entry takes digits and a point only: "-5" is the price 5, never a negative one.
+      {"-5<Enter>{screen}x210<Enter>", 210.0f, "The price has fallen by more than 30 % this Week."},
       {"<Enter>", 200.0f, nullptr},
       {"1.2.3<Enter>{screen}Y", 1.2f, "fallen"},
   };
