@@ -71,7 +71,7 @@ void LoadGraphData(shell::Tlx& t, GraphState& g) {
   g.FirstPosition = std::max(1, 1 - before);
 
   // The share's prices and signal rows.
-  const bool readShare = ShareSubject(g.GraphSubject) && t.RunMode < 7 && n >= 1 && n <= shell::kMaxShares;
+  const bool readShare = ShareSubject(g.GraphSubject) && !shell::InGraphPause(t.RunMode) && n >= 1 && n <= shell::kMaxShares;
   if (readShare) {
     database::PriceFile prices(t.Dir());
     signals::SignalChannel channel(t.Dir());

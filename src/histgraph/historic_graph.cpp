@@ -88,7 +88,7 @@ bool ChooseSector(shell::Tlx& t, GraphState& g) {
 
 // The graph option menus; false when the user leaves them.
 bool ChooseGraph(shell::Tlx& t, GraphState& g) {
-  const bool pause = t.RunMode >= 7;
+  const bool pause = shell::InGraphPause(t.RunMode);
   const bool offerRepeat = !pause && g.RepeatMode >= 0;
   graphs::ShowGraphMenu(t, offerRepeat);
   for (;;) {
@@ -170,7 +170,7 @@ double WaitScreen(shell::Tlx& t) {
 
 void Load(shell::Tlx& t, GraphState& g) {
   if (g.GraphsFromLoad > 0) return;
-  const bool pause = t.RunMode == 7;
+  const bool pause = t.RunMode == shell::RunMode::kPause;
   LoadGraphData(t, g);
   const int n = t.ShareNo;
   if (pause && g.ExtraPeriods == 0 && n >= 1 && n <= shell::kMaxShares &&
@@ -181,9 +181,9 @@ void Load(shell::Tlx& t, GraphState& g) {
 }
 
 void Display(shell::Tlx& t, GraphState& g, double noted) {
-  if (t.RunMode == 7) {
+  if (t.RunMode == shell::RunMode::kPause) {
     t.Keys().WaitAny();
-    t.RunMode = 8;
+    t.RunMode = shell::RunMode::kGraphShown;
   }
   const double left = kWaitScreenSeconds - (t.m.clock.Monotonic() - noted);
   if (left > 0.0) t.m.clock.Sleep(left);
@@ -234,7 +234,7 @@ bool ChooseShare(shell::Tlx& t, GraphState& g) {
   out.Locate(1, 18);
   out.Text("Share Names - Historic Graph Plotting Routine");
   t.ListCount = t.Shares();
-  t.ListMode = 0;
+  t.ListMode = shell::ListMode::kShares;
   database::ShowShareNames(t, kScreen);
   out.Locate(24, 10);
   const int n = platform::WholeNumber(platform::InputNumber(out, t.Keys(), "What Share No. ? ", false));
@@ -250,7 +250,7 @@ void ShowSubjectGraphs(shell::Tlx& t, GraphState& g) {
   for (;;) {
     t.Keys().KeysOff();
     double noted = t.m.clock.Monotonic();
-    if (t.RunMode == 7) {
+    if (t.RunMode == shell::RunMode::kPause) {
       // The update's pause: straight to the loading.
     } else if (g.GraphSubject == kSubjectSector) {
       AskPeriod(t, g);
@@ -265,7 +265,7 @@ void ShowSubjectGraphs(shell::Tlx& t, GraphState& g) {
         continue;
       }
       if (!(g.GraphsFromLoad > 0 || g.GraphType == kTypeCoppock || g.GraphType == kTypePointFigure)) {
-        if (t.RunMode < 7) AskPeriod(t, g);
+        if (!shell::InGraphPause(t.RunMode)) AskPeriod(t, g);
       }
       AskHardCopy(t);
       noted = WaitScreen(t);

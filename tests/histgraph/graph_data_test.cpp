@@ -121,12 +121,12 @@ TEST_F(GraphDataTest, TheUpdatesWidenedDataAreNotWidenedAgain) {
     t.PriceSeries[static_cast<size_t>(i)] = static_cast<float>(i);
     t.GraphSignals[1][static_cast<size_t>(i)] = static_cast<float>(i);
   }
-  for (int runMode : {7, 8}) {
+  for (shell::RunMode runMode : {shell::RunMode::kPause, shell::RunMode::kGraphShown}) {
     t.RunMode = runMode;
     Load(2, 0);
     for (int i = 1; i <= 100; ++i) {
-      ASSERT_EQ(t.PriceSeries[static_cast<size_t>(i)], static_cast<float>(i)) << "RunMode " << runMode;
-      ASSERT_EQ(t.GraphSignals[1][static_cast<size_t>(i)], static_cast<float>(i)) << "RunMode " << runMode;
+      ASSERT_EQ(t.PriceSeries[static_cast<size_t>(i)], static_cast<float>(i)) << "RunMode " << static_cast<int>(runMode);
+      ASSERT_EQ(t.GraphSignals[1][static_cast<size_t>(i)], static_cast<float>(i)) << "RunMode " << static_cast<int>(runMode);
     }
     EXPECT_FLOAT_EQ(t.GraphSignals[12][1], 500.0f);
     EXPECT_FLOAT_EQ(t.GraphSignals[12][100], 500.0f);

@@ -169,22 +169,22 @@ TEST_F(HistoricGraphTest, TheUpdatesPauseShowsTheGraphFromItsDataAndResumesWhenT
   }
   g.GraphType = 7;
   g.RepeatMode = 0;
-  t.RunMode = 7;
+  t.RunMode = shell::RunMode::kPause;
   EXPECT_FALSE(Subject("{screen before}"));
   EXPECT_TRUE(Dumped("before", "Beta v Sector"));  // index code above 1000: the one-line beta form
   EXPECT_TRUE(t.Dir().Exists(graphs::kBetaFile));
-  EXPECT_EQ(t.RunMode, 7);
+  EXPECT_EQ(t.RunMode, shell::RunMode::kPause);
   EXPECT_FALSE(t.m.graphics.InGraphics());
-  t.RunMode = 7;
+  t.RunMode = shell::RunMode::kPause;
   EXPECT_FALSE(Subject("k{screen graph}"));
-  EXPECT_EQ(t.RunMode, 8);
+  EXPECT_EQ(t.RunMode, shell::RunMode::kGraphShown);
   EXPECT_TRUE(t.m.graphics.InGraphics());
   EXPECT_TRUE(Dumped("graph", "Combined Signal Graph of Coy No. 2"));
   EXPECT_EQ(t.PriceSeries[100], 450.0f);
   EXPECT_EQ(t.PriceSeries[1], 401.0f);
   t.m.graphics.SetTextMode();
   // After the graph the menu (without F10, which does nothing here) and any other key resumes.
-  t.RunMode = 7;
+  t.RunMode = shell::RunMode::kPause;
   EXPECT_TRUE(Subject("kx{screen menu}<F10>x"));
   EXPECT_TRUE(Dumped("menu", "SELECT GRAPH OPTION"));
   EXPECT_FALSE(Dumped("menu", "Same Graph for Different Share"));
