@@ -1,5 +1,7 @@
 #include "shell/routines.h"
 
+#include <vector>
+
 #include "database/catalogue.h"
 #include "database/import_backup.h"
 #include "database/revision.h"
@@ -43,6 +45,12 @@ void RunMenuRoutine(Tlx& t, MenuChoice menuChoice) {
   }
 }
 
-void ReadShareRecordHook(Tlx& t) { database::ReadShareRecord(t); }
+void ReadShareRecordsHook(Tlx& t, int last) {
+  const std::vector<database::ShareRecord> records = database::ReadShareRecordsAt(t.Dir(), 1, last);
+  for (int s = 1; s <= last; ++s) {
+    t.ShareNo = s;
+    database::ApplyShareRecord(t, records[static_cast<size_t>(s - 1)]);
+  }
+}
 
 }  // namespace tlx::shell
