@@ -519,7 +519,9 @@ TEST_F(PriceUpdateTest, SignalParametersAtAnyValueCauseNoFault) {
     WriteTestSystem(h.dir.Path(), sys);
     const shell::HeadlessOptions options = SessionOptions();
     const std::string script =
-        "x<F2>YNF<Enter>{poll}x210<Enter>{poll}x310<Enter>{poll}xYYNx"  // the update, Full procedure
+        "x<F2>YNF"                                    // the update, Full procedure
+        "<Enter>xxx210<Enter>xxx310<Enter>xxx"        // each share: price, analysis, graph, graph menu
+        "YYNx"                                        // filing, printed summary, valuation
         "<F4><F9>Y1<Enter>Y{screen generated}"                      // generation of every share
         "<F3><F3>2<Enter>61<Enter>1<Enter>3<Enter>"                 // the signal listing
         "<F1>";
