@@ -31,7 +31,7 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "shell/params.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "shell/tlx.h"
 #include "signals/signal_generation.h"
 
@@ -181,10 +181,10 @@ int main(int argc, char** argv) {
   }
 
   // 2. A headless session in-process.
-  tlx::shell::HeadlessOptions options;
+  tlx::program::HeadlessOptions options;
   options.clock = tlx::platform::DateTime{2026, 12, 22, 9, 30, 0};
   options.printerSpool = dir / "PRINTER.PRN";
-  Figures session = Measure(dir, repetitions, true, [&] { tlx::shell::RunHeadlessSession(dir, kScript, options); });
+  Figures session = Measure(dir, repetitions, true, [&] { tlx::program::RunHeadlessSession(dir, kScript, options); });
   session.Print("headless session, key script to last record");
   const bool sessionSame = SignalFiles(dir) == computed;
 
