@@ -145,6 +145,8 @@ void EndOfProgram(Tlx& t) {
 }
 
 void MainMenuOnce(Tlx& t) {
+  // What the last routine printed is a finished print job.
+  t.Lpt().EndJob();
   const MainItems items = MainMenuItems(t);
   const Menu menu = MainMenuOf(items);
   DrawMenu(t, menu);

@@ -6,6 +6,7 @@
 #include "database/import_backup.h"
 #include "database/revision.h"
 #include "database/share_addition.h"
+#include "histgraph/historic_graph.h"
 #include "portfolio/portfolio.h"
 #include "reports/print_routine.h"
 #include "shell/tlx.h"
@@ -21,6 +22,7 @@ void RunSignalPath(Tlx& t) { signals::SignalSystemPath(t); }
 bool MenuRoutineBuilt(MenuChoice menuChoice) {
   switch (menuChoice) {
     case MenuChoice::kPrintRoutine:
+    case MenuChoice::kHistoricGraphs:
     case MenuChoice::kAddShares:
     case MenuChoice::kRevision:
     case MenuChoice::kPortfolio:
@@ -33,6 +35,7 @@ bool MenuRoutineBuilt(MenuChoice menuChoice) {
 void RunMenuRoutine(Tlx& t, MenuChoice menuChoice) {
   switch (menuChoice) {
     case MenuChoice::kPrintRoutine: reports::PriceSignalPrintRoutine(t); break;
+    case MenuChoice::kHistoricGraphs: histgraph::HistoricGraphRoutine(t); break;
     case MenuChoice::kAddShares: database::AddNewShares(t); break;
     case MenuChoice::kRevision: database::RevisionMenu(t); break;
     case MenuChoice::kPortfolio: portfolio::PortfolioEntry(t); break;
