@@ -221,18 +221,18 @@ int64_t RecordFile::RecordCount() const {
 }
 
 void RecordFile::ReadBytes(int64_t offset, std::span<uint8_t> out) {
-  std::fill(out.begin(), out.end(), 0);
-  if (fd_ < 0) return;  // a missing file opened for reading
   size_t done = 0;
-  while (done < out.size()) {
+  while (fd_ >= 0 && done < out.size()) {
     ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowIo(kLocRead, "cannot read " + path_.string());
     }
-    if (n == 0) break;  // past the end: the rest stays zero
+    if (n == 0) break;  // past the end
     done += static_cast<size_t>(n);
   }
+  // Bytes past the end (or of a missing file opened for reading) read as zeros.
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), 0);
 }
 
 void RecordFile::WriteBytes(int64_t offset, std::span<const uint8_t> data) {
