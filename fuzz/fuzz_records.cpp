@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "database/demo_system.h"
+#include "demo/demo_system.h"
 #include "platform/data_dir.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 
 namespace fs = std::filesystem;
 
@@ -94,9 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string script = "x";
   for (int k = 0; k < 48 && i < size; ++k) script += kKeys[next() % kKeyCount];
 
-  tlx::shell::HeadlessOptions options;
+  tlx::program::HeadlessOptions options;
   options.clock = tlx::platform::DateTime{2026, 12, 22, 9, 30, 0};
   options.printerSpool = d.run / "PRINTER.PRN";
-  (void)tlx::shell::RunHeadlessSession(d.run, script, options);
+  (void)tlx::program::RunHeadlessSession(d.run, script, options);
   return 0;
 }

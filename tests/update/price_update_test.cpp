@@ -14,7 +14,7 @@
 #include "platform/errors.h"
 #include "platform/number_format.h"
 #include "shell/params.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "signals/latest_period.h"
 #include "signals/signal_file.h"
 #include "support/headless_machine.h"
@@ -33,8 +33,8 @@ int16_t StoredPrice(int s, int p) { return static_cast<int16_t>(1000 * s + 10 * 
 class PriceUpdateTest : public ::testing::Test {
  protected:
   // A whole session's options: the fixed clock and a printer spool in the data directory.
-  shell::HeadlessOptions SessionOptions() const {
-    shell::HeadlessOptions options;
+  program::HeadlessOptions SessionOptions() const {
+    program::HeadlessOptions options;
     options.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
     options.printerSpool = h.dir.Path() / "printer.out";
     return options;
@@ -462,7 +462,7 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
   sys.stored = StoredPrice;
   sys.suppressed = {3};
   WriteTestSystem(h.dir.Path(), sys);
-  const shell::HeadlessOptions options = SessionOptions();
+  const program::HeadlessOptions options = SessionOptions();
   const std::string script =
       "x<F2>"    // title screen, main menu
       "YN"       // the proposed date, no sector data
@@ -477,7 +477,7 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
       "YN"                 // printed summary, no printed portfolio
       "x"                  // the portfolio valuation
       "{screen menu}<F1>";
-  shell::SessionResult r = shell::RunHeadlessSession(h.dir.Path(), script, options);
+  program::SessionResult r = program::RunHeadlessSession(h.dir.Path(), script, options);
   ASSERT_FALSE(r.scriptExhausted) << r.finalScreen;
   EXPECT_EQ(r.exitStatus, 0);
   shell::LoadParams(t);
@@ -517,7 +517,7 @@ TEST_F(PriceUpdateTest, SignalParametersAtAnyValueCauseNoFault) {
     std::filesystem::remove_all(h.dir.Path());
     std::filesystem::create_directories(h.dir.Path());
     WriteTestSystem(h.dir.Path(), sys);
-    const shell::HeadlessOptions options = SessionOptions();
+    const program::HeadlessOptions options = SessionOptions();
     const std::string script =
         "x<F2>YNF"                                    // the update, Full procedure
         "<Enter>xxx210<Enter>xxx310<Enter>xxx"        // each share: price, analysis, graph, graph menu
@@ -525,7 +525,7 @@ TEST_F(PriceUpdateTest, SignalParametersAtAnyValueCauseNoFault) {
         "<F4><F9>Y1<Enter>Y{screen generated}"                      // generation of every share
         "<F3><F3>2<Enter>61<Enter>1<Enter>3<Enter>"                 // the signal listing
         "<F1>";
-    shell::SessionResult r = shell::RunHeadlessSession(h.dir.Path(), script, options);
+    program::SessionResult r = program::RunHeadlessSession(h.dir.Path(), script, options);
     EXPECT_EQ(r.exitStatus, 0) << r.finalScreen;
     EXPECT_EQ(r.finalScreen.find("Fatal Error"), std::string::npos) << r.finalScreen;
     shell::LoadParams(t);
