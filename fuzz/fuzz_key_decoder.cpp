@@ -1,5 +1,6 @@
 // The key decoder over any byte stream a terminal (or a hostile program writing to it) can send,
 // with the bytes spread over time so that the Esc delay cuts sequences anywhere.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,10 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)tlx::platform::KeyName(*key);
     }
   }
-  now += tlx::frontend::KeyDecoder::kEscDelayMs;
-  decoder.Timeout(now);
+  // Whatever waits (an escape sequence, a terminal reply being read) is resolved once its time has
+  // passed: nothing waits for ever.
+  for (int round = 0; round < 16 && decoder.MsUntilTimeout(now) >= 0; ++round) {
+    now += std::max<int64_t>(decoder.MsUntilTimeout(now), 1);
+    decoder.Timeout(now);
+  }
   while (decoder.Next()) ++events;
-  if (decoder.MsUntilTimeout(now) > 0) std::abort();  // nothing may wait after the delay has passed
+  if (decoder.MsUntilTimeout(now) >= 0) std::abort();
   if (events > size + 1) std::abort();                // no byte makes more than one key
   return 0;
 }
