@@ -122,7 +122,7 @@ void CaptureGlyphSet(platform::GraphicsScreen& screen, GlyphStore& store, int se
 void CaptureGlyphs(shell::Tlx& t) {
   platform::GraphicsScreen& screen = t.m.graphics;
   for (int set = 0; set <= 1; ++set) {
-    const int mode = set == 0 ? static_cast<int>(t.SysParam[18]) : 2;
+    const int mode = set == 0 ? static_cast<int>(t.GraphMode()) : 2;
     try {
       screen.SetMode(mode, kLocGlyphModeSwitch);
     } catch (const platform::RunError& e) {
@@ -181,8 +181,8 @@ void DrawCursorLine(platform::GraphicsScreen& screen, int point, float priceHeig
   screen.Line(x, priceHeight + 1.0f, x, plotHeight, colour);
 }
 
-int MoveCursor(int point, int step, int direction) {
-  return std::clamp(point + step * direction, 1, kPoints);
+int MoveCursor(int point, int step, int direction, int first, int last) {
+  return std::clamp(point + step * direction, first, std::max(first, last));
 }
 
 }  // namespace tlx::graphs

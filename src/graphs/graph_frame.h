@@ -2,8 +2,8 @@
 // vertical scales, the text geometry of the labels, the mapping of the 100 plot points to periods, and
 // the small digit glyphs written inside split-screen graphs.
 //
-// Text over the graphics (axis figures, date line, legends, cursor readout) is not drawn here; the
-// functions below give the values and rows those labels use.
+// The texts over the graphics (axis figures, date line, legends, cursor readout) and the cursor loop
+// are in graph_labels.h; the functions below give the values and rows those labels use.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "graphs/glyph_store.h"
 #include "platform/graphics_screen.h"
 
 namespace tlx::shell {
@@ -80,11 +81,6 @@ int AxisFigureRow(const TextGeometry& geometry, int k, int intervals = 4);
 // The text row at which a line whose value at point 100 is v is named.
 int LegendRow(const GraphScale& scale, const TextGeometry& geometry, float v);
 
-// The digit glyphs: 1..9 the digits, 10 the digit 0, 11 a cross, 12 a ring, 13 a point.
-inline constexpr int kGlyphs = 13;
-inline constexpr int kGlyphWords = 30;
-inline constexpr int kGlyphSetWords = 400;
-using GlyphStore = std::array<int16_t, 791>;
 std::string_view GlyphString(int glyph);
 
 // Draws the 13 glyphs in the system's graph mode (slot 18, set 0) and in mode 2 (set 1) and saves their
@@ -116,7 +112,7 @@ void DrawSplitFigures(platform::GraphicsScreen& screen, const GlyphStore& store,
 // to the top of the plot, in colour 11 (the foreground in mode 2), or in colour 0 to remove it.
 void DrawCursorLine(platform::GraphicsScreen& screen, int point, float priceHeight, float plotHeight, bool erase);
 // The point the cursor moves to from `point` by `step` (2 in a 50-period graph, 1 in a 100-period graph) to
-// the left (direction -1) or right (+1), kept within 1..100.
-int MoveCursor(int point, int step, int direction);
+// the left (direction -1) or right (+1), kept within first..last (1..100 unless a display limits it).
+int MoveCursor(int point, int step, int direction, int first = 1, int last = kPoints);
 
 }  // namespace tlx::graphs

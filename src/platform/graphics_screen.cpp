@@ -16,8 +16,12 @@ namespace {
 constexpr double kNearRange = 4096.0;
 constexpr double kPenLimit = 1.0e6;
 
+// The location reported for a graphics call the screen cannot carry out (an empty window, a bad
+// vector string, image or rectangle); a mode switch reports its caller's location instead.
+constexpr int kLocGraphicsCall = 9201;
+
 [[noreturn]] void IllegalCall(const char* what) {
-  throw RunError(ErrorNumber::kIllegalFunctionCall, 0, what);
+  throw RunError(ErrorNumber::kIllegalFunctionCall, kLocGraphicsCall, what);
 }
 
 int ClampToInt(double v) { return static_cast<int>(std::lround(std::clamp(v, -kPenLimit, kPenLimit))); }

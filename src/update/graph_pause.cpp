@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "histgraph/historic_graph.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
@@ -30,16 +31,21 @@ namespace {
 // (other than the FTSE 100) only a key.
 void GraphPause(shell::Tlx& t) {
   const auto s = static_cast<size_t>(t.ShareNo);
-  if (t.SysParam[24] == 1.0f && t.SharesHeld[s] == 0.0f && t.ShareNo != 1) {
+  if (t.QuickUpdate() && t.SharesHeld[s] == 0.0f && t.ShareNo != 1) {
     t.Out().Locate(23, 28);
     t.Out().Text("PRESS ANY KEY TO CONTINUE");
     t.Keys().WaitAny();
   } else {
     BuildGraphWindow(t);
-    // The historic graph routine that draws the window is not part of the program yet: until it
-    // is, the pause waits for the key that the analysis screen asks for ("PRESS ANY KEY TO VIEW
-    // THE GRAPH") and goes on with the next share.
-    t.Keys().WaitAny();
+    // The graph of the share from the data the update left: the key the analysis screen asks for
+    // ("PRESS ANY KEY TO VIEW THE GRAPH") shows it, and leaving the graph option menu afterwards
+    // resumes the update.
+    histgraph::GraphState g;
+    g.GraphSubject = histgraph::kSubjectShare;
+    g.GraphType = 7;
+    g.ExtraPeriods = 0;
+    g.SectorName = histgraph::SectorNameOf(t, static_cast<int>(t.ShareSectorNo[s]), 15);
+    histgraph::ShowSubjectGraphs(t, g);
   }
 }
 
@@ -48,8 +54,8 @@ void GraphPause(shell::Tlx& t) {
 void UpdateCycle(shell::Tlx& t) {
   for (;;) {
     PriceUpdateRun(t);
-    if (t.RunMode != 7) {
-      t.RunMode = 0;
+    if (t.RunMode != shell::RunMode::kPause) {
+      t.RunMode = shell::RunMode::kIdle;
       shell::ShowMainMenu(t);
       return;
     }
@@ -58,10 +64,10 @@ void UpdateCycle(shell::Tlx& t) {
     } catch (const platform::EscapeTrap&) {
       // Abandoned during a pause: slot 2 holds the unfiled period only for the graphs, and must not
       // reach PARAM.T through a later save.
-      t.SysParam[2] = static_cast<float>(t.Update.period - 1);
+      t.CurrentPeriod() = static_cast<float>(t.Update.period - 1);
       throw;
     }
-    t.RunMode = 4;
+    t.RunMode = shell::RunMode::kResume;
   }
 }
 

@@ -90,9 +90,9 @@ TEST_F(PriceUpdateTest, ExitAtTheFirstQuestionWritesNothing) {
   auto before = h.dir.Path() / "date.T";
   auto size = std::filesystem::file_size(before);
   h.frontEnd.AddScript("E");
-  t.RunMode = 1;
+  t.RunMode = shell::RunMode::kFreshStart;
   PriceUpdateRun(t);
-  EXPECT_EQ(t.RunMode, 1);
+  EXPECT_EQ(t.RunMode, shell::RunMode::kFreshStart);
   EXPECT_EQ(std::filesystem::file_size(before), size);
   EXPECT_NE(Screen().find("The Last Week Input to the System was Week No  57"), std::string::npos);
 }
@@ -101,9 +101,9 @@ TEST_F(PriceUpdateTest, AFullSystemTakesNoFurtherPeriod) {
   MakeSystem(2, 520);
   const auto size = std::filesystem::file_size(h.dir.Path() / "date.T");
   h.frontEnd.AddScript("x");
-  t.RunMode = 1;
+  t.RunMode = shell::RunMode::kFreshStart;
   PriceUpdateRun(t);
-  EXPECT_EQ(t.RunMode, 1);
+  EXPECT_EQ(t.RunMode, shell::RunMode::kFreshStart);
   EXPECT_EQ(h.frontEnd.KeysLeft(), 0u);
   EXPECT_EQ(std::filesystem::file_size(h.dir.Path() / "date.T"), size);
   EXPECT_NE(Screen().find("The System is Full. No further Week can be Input."), std::string::npos);
@@ -133,9 +133,9 @@ TEST_F(PriceUpdateTest, ReplicationCopiesEveryValueAndFilesWithoutAsking) {
   MakeSystem(3, 60);
   t.SysParam[1] = 3;
   h.frontEnd.AddScript("N01/01/01<Enter>N");
-  t.RunMode = 1;
+  t.RunMode = shell::RunMode::kFreshStart;
   UpdateCycle(t);
-  EXPECT_EQ(t.RunMode, 0);
+  EXPECT_EQ(t.RunMode, shell::RunMode::kIdle);
   EXPECT_EQ(h.frontEnd.KeysLeft(), 0u);
   for (int s = 1; s <= 3; ++s) EXPECT_EQ(Price(s, n), Price(s, n - 1)) << s;
   for (int k = 1; k <= 6; ++k) EXPECT_EQ(database::ReadSectorValue(t, k, n), 1000.0f + 10.0f * k);
@@ -283,8 +283,9 @@ TEST_F(PriceUpdateTest, AnalysisScreenAndRecordsOfOneShare) {
 
 TEST_F(PriceUpdateTest, DecliningFilingKeepsThePeriodCount) {
   MakeSystem(2, 60);
-  t.RunMode = 1;
-  h.frontEnd.AddScript("YNF<Enter>x<Enter>xN");
+  t.RunMode = shell::RunMode::kFreshStart;
+  // Each pause: a key shows the graph, one leaves it, one leaves the graph option menu.
+  h.frontEnd.AddScript("YNF<Enter>xxx<Enter>xxxN");
   UpdateCycle(t);
   EXPECT_EQ(t.Period(), 60);
   shell::LoadParams(t);
@@ -336,7 +337,7 @@ TEST_F(PriceUpdateTest, GraphWindowHoldsEachOfTheLastFiftyPeriodsTwice) {
 TEST_F(PriceUpdateTest, EscDuringAPauseLeavesThePeriodCountUnchanged) {
   MakeSystem(2, 60);
   t.Keys().SetEscTrap(true);
-  t.RunMode = 1;
+  t.RunMode = shell::RunMode::kFreshStart;
   h.frontEnd.AddScript("YNF<Enter><Esc>");
   EXPECT_THROW(UpdateCycle(t), platform::EscapeTrap);
   EXPECT_EQ(t.Period(), 60);
@@ -433,7 +434,9 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
       "YN"       // the proposed date, no sector data
       "Q"        // the Quick procedure
       "<Enter>"  // share 1 keeps its price
-      "{screen share1}x"
+      "{screen share1}x"  // the graph of share 1
+      "{screen graph1}x"  // leaves the graph
+      "x"                 // leaves the graph option menu
       "210<Enter>"  // share 2
       "{screen pause2}x"
       "{screen summary}Y"  // filing
@@ -452,15 +455,16 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
   signals::OpenSignalFile(channel, 1);
   EXPECT_NE(channel.Read(2, 61), signals::SignalRecord{});
   EXPECT_EQ(channel.Read(3, 61), signals::SignalRecord{});
-  ASSERT_EQ(r.dumps.size(), 4u);
+  ASSERT_EQ(r.dumps.size(), 5u);
   EXPECT_NE(r.dumps[0].text.find("GRAPH IS BEING COMPILED."), std::string::npos);
-  // Share 1's pause would show its graph: it only waits for the key the screen asks for.
+  // Share 1's pause shows its graph from the data the update left.
   EXPECT_EQ(r.dumps[0].text.find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
-  EXPECT_EQ(r.dumps[1].text.find("GRAPH IS BEING COMPILED."), std::string::npos);
-  EXPECT_NE(r.dumps[1].text.find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
-  EXPECT_NE(r.dumps[2].text.find("Do you Confirm Input for Filing ?"), std::string::npos) << r.dumps[2].text;
-  EXPECT_EQ(r.dumps[2].text.find("SHARE 3"), std::string::npos);
-  EXPECT_NE(r.dumps[3].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+  EXPECT_NE(r.dumps[1].text.find("Combined Signal Graph of Coy No. 1"), std::string::npos) << r.dumps[1].text;
+  EXPECT_EQ(r.dumps[2].text.find("GRAPH IS BEING COMPILED."), std::string::npos);
+  EXPECT_NE(r.dumps[2].text.find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
+  EXPECT_NE(r.dumps[3].text.find("Do you Confirm Input for Filing ?"), std::string::npos) << r.dumps[3].text;
+  EXPECT_EQ(r.dumps[3].text.find("SHARE 3"), std::string::npos);
+  EXPECT_NE(r.dumps[4].text.find("TRENDLEX MAIN MENU"), std::string::npos);
   EXPECT_NE(r.printed.find("Summary Print of Current Status of All Shares on System"), std::string::npos);
   EXPECT_NE(r.printed.find("Mean Annual Movement"), std::string::npos);
 }
