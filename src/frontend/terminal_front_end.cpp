@@ -431,13 +431,23 @@ void TerminalFrontEnd::TakePictureOff() {
 }
 
 void TerminalFrontEnd::SendPicture(const platform::Frame& frame, bool whole) {
+  // A sixel picture that reaches the terminal's last line scrolls the screen up (the cursor goes
+  // below it) unless sixel display mode is on, which draws at the top left of the screen and does
+  // not scroll: such pictures go whole, in that mode.
+  const bool sixel = pictures_->Protocol() == GraphicsProtocol::kSixel;
+  const bool lastLineScrolls = sixel && rows_ <= platform::TextScreen::kRows;
+  auto sendWhole = [&] {
+    std::string picture = pictures_->Picture(frame, cell_);
+    if (lastLineScrolls) picture = "\x1b[?80h" + picture + "\x1b[?80l";
+    Write(pictures_->RemovePictures() + picture);
+  };
   if (!pictureShown_ || whole || !pictures_->CanSendRows()) {
     if (!pictureShown_) {
       // The text cells under the picture are cleared once.
-      Write("\x1b[0m\x1b[H\x1b[2J");
+      Write("\x1b[0m\x1b[?25l\x1b[H\x1b[2J");
       output_.Invalidate();
     }
-    Write(pictures_->RemovePictures() + pictures_->Picture(frame, cell_));
+    sendWhole();
   } else {
     int first = -1, last = -1;
     const int cellRows = frame.CellHeight();
@@ -447,7 +457,8 @@ void TerminalFrontEnd::SendPicture(const platform::Frame& frame, bool whole) {
         last = y / cellRows;
       }
     }
-    if (first >= 0) Write(pictures_->Picture(frame, cell_, first, last));
+    if (first >= 0 && lastLineScrolls && last == platform::TextScreen::kRows - 1) sendWhole();
+    else if (first >= 0) Write(pictures_->Picture(frame, cell_, first, last));
   }
   pictureShown_ = true;
   pictureStamp_ = frame.Now();

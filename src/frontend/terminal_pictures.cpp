@@ -127,7 +127,7 @@ struct PictureEncoder::Chafa {
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
     if (mode == CHAFA_PIXEL_MODE_SYMBOLS) {
       chafa_canvas_config_set_symbol_map(config, symbols);
-      chafa_canvas_config_set_work_factor(config, 1.0f);
+      chafa_canvas_config_set_work_factor(config, 0.3f);
     }
     canvas = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
