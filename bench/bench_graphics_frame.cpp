@@ -1,7 +1,8 @@
 // Drawing and encoding a graphics frame for the terminal, measured:
 //   1. a full 640 x 350 graph screen (mode 9): frame, a 100-point price line, a second line, axis
 //      figures, a date line and a readout row written over the graphics, then encoded whole as a
-//      sixel picture (80 x 25 cells of 8 x 16 pixels) and as libchafa symbols;
+//      sixel picture (80 x 25 cells of 8 x 16 pixels) and as libchafa symbols (each repetition a
+//      graph of other prices, so that the symbols of unchanged cells cannot be reused);
 //   2. a cursor step on that graph: the cursor line erased and drawn one point on, the readout row
 //      rewritten, and the frame sent again as only the changed sixel rows, or as symbols through the
 //      terminal output's cell diff (the bytes a terminal would receive).
@@ -39,7 +40,12 @@ struct Screens {
   tlx::platform::Frame Frame() const { return tlx::platform::Frame(text, graphics); }
 };
 
-float Price(int i) { return 200.0f + 40.0f * std::sin(static_cast<float>(i) / 9.0f) + static_cast<float>(i) * 0.6f; }
+// The price at point i of graph number `shift` (each repetition draws another graph, so that nothing
+// is kept from the frame before).
+int gShift = 0;
+float Price(int i) {
+  return 200.0f + 40.0f * std::sin(static_cast<float>(i + gShift) / 9.0f) + static_cast<float>(i) * 0.6f;
+}
 float Height(float v) { return (v - 150.0f) * 160.0f / 150.0f; }
 
 void DrawGraph(Screens& s) {
@@ -99,14 +105,19 @@ int main(int argc, char** argv) {
   Screens s;
   size_t bytes = 0;
 
-  const double drawMs = MedianMs(repetitions, [&] { DrawGraph(s); });
+  const double drawMs = MedianMs(repetitions, [&] {
+    ++gShift;
+    DrawGraph(s);
+  });
   const double sixelMs = MedianMs(repetitions, [&] {
+    ++gShift;
     DrawGraph(s);
     bytes = sixel.Picture(s.Frame(), cell).size();
   });
   const size_t sixelBytes = bytes;
   tlx::frontend::TerminalOutput output;
   const double symbolsMs = MedianMs(repetitions, [&] {
+    ++gShift;
     DrawGraph(s);
     output.Invalidate();
     bytes = output.Frame(symbols.Symbols(s.Frame())).size();

@@ -124,6 +124,19 @@ ColourImage ScaleKeepingLines(const ColourImage& image, int w, int h, uint8_t ba
     return b;
   };
   const auto xs = bounds(image.width, w), ys = bounds(image.height, h);
+  if (w >= image.width && h >= image.height) {
+    // Scaling up: every target pixel covers at most one source pixel in each direction.
+    for (int ty = 0; ty < h; ++ty) {
+      const uint8_t* src = image.colours.data() + static_cast<size_t>(ys[static_cast<size_t>(ty)].first) * image.width;
+      uint8_t* dst = out.colours.data() + static_cast<size_t>(ty) * w;
+      if (w == image.width) {
+        std::copy(src, src + w, dst);
+      } else {
+        for (int tx = 0; tx < w; ++tx) dst[tx] = src[xs[static_cast<size_t>(tx)].first];
+      }
+    }
+    return out;
+  }
   for (int ty = 0; ty < h; ++ty) {
     const auto [y0, y1] = ys[static_cast<size_t>(ty)];
     uint8_t* dst = out.colours.data() + static_cast<size_t>(ty) * w;

@@ -112,6 +112,9 @@ struct PictureEncoder::Chafa {
   // The canvas of the last geometry, kept for the next picture of the same shape.
   ChafaCanvas* canvas = nullptr;
   int canvasCols = 0, canvasRows = 0, canvasCellW = 0, canvasCellH = 0;
+  // The symbols of the last frame, and the dots each cell had.
+  std::vector<OutCell> cached;
+  std::vector<std::array<uint8_t, 8>> cachedBlocks;
 
   ChafaCanvas* CanvasFor(ChafaPixelMode mode, int cols, int rows, int cellW, int cellH) {
     if (canvas != nullptr && cols == canvasCols && rows == canvasRows && cellW == canvasCellW && cellH == canvasCellH) {
@@ -170,10 +173,13 @@ std::string EncodeSixel(const ColourImage& image) {
     out += "#" + std::to_string(c) + ";2";
     for (uint8_t v : rgb) out += ";" + std::to_string((v * 100 + 127) / 255);
   }
-  std::vector<uint8_t> bits(static_cast<size_t>(image.width));
+  const size_t w = static_cast<size_t>(image.width);
+  // The six bits of each column, by colour, for one band of six rows.
+  std::vector<uint8_t> bits(16 * w);
   auto flushRun = [&](char sixel, int run) {
     if (run >= 4) {
-      out += "!" + std::to_string(run);
+      out += '!';
+      out += std::to_string(run);
       out += sixel;
     } else {
       out.append(static_cast<size_t>(run), sixel);
@@ -181,31 +187,29 @@ std::string EncodeSixel(const ColourImage& image) {
   };
   for (int top = 0; top < image.height; top += 6) {
     const int rows = std::min(6, image.height - top);
-    std::array<bool, 16> inBand{};
-    for (int y = top; y < top + rows; ++y) {
-      for (int x = 0; x < image.width; ++x) inBand[image.At(x, y) & 15] = true;
+    std::array<int, 16> end{};  // one past the last column holding the colour; 0: not in the band
+    for (int y = 0; y < rows; ++y) {
+      const uint8_t* row = image.colours.data() + static_cast<size_t>(top + y) * w;
+      const auto bit = static_cast<uint8_t>(1 << y);
+      for (size_t x = 0; x < w; ++x) {
+        const size_t c = row[x] & 15;
+        bits[c * w + x] |= bit;
+        end[c] = std::max(end[c], static_cast<int>(x) + 1);
+      }
     }
     bool firstColour = true;
-    for (int c = 0; c < 16; ++c) {
-      if (!inBand[static_cast<size_t>(c)]) continue;
-      std::fill(bits.begin(), bits.end(), uint8_t{0});
-      int end = 0;
-      for (int y = 0; y < rows; ++y) {
-        const uint8_t* row = image.colours.data() + static_cast<size_t>(top + y) * image.width;
-        for (int x = 0; x < image.width; ++x) {
-          if ((row[x] & 15) == c) {
-            bits[static_cast<size_t>(x)] |= static_cast<uint8_t>(1 << y);
-            end = std::max(end, x + 1);
-          }
-        }
-      }
+    for (size_t c = 0; c < 16; ++c) {
+      if (end[c] == 0) continue;
       if (!firstColour) out += '$';
       firstColour = false;
-      out += "#" + std::to_string(c);
+      out += '#';
+      out += std::to_string(c);
+      uint8_t* line = bits.data() + c * w;
       char last = 0;
       int run = 0;
-      for (int x = 0; x < end; ++x) {
-        const char sixel = static_cast<char>(63 + bits[static_cast<size_t>(x)]);
+      for (int x = 0; x < end[c]; ++x) {
+        const char sixel = static_cast<char>(63 + line[x]);
+        line[x] = 0;
         if (sixel == last) {
           ++run;
           continue;
@@ -253,51 +257,84 @@ std::string PictureEncoder::Picture(const platform::Frame& frame, CellSize cell,
 
 OutGrid PictureEncoder::Symbols(const platform::Frame& frame) {
   using platform::TextScreen;
-  OutGrid grid(TextScreen::kRows, TextScreen::kCols);
+  constexpr int kCols = TextScreen::kCols, kRows = TextScreen::kRows, kCell = 8;
+  OutGrid grid(kRows, kCols);
   if (!frame.InGraphics()) return grid;
   const uint8_t background = frame.Graphics().DisplayColour(0);
   // chafa looks at 8 x 8 pixels a cell. The screen is first brought down to the 2 x 4 dots of a
-  // braille cell, keeping thin lines, and each dot then fills its 4 x 2 pixels, so that a line of
-  // one pixel weighs as much in a cell as a dot does.
-  const ColourImage whole = FrameColours(frame, TerminalStyle());
-  const ColourImage dots = ScaleKeepingLines(whole, TextScreen::kCols * 2, TextScreen::kRows * 4, background);
-  ColourImage dotted{TextScreen::kCols * 8, TextScreen::kRows * 8, {}};
-  dotted.colours.assign(static_cast<size_t>(dotted.width) * dotted.height, background);
-  for (int y = 0; y < dots.height; ++y) {
-    for (int x = 0; x < dots.width; ++x) {
-      const uint8_t c = dots.At(x, y);
-      if (c == background) continue;
-      // The dot as braille draws it: the middle of its 4 x 2 pixels.
-      for (int dy = 0; dy < 2; ++dy) {
-        uint8_t* row = dotted.colours.data() + static_cast<size_t>(y * 2 + dy) * dotted.width + x * 4;
-        row[1] = row[2] = c;
+  // braille cell, keeping thin lines, and each dot is then drawn as braille draws it (the middle of
+  // its 4 x 2 pixels), so that a line of one pixel weighs as much in a cell as a dot does.
+  const ColourImage dots =
+      ScaleKeepingLines(FrameColours(frame, TerminalStyle()), kCols * 2, kRows * 4, background);
+  // Each cell's dots as a 2 x 4 block of colours.
+  using Block = std::array<uint8_t, 8>;
+  auto blockOf = [&](int r, int c) {
+    Block b;
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 2; ++x) b[static_cast<size_t>(y * 2 + x)] = dots.At(c * 2 + x, r * 4 + y);
+    }
+    return b;
+  };
+  // Cells of one colour are blanks in it; cells whose dots are those of the last frame keep their
+  // symbol; the others go to chafa, side by side in rows of 80.
+  std::vector<int> pending;
+  std::vector<Block> blocks(static_cast<size_t>(kRows * kCols));
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) {
+      const size_t i = static_cast<size_t>(r * kCols + c);
+      blocks[i] = blockOf(r, c);
+      const Block& b = blocks[i];
+      OutCell& out = grid.At(r, c);
+      if (std::all_of(b.begin(), b.end(), [&](uint8_t v) { return v == b[0]; })) {
+        out.bg = b[0];
+      } else if (chafa_->cached.size() == blocks.size() && chafa_->cachedBlocks[i] == b) {
+        out = chafa_->cached[i];
+      } else {
+        pending.push_back(static_cast<int>(i));
       }
     }
   }
-  const RgbImage rgb = ToRgb(dotted);
-  ChafaCanvas* canvas = chafa_->CanvasFor(CHAFA_PIXEL_MODE_SYMBOLS, TextScreen::kCols, TextScreen::kRows, 8, 8);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.rgb.data(), rgb.width, rgb.height, rgb.width * 3);
-  auto pc = [](gint packed) {
-    return static_cast<uint8_t>(NearestPcColour(static_cast<uint8_t>((packed >> 16) & 0xFF),
-                                                static_cast<uint8_t>((packed >> 8) & 0xFF),
-                                                static_cast<uint8_t>(packed & 0xFF)));
-  };
-  for (int r = 0; r < TextScreen::kRows; ++r) {
-    for (int c = 0; c < TextScreen::kCols; ++c) {
-      OutCell& out = grid.At(r, c);
+  if (!pending.empty()) {
+    const int rows = static_cast<int>((pending.size() + kCols - 1) / kCols);
+    ColourImage strip{kCols * kCell, rows * kCell, {}};
+    strip.colours.assign(static_cast<size_t>(strip.width) * strip.height, background);
+    for (size_t k = 0; k < pending.size(); ++k) {
+      const Block& b = blocks[static_cast<size_t>(pending[k])];
+      const int x0 = static_cast<int>(k % kCols) * kCell, y0 = static_cast<int>(k / kCols) * kCell;
+      for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 2; ++x) {
+          const uint8_t v = b[static_cast<size_t>(y * 2 + x)];
+          if (v == background) continue;
+          for (int dy = 0; dy < 2; ++dy) {
+            uint8_t* p = strip.colours.data() + static_cast<size_t>(y0 + y * 2 + dy) * strip.width + x0 + x * 4;
+            p[1] = p[2] = v;
+          }
+        }
+      }
+    }
+    const RgbImage rgb = ToRgb(strip);
+    ChafaCanvas* canvas = chafa_->CanvasFor(CHAFA_PIXEL_MODE_SYMBOLS, kCols, rows, kCell, kCell);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.rgb.data(), rgb.width, rgb.height, rgb.width * 3);
+    auto pc = [](gint packed) {
+      return static_cast<uint8_t>(NearestPcColour(static_cast<uint8_t>((packed >> 16) & 0xFF),
+                                                  static_cast<uint8_t>((packed >> 8) & 0xFF),
+                                                  static_cast<uint8_t>(packed & 0xFF)));
+    };
+    for (size_t k = 0; k < pending.size(); ++k) {
+      const int x = static_cast<int>(k % kCols), y = static_cast<int>(k / kCols);
+      OutCell& out = grid.cells[static_cast<size_t>(pending[k])];
       gint fg = 0, bg = 0;
-      chafa_canvas_get_colors_at(canvas, c, r, &fg, &bg);
-      const gunichar ch = chafa_canvas_get_char_at(canvas, c, r);
+      chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
+      const gunichar ch = chafa_canvas_get_char_at(canvas, x, y);
       out.ch = ch == 0 || ch == 0x2800 ? U' ' : static_cast<char32_t>(ch);
       out.fg = fg < 0 ? background : pc(fg);
       out.bg = bg < 0 ? background : pc(bg);
-      if (out.fg == out.bg) {
-        out.ch = U' ';  // one colour: a blank says the same
-        out.fg = 7;
-      }
+      if (out.fg == out.bg) out.ch = U' ';  // one colour: a blank says the same
       if (out.ch == U' ') out.fg = 7;
     }
   }
+  chafa_->cached = grid.cells;
+  chafa_->cachedBlocks = std::move(blocks);
   OverlayShadow(grid, frame);
   return grid;
 }
