@@ -26,11 +26,7 @@ using namespace std::chrono_literals;
 using testing::Quote;
 using testing::Sh;
 
-bool HaveTmux() {
-  int status = 0;
-  Sh("command -v tmux", &status);
-  return status == 0;
-}
+bool HaveTmux() { return testing::Have("tmux"); }
 
 // One tmux server of its own, with one 80 x 25 pane running a plain shell in `dir`.
 class Tmux {
