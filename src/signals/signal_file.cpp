@@ -29,9 +29,10 @@ void CheckRecord(int64_t record, int location) {
 
 }  // namespace
 
-float SignalRecord::Value(int field) const {
+float SignalRecord::Value(int field, int priceUnit) const {
   float v = static_cast<float>((*this)[field]);
-  return FieldUnscaled(field) ? v : v / 10.0f;
+  if (FieldUnscaled(field)) return v;
+  return FieldPriceLike(field) ? database::PriceOfSteps(v, priceUnit) : v / 10.0f;
 }
 
 
@@ -138,6 +139,7 @@ void OpenSignalFile(SignalChannel& channel, int block) {
 void ShareSignals::Load(SignalChannel& channel, int share) {
   channel.File().ReadRun(channel.RecordNo(share, 1), std::span<SignalRecord>(records_.data() + 1, kSignalPeriods));
   records_[0] = SignalRecord{};
+  priceUnit_ = channel.PriceUnit(share);
   firstTouched_ = kSignalPeriods + 1;
   lastTouched_ = 0;
 }

@@ -178,14 +178,15 @@ class ShareProgress {
 
 ShareRecordReader::ShareRecordReader(const platform::DataDir& dir)
     : file_(std::make_unique<platform::RecordFile>(dir.Resolve(database::kShareCatalogue),
-                                                   database::kShareRecordLength)) {}
+                                                   database::kShareRecordLength)),
+      units_(database::UnitTable::Load(dir)) {}
 
 ShareRecordReader::~ShareRecordReader() = default;
 
 void ShareRecordReader::Read(shell::Tlx& t) {
   std::array<uint8_t, database::kShareRecordLength> buf{};
   file_->Read(t.ShareNo, buf);
-  const database::ShareRecord r = database::DecodeShareRecord(buf.data());
+  const database::ShareRecord r = database::DecodeShareRecord(buf.data(), units_.Of(t.ShareNo));
   t.ShareName = r.name.substr(0, database::kShareNameShown);
   if (t.ShareNo >= 1 && t.ShareNo <= shell::kMaxShares) {
     const auto i = static_cast<size_t>(t.ShareNo);
@@ -209,13 +210,50 @@ struct RunState {
 
 }  // namespace
 
-int PrintedTenthsLength(int stored) {
+int PrintedTenthsLength(int tenths) {
   // A blank, the whole pence (none below one penny, "0" for nothing), the point and the tenth when
   // there is one, a blank.
-  const int whole = static_cast<int>(stored == 0) + static_cast<int>(stored >= 10) + static_cast<int>(stored >= 100) +
-                    static_cast<int>(stored >= 1000) + static_cast<int>(stored >= 10000);
-  return 2 + whole + 2 * static_cast<int>(stored % 10 != 0);
+  const int whole = static_cast<int>(tenths == 0) + static_cast<int>(tenths >= 10) + static_cast<int>(tenths >= 100) +
+                    static_cast<int>(tenths >= 1000) + static_cast<int>(tenths >= 10000) +
+                    static_cast<int>(tenths >= 100000) + static_cast<int>(tenths >= 1000000);
+  return 2 + whole + 2 * static_cast<int>(tenths % 10 != 0);
 }
+
+namespace {
+
+// The prices of periods 1..n for the passes from a share's DB.T block as stored at its price unit,
+// each limited to 0..9999 pence (the limit scaled with the unit, so no stored value reaches it), with
+// their printed lengths and the combined signal of every period set to hold. Returns the longest
+// printed length.
+int LoadPassPrices(RunState& state, int priceUnit, int n) {
+  int maxPrinted = 0;
+  const float ceiling = 9999.0f * static_cast<float>(database::PriceStepFactor(priceUnit));
+  const int factor = database::PriceStepFactor(priceUnit);
+  state.price[0] = 0.0f;
+  for (int p = 1; p <= n; ++p) {
+    const int16_t v = platform::GetInt16(state.stored.data() + 2 * (p - 1));
+    const float price = std::min(std::max(database::PriceOfSteps(static_cast<float>(v), priceUnit), 0.0f), ceiling);
+    state.price[static_cast<size_t>(p)] = price;
+    const uint8_t len = static_cast<uint8_t>(PrintedTenthsLength(std::max<int>(v, 0) * factor));
+    state.printedLength[static_cast<size_t>(p)] = len;
+    maxPrinted = std::max<int>(maxPrinted, len);
+    state.CombinedSignal[static_cast<size_t>(p)] = kHoldCombined;
+  }
+  return maxPrinted;
+}
+
+// The passes of a system choice over one share, in the routine's order.
+std::vector<PassGroup> RunPasses(HistoryRun& run, int systemChoice, int firstPeriod) {
+  std::vector<PassGroup> groups;
+  if (Runs(systemChoice, 1)) groups.push_back({PassLine::kMav, run.MovingAveragePass(firstPeriod)});
+  if (Runs(systemChoice, 2)) groups.push_back({PassLine::kChannel, run.ChannelPass(firstPeriod)});
+  if (Runs(systemChoice, 3)) groups.push_back({PassLine::kTrend, run.TrendMovementPass(firstPeriod)});
+  if (Runs(systemChoice, 4)) groups.push_back({PassLine::kRsi, run.RelativeStrengthPass(firstPeriod)});
+  if (Runs(systemChoice, 8)) groups.push_back({PassLine::kWeighted, run.WeightedAveragePass(firstPeriod)});
+  return groups;
+}
+
+}  // namespace
 
 int SystemChoiceOfKey(int key) {
   switch (key) {
@@ -356,27 +394,12 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
     ShareProgress progress(t, systemChoice, s);
     // 8.4
     prices.Read(s, state->stored);
-    int maxPrinted = 0;
-    state->price[0] = 0.0f;
-    for (int p = 1; p <= n; ++p) {
-      const int16_t v = platform::GetInt16(state->stored.data() + 2 * (p - 1));
-      const float price = std::min(std::max(static_cast<float>(v) / 10.0f, 0.0f), 9999.0f);
-      state->price[static_cast<size_t>(p)] = price;
-      const uint8_t len = static_cast<uint8_t>(PrintedTenthsLength(std::max<int16_t>(v, 0)));
-      state->printedLength[static_cast<size_t>(p)] = len;
-      maxPrinted = std::max<int>(maxPrinted, len);
-      state->CombinedSignal[static_cast<size_t>(p)] = kHoldCombined;
-    }
+    const int maxPrinted = LoadPassPrices(*state, channel.PriceUnit(s), n);
     progress.DrawRetrieval(state->price, state->printedLength, maxPrinted, n);
     // 8.5
     state->records.Load(channel, s);
     HistoryRun run(params, state->price, n, state->records, state->CombinedSignal);
-    std::vector<PassGroup> groups;
-    if (Runs(systemChoice, 1)) groups.push_back({PassLine::kMav, run.MovingAveragePass(firstPeriod)});
-    if (Runs(systemChoice, 2)) groups.push_back({PassLine::kChannel, run.ChannelPass(firstPeriod)});
-    if (Runs(systemChoice, 3)) groups.push_back({PassLine::kTrend, run.TrendMovementPass(firstPeriod)});
-    if (Runs(systemChoice, 4)) groups.push_back({PassLine::kRsi, run.RelativeStrengthPass(firstPeriod)});
-    if (Runs(systemChoice, 8)) groups.push_back({PassLine::kWeighted, run.WeightedAveragePass(firstPeriod)});
+    std::vector<PassGroup> groups = RunPasses(run, systemChoice, firstPeriod);
     progress.DrawPasses(groups);
     // 8.6
     out.Locate(20, 10);
@@ -387,6 +410,24 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
     PollForEscape(t.Keys());
   }
   // 9: the files close as the run ends.
+}
+
+void RecomputeShareSignals(shell::Tlx& t, int share) {
+  if (share < 1 || share > shell::kMaxShares) return;
+  platform::RecordFile prices(t.Dir().Resolve(database::kPriceFile), 2 * database::kPeriodsPerBlock);
+  const SignalParams params = SignalParamsFrom(t.SysParam);
+  const int n = std::clamp(t.Period(), 0, kSignalPeriods);
+  const int firstPeriod = FirstPeriodOf(RaiseFirstPeriod(1.0f, t.SysParam), n);
+  SignalChannel channel(t.Dir());
+  OpenSignalFile(channel, SignalBlock(share));
+  auto state = std::make_unique<RunState>();
+  prices.Read(share, state->stored);
+  LoadPassPrices(*state, channel.PriceUnit(share), n);
+  state->records.Load(channel, share);
+  HistoryRun run(params, state->price, n, state->records, state->CombinedSignal);
+  RunPasses(run, kAllIndices, firstPeriod);
+  run.FileCombinedSignal(firstPeriod);
+  state->records.Store(channel, share);
 }
 
 }  // namespace tlx::signals

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "database/units.h"
+
 namespace tlx::platform {
 class DataDir;
 class RecordFile;
@@ -47,10 +49,16 @@ class ShareRecordReader {
 
  private:
   std::unique_ptr<platform::RecordFile> file_;
+  database::UnitTable units_;
 };
 
-// The printed length, in a progress line, of a price held as stored tenths 0..32767: the
-// number text of stored / 10 and its trailing blank.
-int PrintedTenthsLength(int stored);
+// The printed length, in a progress line, of a price held as tenths of a penny (0 and more): the
+// number text of tenths / 10 and its trailing blank.
+int PrintedTenthsLength(int tenths);
+
+// Share s's signal history recomputed as the signal generation does it for All Indices, from the
+// first period the windows allow, without any screen: used when the share's records have moved to
+// a coarser price unit.
+void RecomputeShareSignals(shell::Tlx& t, int share);
 
 }  // namespace tlx::signals

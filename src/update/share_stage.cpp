@@ -6,6 +6,7 @@
 
 #include "database/catalogue.h"
 #include "database/price_db.h"
+#include "database/unit_moves.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
 #include "platform/keyboard.h"
@@ -104,7 +105,7 @@ void PrepareGraphPeriod(shell::Tlx& t, signals::SignalChannel& channel, int s, i
   signals::SignalRecord record = q >= 1 ? channel.Read(s, q) : signals::SignalRecord{};
   for (int k = 1; k <= 11; ++k) {
     if (k == 5 || k == 6) continue;
-    float v = record.Value(k);
+    float v = channel.Value(s, record, k);
     if (k == signals::Field::kCombined) v = signals::LimitCombined(v);
     t.GraphSignals[static_cast<size_t>(k)][2 * i] = v;
     t.GraphSignals[static_cast<size_t>(k)][2 * i - 1] = v;
@@ -120,11 +121,11 @@ void PrepareGraphPeriod(shell::Tlx& t, signals::SignalChannel& channel, int s, i
 // trend histories; returns the record to file. A trend index range beyond the 520 periods a share
 // can hold is taken as 520: the periods it would add lie before the first and hold no components,
 // so the index is the same.
-signals::SignalRecord LatestPeriod(shell::Tlx& t, float price, const ShareReference& r,
+signals::SignalRecord LatestPeriod(shell::Tlx& t, float price, const ShareReference& r, int priceUnit,
                                    const signals::SignalReader& reader) {
   signals::SignalParams params = signals::SignalParamsFrom(t.SysParam);
   params.trendIndexRange = std::min(params.trendIndexRange, static_cast<float>(signals::kSignalPeriods));
-  signals::LatestPeriodInput in{&t.PriceSeries, t.Update.period, price, r.last, r.sumShort, r.sumLong};
+  signals::LatestPeriodInput in{&t.PriceSeries, t.Update.period, price, r.last, r.sumShort, r.sumLong, priceUnit};
   signals::LatestPeriodResult result = signals::ComputeLatestPeriod(params, in, reader);
   t.IndicatorValue = result.indicatorValue;
   t.ComponentSignal = result.componentSignal;
@@ -144,15 +145,6 @@ PriceCheck CheckPrice(shell::Tlx& t, float& price, float last) {
     out.Locate(kPriceRow, kPriceCol);
     out.Num(last);
     return PriceCheck::kAccepted;
-  }
-  if (!platform::FitsInt16(price * 10.0f)) {
-    // A price of 3276.75 or more has no stored form: it is refused and asked again.
-    out.Locate(3, 1);
-    out.Color(14, 1);
-    out.Line("Price too big. Try Again.");
-    out.Color(15, 1);
-    t.Keys().WaitAny();
-    return PriceCheck::kRejected;
   }
   if (0.7f * last < price && price < 1.3f * last) return PriceCheck::kAccepted;
   // The warning stands on the two lines below the entry, where the analysis starts afterwards.
@@ -300,6 +292,28 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
       return q <= n - 1;
     });
     out.Color(15, 1);
+    if (price != 0.0f && !prices.Fits(s, price)) {
+      // A price the share's records cannot hold: the share may move to a coarser unit that holds
+      // it; a price no unit holds is refused and asked again.
+      out.Locate(3, 1);
+      if (database::FittingPriceUnit(price, prices.PriceUnit(s) + 1) < 0) {
+        out.Color(14, 1);
+        out.Line("Price too big. Try Again.");
+        out.Color(15, 1);
+        t.Keys().WaitAny();
+        continue;
+      }
+      if (database::OfferPrice(t, s, price) != database::UnitOffer::kMoved) continue;
+      prices.ReloadUnits();
+      channel.ReloadUnits();
+      for (int row : {3, 4}) {
+        out.Locate(row, 1);
+        out.Spaces(79);
+      }
+      // The window and the graph data again, from the records as they now stand.
+      r = ReadReference(t, s, prices, sectors, scratch);
+      for (int q = n - (kGraphPeriods - 1); q <= n - 1; ++q) PrepareGraphPeriod(t, channel, s, q);
+    }
     if (CheckPrice(t, price, r.last) == PriceCheck::kAccepted) break;
   }
 
@@ -311,7 +325,7 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
   t.PriceSeries[static_cast<size_t>(n)] = price;
   scratch.WriteInt16(14 * s + 13, Rounded(price));
 
-  signals::SignalRecord record = LatestPeriod(t, price, r, signals::ChannelReader(channel, s));
+  signals::SignalRecord record = LatestPeriod(t, price, r, channel.PriceUnit(s), signals::ChannelReader(channel, s));
   channel.Write(s, n, record);
   for (int k = 1; k <= 11; ++k) scratch.WriteInt16(14 * s + k, Rounded(t.ComponentSignal[static_cast<size_t>(k)]));
   scratch.WriteInt16(14 * s + 12, Rounded(t.IndicatorValue[9]));
