@@ -317,6 +317,9 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
     if (CheckPrice(t, price, r.last) == PriceCheck::kAccepted) break;
   }
 
+  // At the finest unit the analysis works with the price as typed; at a coarser one with the price
+  // its record holds, which is all the history will know of it.
+  if (prices.PriceUnit(s) > 0) price = prices.PriceOfStored(s, database::StoredPriceAt(price, prices.PriceUnit(s), 0));
   if (s == 1) {
     u.ftseNow = price;
     t.FtseWindow[kGraphPeriods] = price;
