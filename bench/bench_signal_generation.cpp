@@ -22,6 +22,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/catalogue.h"
@@ -162,6 +163,17 @@ int main(int argc, char** argv) {
     f.Print(fresh ? "passes and signal files (files new)" : "passes and signal files (files rewritten)");
     computed = SignalFiles(dir);
   }
+  // The same with fewer threads than the machine's, as on a smaller machine.
+  bool threadsSame = true;
+  for (int threads = 1; threads < tlx::signals::SignalThreads(); threads *= 2) {
+    Program p(dir);
+    tlx::shell::LoadParams(p.t);
+    Figures f = Measure(dir, repetitions, true, [&] { tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares, threads); });
+    f.Print(("passes and signal files (files new), " + std::to_string(threads) + " thread(s)").c_str());
+    threadsSame = threadsSame && SignalFiles(dir) == computed;
+  }
+  std::printf("threads: %d of %u cores; signal files alike at every thread count: %s\n", tlx::signals::SignalThreads(),
+              std::thread::hardware_concurrency(), threadsSame ? "yes" : "NO");
 
   if (argc > 3 && std::string(argv[3]) == "passes") {
     fs::remove_all(dir);

@@ -58,11 +58,41 @@ void EncodeSectorRecord(const SectorRecord& r, uint8_t* bytes) {
   platform::PutInt16(bytes + 24, r.majorSector);
 }
 
+namespace {
+
+// Records first..last of a catalogue in one read, each decoded.
+template <typename Record, size_t kLength, typename Decode>
+std::vector<Record> ReadRecordRun(const platform::DataDir& dir, const char* name, int first, int last, Decode decode) {
+  platform::RecordFile file(dir.Resolve(name), kLength);
+  if (last < first) return {};
+  std::vector<uint8_t> bytes(static_cast<size_t>(last - first + 1) * kLength);
+  file.ReadRun(first, bytes);
+  std::vector<Record> records;
+  records.reserve(static_cast<size_t>(last - first + 1));
+  for (size_t i = 0; i < bytes.size(); i += kLength) {
+    records.push_back(decode(bytes.data() + i, first + static_cast<int>(i / kLength)));
+  }
+  return records;
+}
+
+}  // namespace
+
 ShareRecord ReadShareRecordAt(const platform::DataDir& dir, int share) {
   std::array<uint8_t, kShareRecordLength> buf{};
   platform::RecordFile file(dir.Resolve(kShareCatalogue), kShareRecordLength);
   file.Read(share, buf);
   return DecodeShareRecord(buf.data(), UnitTable::Load(dir).Of(share));
+}
+
+std::vector<ShareRecord> ReadShareRecordsAt(const platform::DataDir& dir, int first, int last) {
+  const UnitTable units = UnitTable::Load(dir);
+  return ReadRecordRun<ShareRecord, kShareRecordLength>(
+      dir, kShareCatalogue, first, last, [&units](const uint8_t* b, int n) { return DecodeShareRecord(b, units.Of(n)); });
+}
+
+std::vector<SectorRecord> ReadSectorRecordsAt(const platform::DataDir& dir, int first, int last) {
+  return ReadRecordRun<SectorRecord, kSectorRecordLength>(dir, kSectorCatalogue, first, last,
+                                                          [](const uint8_t* b, int) { return DecodeSectorRecord(b); });
 }
 
 void WriteShareRecordAt(const platform::DataDir& dir, int share, const ShareRecord& r) {
@@ -97,8 +127,9 @@ ShareRecord MakeShareRecord(std::string_view name, float sectorNo, float indexCo
   return r;
 }
 
-void ReadShareRecord(shell::Tlx& t) {
-  ShareRecord r = ReadShareRecordAt(t.Dir(), t.ShareNo);
+void ReadShareRecord(shell::Tlx& t) { ApplyShareRecord(t, ReadShareRecordAt(t.Dir(), t.ShareNo)); }
+
+void ApplyShareRecord(shell::Tlx& t, const ShareRecord& r) {
   t.ShareName = r.name.substr(0, kShareNameShown);
   if (t.ShareNo >= 1 && t.ShareNo <= shell::kMaxShares) {
     auto i = static_cast<size_t>(t.ShareNo);
@@ -121,7 +152,7 @@ bool IsSuppressed(const shell::Tlx& t, int share) {
   return t.ShareIndexCode[static_cast<size_t>(share)] == 0.0f;
 }
 
-void ShowShareNames(shell::Tlx& t) {
+void ShowShareNames(shell::Tlx& t, shell::TextStyle style) {
   const int n = t.ListCount;
   const int rows = static_cast<int>(platform::RoundHalfEven(static_cast<float>(n) / 4.0f + 1.0f));
   const int width = n > 78 ? 11 : 15;
@@ -131,7 +162,7 @@ void ShowShareNames(shell::Tlx& t) {
 
   auto listEntry = [&](int i, const std::string& name) {
     std::string text = platform::NumberText(static_cast<float>(i)) + (i < 10 ? "  " : " ") + name;
-    shell::PutText(t, row, col, text);
+    shell::PutText(t, row, col, text, style);
     ++row;
     if (row >= rows + 5 || row >= 22) {
       row = 2;
@@ -161,14 +192,14 @@ void ShowShareNames(shell::Tlx& t) {
   t.Out().Locate(std::min(rows + 5, 22) + 1, 1);
 }
 
-void ShowShareList(shell::Tlx& t, std::string_view title, int listMode) {
+void ShowShareList(shell::Tlx& t, std::string_view title, int listMode, shell::TextStyle style) {
   auto& out = t.Out();
   out.Cls();
   out.Locate(1, 20);
   out.Line(title);
   t.ListCount = t.Shares();
   t.ListMode = listMode;
-  ShowShareNames(t);
+  ShowShareNames(t, style);
 }
 
 }  // namespace tlx::database

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "shell/text_kit.h"
 
 #include "database/units.h"
 
@@ -56,6 +59,10 @@ ShareRecord ReadShareRecordAt(const platform::DataDir& dir, int share);
 void WriteShareRecordAt(const platform::DataDir& dir, int share, const ShareRecord& r);
 SectorRecord ReadSectorRecordAt(const platform::DataDir& dir, int sector);
 void WriteSectorRecordAt(const platform::DataDir& dir, int sector, const SectorRecord& r);
+// Records first..last (first >= 1) in one read: element i is record first + i; none when last <
+// first. For the routines that walk all shares or sectors.
+std::vector<ShareRecord> ReadShareRecordsAt(const platform::DataDir& dir, int first, int last);
+std::vector<SectorRecord> ReadSectorRecordsAt(const platform::DataDir& dir, int first, int last);
 
 // A share record from a name (cut or blank-padded to 24 characters) and four numbers; the sector
 // and index code are rounded to the nearest integer (halves to even) and one that does not fit 16
@@ -66,6 +73,8 @@ ShareRecord MakeShareRecord(std::string_view name, float sectorNo, float indexCo
 // Reads NAM.T record ShareNo: ShareName := the first 15 characters of the name; the four numbers go
 // to ShareSectorNo, ShareIndexCode, SharesHeld and HoldingCost of the share.
 void ReadShareRecord(shell::Tlx& t);
+// What ReadShareRecord does with the record once read (a record read ahead by ReadShareRecordsAt).
+void ApplyShareRecord(shell::Tlx& t, const ShareRecord& r);
 
 // Writes NAM.T record `share` whole: `name` and the share's ShareSectorNo, ShareIndexCode,
 // SharesHeld and HoldingCost.
@@ -74,7 +83,7 @@ void WriteShareRecord(shell::Tlx& t, int share, std::string_view name);
 // Whether a share is suppressed (its index code is 0) according to the per-share arrays.
 bool IsSuppressed(const shell::Tlx& t, int share);
 
-// Lists entries 1..ListCount with PutText in the current TextFore/TextBack, in columns from row 2,
+// Lists entries 1..ListCount with PutText in `style`, in columns from row 2,
 // column 1: R = ListCount / 4 + 1 rounded (halves to even) rows per column but at most 20 (rows
 // 2..21), columns W + 4 apart (W = 15, or 11 when ListCount > 78), back to column 1 past column 70.
 // ListMode 4 lists sectors: SNAM.T is opened here and closed afterwards; sectors whose major sector
@@ -83,10 +92,10 @@ bool IsSuppressed(const shell::Tlx& t, int share);
 // with a character below "A" (a blank, a digit) is a record not in use and is left out, and so is a
 // suppressed share unless ListMode is 3. Afterwards the cursor is at column 1 of the row below the
 // list (1-based row min(R + 5, 22) + 1); ShareNo then has no meaningful value.
-void ShowShareNames(shell::Tlx& t);
+void ShowShareNames(shell::Tlx& t, shell::TextStyle style);
 
 // A routine's share list on a screen of its own: clears the screen, writes `title` at row 1, column
 // 20 (1-based) and lists shares 1..slot 1 with ShowShareNames in `listMode`.
-void ShowShareList(shell::Tlx& t, std::string_view title, int listMode);
+void ShowShareList(shell::Tlx& t, std::string_view title, int listMode, shell::TextStyle style);
 
 }  // namespace tlx::database

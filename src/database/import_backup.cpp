@@ -68,25 +68,61 @@ DataDisk ReadDataDisk(const fs::path& diskDir, char drive) {
   std::error_code ec;
   std::string where = std::string("drive ") + drive + ": (" + diskDir.string() + ")";
   if (!fs::is_directory(diskDir, ec)) {
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+      throw platform::RunError(platform::ErrorNumber::kPermissionDenied, kLocDrive,
+                               "cannot read the data disk in " + where + ": " + ec.message());
+    }
     throw platform::RunError(platform::ErrorNumber::kPathNotFound, kLocDrive, "no data disk in " + where);
+  }
+  // A disk directory that cannot be listed is not reported as missing files.
+  fs::directory_iterator listing(diskDir, ec);
+  if (ec) {
+    throw platform::RunError(platform::ErrorNumber::kPermissionDenied, kLocDrive,
+                             "cannot read the data disk in " + where + ": " + ec.message());
   }
   platform::DataDir disk(diskDir);
   DataDisk d;
   const std::pair<const char*, std::string*> files[] = {
       {kDiskParamFile, &d.param}, {kDiskCatalogue, &d.catalogue}, {kDiskPrices, &d.prices}};
   for (const auto& [name, content] : files) {
+    std::string shown(name);
+    while (shown.back() == ' ') shown.pop_back();
     fs::path path = disk.Resolve(name);
-    std::optional<std::string> bytes;
-    if (fs::is_regular_file(path, ec)) bytes = disk.ReadAll(name);
+    fs::file_status status = fs::status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+      throw platform::RunError(platform::ErrorNumber::kPermissionDenied, kLocDiskFile,
+                               "cannot read " + shown + " on the data disk in " + where + ": " + ec.message());
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+      throw platform::RunError(platform::ErrorNumber::kDeviceIoError, kLocDiskFile,
+                               shown + " on the data disk in " + where + " is not a regular file");
+    }
+    std::optional<std::string> bytes = disk.ReadAll(name);  // unreadable: a RunError that says why
     if (!bytes) {
-      std::string shown(name);
-      while (shown.back() == ' ') shown.pop_back();
       throw platform::RunError(platform::ErrorNumber::kFileNotFound, kLocDiskFile,
                                shown + " not found on the data disk in " + where);
     }
     *content = std::move(*bytes);
   }
   return d;
+}
+
+// The disk's files must hold what the import reads from them: nam.T a whole record for each of the
+// disk's shares and DB.T at least the first period of its last share. Returns the lines that say
+// what is missing (none when the disk is complete).
+std::vector<std::string> ShortDiskFiles(const DataDisk& d, int diskShares) {
+  std::vector<std::string> lines;
+  const size_t catalogueNeeded = static_cast<size_t>(diskShares) * kShareRecordLength;
+  if (d.catalogue.size() < catalogueNeeded) {
+    lines.push_back("nam.T on the data disk holds " + std::to_string(d.catalogue.size()) + " bytes; " +
+                    std::to_string(diskShares) + " shares need " + std::to_string(catalogueNeeded) + ".");
+  }
+  const size_t pricesNeeded = static_cast<size_t>(BlockRecordNo(diskShares, 1)) * 2;
+  if (d.prices.size() < pricesNeeded) {
+    lines.push_back("DB.T on the data disk holds " + std::to_string(d.prices.size()) + " bytes; " +
+                    std::to_string(diskShares) + " shares need at least " + std::to_string(pricesNeeded) + ".");
+  }
+  return lines;
 }
 
 // The first number of the disk's param.T.
@@ -206,6 +242,15 @@ void ImportAdditionalData(shell::Tlx& t) {
   }
   const int extra = static_cast<int>(diskShares) - 1;
   const int first = static_cast<int>(before);
+  if (extra > 0) {
+    const std::vector<std::string> missing = ShortDiskFiles(disk, extra + 1);
+    if (!missing.empty()) {
+      for (const std::string& line : missing) out.Line(line);
+      out.Line("The data disk is incomplete. Nothing has been imported.");
+      WaitForKeyLine(t);
+      return;
+    }
+  }
 
   // Step 4.
   t.SysParam[1] = before + static_cast<float>(extra);
@@ -283,8 +328,12 @@ void BackUpData(shell::Tlx& t) {
   for (const fs::path& source : t.Dir().FilesWithExtension(".T")) {
     CopyThroughTemporary(source, platform::ResolveCaseInsensitive(backup, source.filename().string()));
   }
+  // A *.T entry that is not a regular file (a directory named DB.T, say) is not copied: say so rather
+  // than report every file copied.
+  const std::vector<fs::path> passedOver = t.Dir().NonFilesWithExtension(".T");
+  for (const fs::path& p : passedOver) out.Line(p.filename().string() + " is not a regular file; it was not copied.");
 
-  out.Line("All Data files with .T extension have been");
+  out.Line(passedOver.empty() ? "All Data files with .T extension have been" : "The other Data files with .T extension have been");
   out.Line("     copied to the \\tbak Directory.");
   out.NewLine();
   out.Line("To backup to Floppy discs use the normal MSDOS copy command.");

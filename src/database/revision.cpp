@@ -1,6 +1,7 @@
 #include "database/revision.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,12 +16,18 @@
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
+#include "shell/menu_kit.h"
 #include "shell/text_kit.h"
 #include "shell/tlx.h"
 
 namespace tlx::database {
 
 namespace {
+
+// The revision menu's colours, which the routines it starts keep for their lists and reminders.
+constexpr shell::TextStyle kMenuStyle{14, 1};
+constexpr shell::TextStyle kLineStyle{15, 1};
+
 
 constexpr const char* kBetaFile = "\\T\\BETA.T";
 constexpr size_t kBetaRecordLength = 12;
@@ -76,8 +83,11 @@ class RevisedSeries {
     if (sectors_) return values_.ReadSectorValue(k, period);
     return static_cast<float>(platform::RoundHalfEven(prices_.ReadPrice(k, period)));
   }
-  // Whether a typed value fits the 16-bit record (of share or sector k).
-  bool Fits(int k, float v) const { return sectors_ ? platform::FitsInt16(v) : prices_.Fits(k, v); }
+  // Whether a typed value fits the 16-bit record (of share or sector k); a negative price is refused
+  // like one too big, as in share addition and the update.
+  bool Fits(int k, float v) const {
+    return sectors_ ? platform::FitsInt16(v) : v >= 0.0f && prices_.Fits(k, v);
+  }
   // After share k has moved to a coarser unit.
   void ReloadUnits() { prices_.ReloadUnits(); }
   void Store(int k, int period, float v) {
@@ -157,7 +167,7 @@ void PriceRevision(shell::Tlx& t, bool sectors) {
   } else {
     t.ListCount = t.Shares();
     t.ListMode = t.RevisionChoice;
-    ShowShareNames(t);
+    ShowShareNames(t, kMenuStyle);
   }
 
   int k = 0;
@@ -228,7 +238,7 @@ void ShareCataloguePrint(shell::Tlx& t) {
     betas = std::make_unique<platform::RecordFile>(t.Dir().Resolve(kBetaFile), kBetaRecordLength);
   }
   if (print) {
-    shell::PrinterPrompt(t);
+    shell::PrinterPrompt(t, kMenuStyle);
     lpt.Condensed();
     lpt.Text(t.m.clock.DateText()).Tab(20).Text("").Line("Current Catalogue of Shares");
     lpt.NewLine();
@@ -236,7 +246,11 @@ void ShareCataloguePrint(shell::Tlx& t) {
   for (int n = 1; n <= t.Shares() && n <= shell::kMaxShares; ++n) {
     std::array<uint8_t, kBetaRecordLength> buf{};
     if (betas) betas->Read(n, buf);
-    for (size_t i = 0; i < 3; ++i) t.SysParam[31 + i] = platform::GetFloat(buf.data() + 4 * i);
+    // A stored beta that is not a finite number reads as 0, as the other readers take such values.
+    for (size_t i = 0; i < 3; ++i) {
+      const float beta = platform::GetFloat(buf.data() + 4 * i);
+      t.SysParam[31 + i] = std::isfinite(beta) ? beta : 0.0f;
+    }
     t.ShareNo = n;
     ReadShareRecord(t);
     auto s = static_cast<size_t>(n);
@@ -256,7 +270,7 @@ void DetailsRevision(shell::Tlx& t) {
   auto& out = t.Out();
   auto& keys = t.Keys();
   for (;;) {
-    ShowShareList(t, "Share Names - Details Revision Routine", 3);
+    ShowShareList(t, "Share Names - Details Revision Routine", 3, kMenuStyle);
 
     int n = 0;
     for (;;) {
@@ -335,7 +349,7 @@ void SectorCatalogue(shell::Tlx& t) {
   out.Line("For Hard Copy of Sectors, enter Y. Otherwise enter N");
   if (!platform::IsKey(platform::WaitChar(keys), 'Y')) return;
   auto& lpt = t.Lpt();
-  shell::PrinterPrompt(t);
+  shell::PrinterPrompt(t, kMenuStyle);
   lpt.Condensed();
   lpt.Text(t.m.clock.DateText()).Tab(20).Text("").Line("Current Sector Catalogue");
   lpt.NewLine();
@@ -347,32 +361,28 @@ void SectorCatalogue(shell::Tlx& t) {
   lpt.FormFeed();
 }
 
-struct MenuText {
-  int row;
-  int col;
-  int fore;
-  const char* text;
+constexpr shell::MenuItem kRevisionItems[] = {
+    shell::MenuDoubleBox(1, 24, 1, 79, kMenuStyle),
+    shell::MenuText(6, 20, kLineStyle, "Share & Sector Revision Routine"),
+    shell::MenuText(10, 8, kLineStyle, "Revise Share Prices"),
+    shell::MenuText(12, 8, kLineStyle, "Revise Share Name, its Sector or its Index No."),
+    shell::MenuText(14, 8, kLineStyle, "Revise FT Actuarial Index Values"),
+    shell::MenuText(16, 8, kLineStyle, "Add, Modify or Print FT Actuarial Sectors"),
+    shell::MenuText(8, 8, kLineStyle, "To Finish"),
+    shell::MenuText(6, 60, kMenuStyle, "Key"),
+    shell::MenuText(8, 60, kMenuStyle, "F1"),
+    shell::MenuText(10, 60, kMenuStyle, "F2"),
+    shell::MenuText(12, 60, kMenuStyle, "F3"),
+    shell::MenuText(14, 60, kMenuStyle, "F4"),
+    shell::MenuText(16, 60, kMenuStyle, "F5"),
 };
-
-constexpr MenuText kRevisionMenu[] = {
-    {6, 20, 15, "Share & Sector Revision Routine"},
-    {10, 8, 15, "Revise Share Prices"},
-    {12, 8, 15, "Revise Share Name, its Sector or its Index No."},
-    {14, 8, 15, "Revise FT Actuarial Index Values"},
-    {16, 8, 15, "Add, Modify or Print FT Actuarial Sectors"},
-    {8, 8, 15, "To Finish"},
-    {6, 60, 14, "Key"},
-    {8, 60, 14, "F1"},
-    {10, 60, 14, "F2"},
-    {12, 60, 14, "F3"},
-    {14, 60, 14, "F4"},
-    {16, 60, 14, "F5"},
-};
+// F6 and F7, not shown on the menu, start the fundamental analysis.
+constexpr shell::MenuKey kRevisionKeys[] = {{1, 0}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}};
+constexpr shell::Menu kRevisionMenu{kMenuStyle, kRevisionItems, kRevisionKeys};
 
 }  // namespace
 
 void RevisionMenu(shell::Tlx& t) {
-  auto& keys = t.Keys();
   for (int p = 1; p <= t.Period() && p <= shell::kMaxPeriods; ++p) t.PriceSeries[static_cast<size_t>(p)] = 0;
   {
     // The files are opened (and so created when missing) as the menu comes up.
@@ -380,17 +390,7 @@ void RevisionMenu(shell::Tlx& t) {
     PriceFile prices(t.Dir());
     SectorFile values(t.Dir());
   }
-  t.Out().Color(14, 1);
-  t.TextFore = 14;
-  t.TextBack = 1;
-  shell::ClearFramedScreen(t);
-  for (const auto& line : kRevisionMenu) shell::PutText(t, line.row, line.col, line.text, line.fore, 1);
-  t.TextFore = 14;
-
-  keys.ArmFunctionKeys(platform::Keyboard::Keys(1, 7));
-  int key = keys.WaitArmedKey();
-  shell::KeysOff(t);
-  t.RevisionChoice = key == 1 ? 0 : key;
+  t.RevisionChoice = shell::RunMenu(t, kRevisionMenu);
 
   // F6 and F7, not shown on the menu, start the fundamental analysis.
   if (t.RevisionChoice == 6 || t.RevisionChoice == 7) {

@@ -59,7 +59,7 @@ bool AskCoarserUnit(shell::Tlx& t, int share, std::string_view value, std::strin
 
 UnitOffer OfferPrice(shell::Tlx& t, int share, float price) {
   const int unit = UnitTable::Load(t.Dir()).Of(share).price;
-  if (PriceFits(price, unit)) return UnitOffer::kFits;
+  if (price >= 0.0f && PriceFits(price, unit)) return UnitOffer::kFits;
   // A negative price means nothing; it is refused as one too big, whatever the unit.
   const int to = price < 0.0f ? -1 : FittingPriceUnit(price, unit + 1);
   if (to < 0) {

@@ -27,8 +27,8 @@ bool AskCoarserUnit(shell::Tlx& t, int share, std::string_view value, std::strin
                     std::string_view to);
 
 // A price for share s: kFits when its records hold it; otherwise, when some coarser unit holds it,
-// the question, and on Y MoveSharePrices to the finest such unit. A price no unit holds gets the
-// line "Price too big. Try Again." and kRefused.
+// the question, and on Y MoveSharePrices to the finest such unit. A price no unit holds, and a
+// negative one, gets the line "Price too big. Try Again." and kRefused.
 UnitOffer OfferPrice(shell::Tlx& t, int share, float price);
 
 // Share s's prices moved to price unit `unit` (coarser than its own): every stored record of its

@@ -89,15 +89,25 @@ std::vector<int> Parameters(std::string_view params) {
   return out;
 }
 
+// A function key pressed with Shift, Ctrl or Alt is no function key to the program (the menus take
+// only the plain keys): it is dropped.
+std::optional<KeyEvent> PlainFunctionOnly(std::optional<KeyEvent> key, bool modified) {
+  if (modified && key && key->kind == KeyKind::kFunction) return std::nullopt;
+  return key;
+}
+
 std::optional<KeyEvent> CsiKey(std::string_view params, uint8_t final) {
   std::vector<int> p = Parameters(params);
+  // "Esc [ 1 ; m P", "Esc [ 15 ; m ~": modifier number m above 1.
+  const bool modified = p.size() >= 2 && p[1] > 1;
   if (auto k = CursorFinal(final)) return k;
   switch (final) {
-    case 'P': case 'Q': case 'R': case 'S': return KeyEvent::Function(final - 'P' + 1);
+    case 'P': case 'Q': case 'R': case 'S': return PlainFunctionOnly(KeyEvent::Function(final - 'P' + 1), modified);
     case 'Z': return KeyEvent::Of(KeyKind::kTab);
     case '~': case '^': case '$': case '@':
       if (p[0] == 27 && p.size() >= 3) return CodeKey(p[2], p[1]);
-      return TildeKey(p[0]);
+      // rxvt marks Ctrl with '^', Shift with '$' and both with '@'.
+      return PlainFunctionOnly(TildeKey(p[0]), modified || final != '~');
     case 'u': return CodeKey(p[0], p.size() > 1 ? p[1] : 1);
     default: return std::nullopt;
   }
@@ -246,7 +256,7 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view buf) {
     if (c == '[' || c == 'O') {
       Parse inner = ParseEscape(buf.substr(1));
       if (!inner.complete) return {};
-      return {true, inner.length + 1, inner.key};
+      return {true, inner.length + 1, PlainFunctionOnly(inner.key, true)};
     }
     return {true, 2, KeyEvent::Of(KeyKind::kShiftEsc)};
   }
@@ -308,7 +318,10 @@ KeyDecoder::Parse KeyDecoder::ParseSs3(std::string_view buf) {
   uint8_t c = Byte(buf, i);
   if (c < 0x40 || c > 0x7E) return {true, i, std::nullopt};
   size_t len = i + 1;
-  if (c >= 'P' && c <= 'S') return {true, len, KeyEvent::Function(c - 'P' + 1)};
+  // "Esc O 2 P" and "Esc O 1 ; 2 P": a function key with a modifier, dropped.
+  const std::vector<int> p = Parameters(buf.substr(2, i - 2));
+  const int modifier = p.back();
+  if (c >= 'P' && c <= 'S') return {true, len, PlainFunctionOnly(KeyEvent::Function(c - 'P' + 1), modifier > 1)};
   if (auto k = CursorFinal(c)) return {true, len, k};
   // The numeric keypad in application mode.
   if (c == 'M') return {true, len, KeyEvent::Of(KeyKind::kEnter)};

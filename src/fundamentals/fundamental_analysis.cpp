@@ -18,6 +18,9 @@ namespace tlx::fundamentals {
 
 namespace {
 
+// The analysis runs on the revision menu's screen colours.
+constexpr shell::TextStyle kScreenStyle{14, 1};
+
 struct ParameterText {
   std::string_view name;
   std::string_view source;
@@ -97,7 +100,7 @@ int AskShareNo(shell::Tlx& t, int row, int col, std::string_view prompt) {
 void ListShares(shell::Tlx& t) {
   t.ListCount = t.Shares();
   t.ListMode = t.RevisionChoice;  // 6 or 7: suppressed shares left out
-  database::ShowShareNames(t);
+  database::ShowShareNames(t, kScreenStyle);
 }
 
 // The files of the routine, open while it runs.
@@ -180,7 +183,7 @@ void SingleShare(shell::Tlx& t, Session& s, bool print) {
   auto& out = t.Out();
   auto& lpt = t.Lpt();
   auto p = s.Working();
-  if (print) shell::PrinterPrompt(t);
+  if (print) shell::PrinterPrompt(t, kScreenStyle);
   for (;;) {
     out.Cls();
     out.Locate(2, 20);
@@ -254,7 +257,7 @@ void ShareList(shell::Tlx& t, Session& s, float c) {
   const int shares = std::min(t.Shares(), shell::kMaxShares);
 
   if (print) {
-    shell::PrinterPrompt(t);
+    shell::PrinterPrompt(t, kScreenStyle);
     lpt.NewLine();
     lpt.Tab(30);
   }

@@ -1,6 +1,7 @@
 #include "platform/data_dir.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,7 @@ std::string Lower(std::string s) {
   int number = ErrorNumber::kDeviceIoError;
   if (errno == ENOSPC) number = ErrorNumber::kDiskFull;
   else if (errno == ENOENT) number = ErrorNumber::kPathNotFound;
+  else if (errno == EACCES || errno == EPERM || errno == EROFS) number = ErrorNumber::kPermissionDenied;
   throw RunError(number, location, what + ": " + std::strerror(errno));
 }
 
@@ -77,19 +79,55 @@ void DataDir::Remove(std::string_view systemName) const {
 }
 
 std::optional<std::string> DataDir::ReadAll(std::string_view systemName) const {
-  std::ifstream in(Resolve(systemName), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  const fs::path path = Resolve(systemName);
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    ThrowIo(kLocOpen, "cannot read " + path.string());
+  }
+  std::string bytes;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int saved = errno;
+      ::close(fd);
+      errno = saved;
+      ThrowIo(kLocRead, "cannot read " + path.string());
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
 }
 
 void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes) const {
   fs::path target = Resolve(systemName);
+  // An existing file keeps its mode bits, and one that is read-only (no write permission for anybody,
+  // or none for this user) is not replaced.
+  std::optional<mode_t> mode;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      errno = EACCES;
+      ThrowIo(kLocOpen, target.filename().string() + " is read-only and was not replaced");
+    }
+    if (::access(target.c_str(), W_OK) != 0) ThrowIo(kLocOpen, "cannot replace " + target.string());
+  }
   fs::path tmp = target;
   tmp += ".tmp";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) ThrowIo(kLocOpen, "cannot create " + tmp.string());
+  if (mode && ::fchmod(fd, *mode) != 0) {
+    int saved = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    errno = saved;
+    ThrowIo(kLocOpen, "cannot create " + tmp.string());
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -113,12 +151,14 @@ void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes
   }
 }
 
-std::vector<fs::path> DataDir::FilesWithExtension(std::string_view extension) const {
+namespace {
+std::vector<fs::path> EntriesWithExtension(const fs::path& root, std::string_view extension, bool regular) {
   std::vector<fs::path> out;
   std::string ext = Lower(std::string(extension));
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(root_, ec)) {
-    if (!entry.is_regular_file()) continue;
+  for (const auto& entry : fs::directory_iterator(root, ec)) {
+    std::error_code kind;
+    if (entry.is_regular_file(kind) != regular) continue;
     std::string name = Lower(entry.path().filename().string());
     if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
       out.push_back(entry.path());
@@ -127,10 +167,24 @@ std::vector<fs::path> DataDir::FilesWithExtension(std::string_view extension) co
   std::sort(out.begin(), out.end());
   return out;
 }
+}  // namespace
+
+std::vector<fs::path> DataDir::FilesWithExtension(std::string_view extension) const {
+  return EntriesWithExtension(root_, extension, true);
+}
+
+std::vector<fs::path> DataDir::NonFilesWithExtension(std::string_view extension) const {
+  return EntriesWithExtension(root_, extension, false);
+}
 
 RecordFile::RecordFile(const fs::path& path, size_t recordLength) : path_(path), recordLength_(recordLength) {
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
   if (fd_ < 0) ThrowIo(kLocOpen, "cannot open " + path.string());
+}
+
+RecordFile::RecordFile(const fs::path& path, size_t recordLength, ReadOnly) : path_(path), recordLength_(recordLength) {
+  fd_ = ::open(path.c_str(), O_RDONLY);
+  if (fd_ < 0 && errno != ENOENT) ThrowIo(kLocOpen, "cannot open " + path.string());
 }
 
 RecordFile::~RecordFile() {
@@ -144,6 +198,7 @@ int64_t RecordFile::RecordCount() const {
 
 void RecordFile::ReadBytes(int64_t offset, std::span<uint8_t> out) {
   std::fill(out.begin(), out.end(), 0);
+  if (fd_ < 0) return;  // a missing file opened for reading
   size_t done = 0;
   while (done < out.size()) {
     ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));

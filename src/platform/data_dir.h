@@ -27,12 +27,17 @@ class DataDir {
   void Remove(std::string_view systemName) const;
 
   // Whole-file helpers.
+  // Nothing when the file does not exist; a file that exists but cannot be read (permission denied,
+  // a directory) is a RunError that says why.
   std::optional<std::string> ReadAll(std::string_view systemName) const;
-  // Writes a temporary file beside the target and renames it over the target.
+  // Writes a temporary file beside the target and renames it over the target. An existing target keeps
+  // its mode bits; one that is read-only is not replaced (RunError 70, permission denied).
   void WriteAllAtomic(std::string_view systemName, std::string_view bytes) const;
 
   // The files of the directory whose names end in `extension` (case-insensitive, e.g. ".T").
   std::vector<std::filesystem::path> FilesWithExtension(std::string_view extension) const;
+  // The entries with such names that are not regular files (directories, devices, broken links).
+  std::vector<std::filesystem::path> NonFilesWithExtension(std::string_view extension) const;
 
  private:
   std::filesystem::path root_;
@@ -46,6 +51,11 @@ std::filesystem::path ResolveCaseInsensitive(const std::filesystem::path& dir, c
 class RecordFile {
  public:
   RecordFile(const std::filesystem::path& path, size_t recordLength);
+  // Opened for reading only: a missing file is not created and reads as zeros throughout, and a
+  // write is a run-time failure. Reads (Read, ReadRun, ReadInt16) of one file may run on several
+  // threads at once.
+  struct ReadOnly {};
+  RecordFile(const std::filesystem::path& path, size_t recordLength, ReadOnly);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;

@@ -25,6 +25,7 @@ class RunError : public std::runtime_error {
 namespace ErrorNumber {
 inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kOverflow = 6;
+inline constexpr int kSubscriptOutOfRange = 9;
 inline constexpr int kDeviceTimeout = 24;
 inline constexpr int kDeviceFault = 25;
 inline constexpr int kOutOfPaper = 27;
@@ -32,6 +33,7 @@ inline constexpr int kFileNotFound = 53;
 inline constexpr int kInputPastEnd = 62;
 inline constexpr int kBadRecordNumber = 63;
 inline constexpr int kDiskFull = 61;
+inline constexpr int kPermissionDenied = 70;
 inline constexpr int kPathNotFound = 76;
 inline constexpr int kDeviceIoError = 57;
 }  // namespace ErrorNumber

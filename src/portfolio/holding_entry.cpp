@@ -24,8 +24,8 @@ void ShowFigure(shell::Tlx& t, int row, std::string_view label, float value) {
 void BlankFrom(shell::Tlx& t, int row, int column) {
   auto& out = t.Out();
   if (row < 1 || row > 25 || column < 1 || column > 80) return;
-  shell::PutText(t, row - 1, column - 1, std::string(static_cast<size_t>(81 - column), ' '), out.Fore() & 15,
-                 out.Back());
+  shell::PutText(t, row - 1, column - 1, std::string(static_cast<size_t>(81 - column), ' '),
+                 shell::TextStyle{out.Fore() & 15, out.Back()});
 }
 
 float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::string_view refusal,
@@ -42,7 +42,7 @@ float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::
     refused = true;
     BlankFrom(t, row, column);
     BlankFrom(t, messageRow, 1);
-    shell::PutText(t, messageRow - 1, 6, refusal, out.Fore() & 15, out.Back());
+    shell::PutText(t, messageRow - 1, 6, refusal, shell::TextStyle{out.Fore() & 15, out.Back()});
   }
 }
 

@@ -12,6 +12,7 @@
 #include "portfolio/portfolio_files.h"
 #include "portfolio/sub_portfolios.h"
 #include "portfolio/valuation.h"
+#include "shell/menu_kit.h"
 #include "shell/text_kit.h"
 #include "shell/tlx.h"
 
@@ -19,21 +20,26 @@ namespace tlx::portfolio {
 
 namespace {
 
-struct MenuLine {
-  int row;
-  const char* text;
-  const char* key;
+constexpr shell::MenuItem kSingleItems[] = {
+    shell::MenuDoubleBox(1, 24, 1, 79, kPortfolioStyle),
+    shell::MenuText(4, 15, kPortfolioStyle, "Single Portfolio Analysis Routine"),
+    shell::MenuText(4, 60, kPortfolioKeyStyle, "Key"),
+    shell::MenuText(8, 15, kPortfolioStyle, "To Finish"),
+    shell::MenuText(8, 60, kPortfolioKeyStyle, "F1"),
+    shell::MenuText(10, 15, kPortfolioStyle, "Add Share Purchase to Single Portfolio"),
+    shell::MenuText(10, 60, kPortfolioKeyStyle, "F2"),
+    shell::MenuText(12, 15, kPortfolioStyle, "Subtract Share Sale from Single Portfolio"),
+    shell::MenuText(12, 60, kPortfolioKeyStyle, "F3"),
+    shell::MenuText(14, 15, kPortfolioStyle, "Print Single Portfolio Summary"),
+    shell::MenuText(14, 60, kPortfolioKeyStyle, "F4"),
+    shell::MenuText(16, 15, kPortfolioStyle, "Screen Display Single Portfolio Summary"),
+    shell::MenuText(16, 60, kPortfolioKeyStyle, "F5"),
+    shell::MenuText(18, 15, kPortfolioStyle, "To Access Multi Portfolio Routines"),
+    shell::MenuText(18, 60, kPortfolioKeyStyle, "F6"),
 };
-
-constexpr std::array<MenuLine, 7> kSingleMenu{{
-    {4, "Single Portfolio Analysis Routine", "Key"},
-    {8, "To Finish", "F1"},
-    {10, "Add Share Purchase to Single Portfolio", "F2"},
-    {12, "Subtract Share Sale from Single Portfolio", "F3"},
-    {14, "Print Single Portfolio Summary", "F4"},
-    {16, "Screen Display Single Portfolio Summary", "F5"},
-    {18, "To Access Multi Portfolio Routines", "F6"},
-}};
+constexpr shell::MenuKey kSingleKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}};
+// The screen is cleared in the portfolio colours PortfolioEntry has set.
+constexpr shell::Menu kSingleMenu{std::nullopt, kSingleItems, kSingleKeys};
 
 constexpr char kPound = static_cast<char>(156);
 // The free row below the quantity where a refused answer is explained.
@@ -49,9 +55,7 @@ void PortfolioEntry(shell::Tlx& t) {
     } else {
       t.PeriodDate = std::string(database::kDateRecordLength, ' ');
     }
-    t.Out().Color(15, 1);
-    t.TextFore = 15;
-    t.TextBack = 1;
+    t.Out().Color(kPortfolioStyle.fore, kPortfolioStyle.back);
     t.Out().Cls();
     const bool more = SubPortfolioCount(t) > 0 ? MultiPortfolioMenu(t) : SinglePortfolioMenu(t);
     if (!more) return;
@@ -59,24 +63,13 @@ void PortfolioEntry(shell::Tlx& t) {
 }
 
 bool SinglePortfolioMenu(shell::Tlx& t) {
-  auto& keys = t.Keys();
-  t.Out().Cls();
-  shell::DrawDoubleBox(t, 1, 24, 1, 79);
-  for (const auto& line : kSingleMenu) {
-    shell::PutText(t, line.row, 15, line.text, 15, 1);
-    shell::PutText(t, line.row, 60, line.key, 14, 1);
-  }
-  t.TextFore = 15;
-
-  keys.ArmFunctionKeys(platform::Keyboard::Keys(1, 6));
-  const int key = keys.WaitArmedKey();
-  shell::KeysOff(t);
+  const int key = shell::RunMenu(t, kSingleMenu);
   switch (key) {
     case 1: return false;
     case 2: AmendSingleHolding(t, Amendment::kPurchase); break;
     case 3: AmendSingleHolding(t, Amendment::kSale); break;
-    case 4: PortfolioValuation(t, true); break;
-    case 5: PortfolioValuation(t, false); break;
+    case 4: PortfolioValuation(t, true, kPortfolioStyle); break;
+    case 5: PortfolioValuation(t, false, kPortfolioStyle); break;
     case 6: return MultiPortfolioMenu(t);
     default: break;
   }
@@ -89,7 +82,7 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
   const bool purchase = kind == Amendment::kPurchase;
 
   // 1..3: the share.
-  database::ShowShareList(t, "Share Names - Portfolio Revision Routine", 0);
+  database::ShowShareList(t, "Share Names - Portfolio Revision Routine", 0, kPortfolioStyle);
   out.Locate(24, 4);
   const int n = WholeNumber(
       platform::InputNumber(out, keys, purchase ? "What Share No for Purchase" : "What Share No for Sale", true));

@@ -4,12 +4,17 @@
 #pragma once
 
 #include "portfolio/holding_entry.h"
+#include "shell/text_kit.h"
 
 namespace tlx::shell {
 struct Tlx;
 }
 
 namespace tlx::portfolio {
+
+// The colours of the portfolio screens: white texts on blue, the key names in yellow.
+inline constexpr shell::TextStyle kPortfolioStyle{15, 1};
+inline constexpr shell::TextStyle kPortfolioKeyStyle{14, 1};
 
 // Reads PeriodDate (the current period's date; blanks while no period is stored) and shows the
 // single-portfolio menu while slot 19 is 0 or less, otherwise the multi-portfolio menu; every

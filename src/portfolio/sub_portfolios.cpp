@@ -10,9 +10,11 @@
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
+#include "portfolio/portfolio.h"
 #include "portfolio/portfolio_files.h"
 #include "portfolio/valuation.h"
 #include "shell/params.h"
+#include "shell/menu_kit.h"
 #include "shell/text_kit.h"
 #include "shell/tlx.h"
 
@@ -20,25 +22,35 @@ namespace tlx::portfolio {
 
 namespace {
 
-struct MenuLine {
-  int row;
-  const char* text;
-  const char* key;
+constexpr shell::MenuItem kMultiItems[] = {
+    shell::MenuDoubleBox(1, 24, 1, 79, kPortfolioStyle),
+    shell::MenuText(3, 15, kPortfolioStyle, "Multi Portfolio Analysis Routine"),
+    shell::MenuText(3, 70, kPortfolioKeyStyle, "Key"),
+    shell::MenuText(5, 15, kPortfolioStyle, "To Finish"),
+    shell::MenuText(5, 70, kPortfolioKeyStyle, "F1"),
+    shell::MenuText(7, 15, kPortfolioStyle, "Add Share Purchase to a Sub Portfolio"),
+    shell::MenuText(7, 70, kPortfolioKeyStyle, "F2"),
+    shell::MenuText(9, 15, kPortfolioStyle, "Subtract Share Sale from a Sub Portfolio"),
+    shell::MenuText(9, 70, kPortfolioKeyStyle, "F3"),
+    shell::MenuText(11, 15, kPortfolioStyle, "Print a Sub Portfolio Summary"),
+    shell::MenuText(11, 70, kPortfolioKeyStyle, "F4"),
+    shell::MenuText(13, 15, kPortfolioStyle, "Screen Display a Sub Portfolio Summary"),
+    shell::MenuText(13, 70, kPortfolioKeyStyle, "F5"),
+    shell::MenuText(15, 15, kPortfolioStyle, "Create a Sub Portfolio"),
+    shell::MenuText(15, 70, kPortfolioKeyStyle, "F6"),
+    shell::MenuText(17, 15, kPortfolioStyle, "Remove a Sub Portfolio"),
+    shell::MenuText(17, 70, kPortfolioKeyStyle, "F7"),
+    shell::MenuText(19, 15, kPortfolioStyle, "Print all Sub Portfolios and the Master Portfolio"),
+    shell::MenuText(19, 70, kPortfolioKeyStyle, "F8"),
+    shell::MenuText(21, 15, kPortfolioStyle, "Print only the Master Portfolio Summary"),
+    shell::MenuText(21, 70, kPortfolioKeyStyle, "F9"),
+    shell::MenuText(23, 15, kPortfolioStyle, "Screen Display only the Master Portfolio Summary"),
+    shell::MenuText(23, 70, kPortfolioKeyStyle, "F10"),
 };
-
-constexpr std::array<MenuLine, 11> kMultiMenu{{
-    {3, "Multi Portfolio Analysis Routine", "Key"},
-    {5, "To Finish", "F1"},
-    {7, "Add Share Purchase to a Sub Portfolio", "F2"},
-    {9, "Subtract Share Sale from a Sub Portfolio", "F3"},
-    {11, "Print a Sub Portfolio Summary", "F4"},
-    {13, "Screen Display a Sub Portfolio Summary", "F5"},
-    {15, "Create a Sub Portfolio", "F6"},
-    {17, "Remove a Sub Portfolio", "F7"},
-    {19, "Print all Sub Portfolios and the Master Portfolio", "F8"},
-    {21, "Print only the Master Portfolio Summary", "F9"},
-    {23, "Screen Display only the Master Portfolio Summary", "F10"},
-}};
+constexpr shell::MenuKey kMultiKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5},
+                                         {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}};
+// The screen is cleared in the portfolio colours PortfolioEntry has set.
+constexpr shell::Menu kMultiMenu{std::nullopt, kMultiItems, kMultiKeys};
 
 constexpr char kPound = static_cast<char>(156);
 // The free row between the money and the new totals where a refused answer is explained.
@@ -58,7 +70,7 @@ void StartOperation(shell::Tlx& t, bool toPrinter) {
   out.Locate(2, 20);
   out.Num(static_cast<float>(SubPortfolioCount(t))).Line("SUB PORTFOLIOS HAVE BEEN SET UP.");
   out.NewLine();
-  if (toPrinter) shell::PrinterPrompt(t);
+  if (toPrinter) shell::PrinterPrompt(t, kPortfolioStyle);
 }
 
 // The sub-portfolios one per line: the number at column 10 and the name in the next print zone, or
@@ -134,18 +146,7 @@ void ChooseAndValue(shell::Tlx& t, bool printed) {
 }  // namespace
 
 bool MultiPortfolioMenu(shell::Tlx& t) {
-  auto& keys = t.Keys();
-  t.Out().Cls();
-  shell::DrawDoubleBox(t, 1, 24, 1, 79);
-  for (const auto& line : kMultiMenu) {
-    shell::PutText(t, line.row, 15, line.text, 15, 1);
-    shell::PutText(t, line.row, 70, line.key, 14, 1);
-  }
-  t.TextFore = 15;
-
-  keys.ArmFunctionKeys(platform::Keyboard::Keys(1, 10));
-  const int key = keys.WaitArmedKey();
-  shell::KeysOff(t);
+  const int key = shell::RunMenu(t, kMultiMenu);
   if (key == 1) return false;
   StartOperation(t, key == 4 || key == 8 || key == 9);
   // Both files are open (and so exist) for every operation; the operations open their own handles.
@@ -229,7 +230,7 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
   const int p = AskPortfolio(t, "What no Portfolio to amend Share Holding ");
   if (p == 0) return;
   const std::string name = files.ReadName(p);
-  database::ShowShareList(t, "Share Names - Portfolio Revision Routines", 0);
+  database::ShowShareList(t, "Share Names - Portfolio Revision Routines", 0, kPortfolioStyle);
   out.Locate(24, 10);
   out.Text(purchase ? "What Share no. to Purchase " : "What Share no. to Sell ");
   const int n = WholeNumber(platform::InputNumber(out, keys, "", true));

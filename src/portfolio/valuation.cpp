@@ -28,6 +28,7 @@ struct Report {
   Variant variant;
   int portfolio = 0;
   bool printed = false;
+  shell::TextStyle screen{};  // the caller's screen colours, for the printer reminder
   bool threeMonths = false;  // sub and master reports in daily mode
   int distance = kYearPeriods;
 };
@@ -110,7 +111,7 @@ void Valuation(shell::Tlx& t, Report r, bool all) {
       out.Cls();
       out.NewLine();
       if (r.printed) {
-        shell::PrinterPrompt(t);
+        shell::PrinterPrompt(t, r.screen);
         lpt.Condensed();
         lpt.Tab(20).Line("Portfolio Valuation");
       }
@@ -215,8 +216,8 @@ void Valuation(shell::Tlx& t, Report r, bool all) {
 
 }  // namespace
 
-void PortfolioValuation(shell::Tlx& t, bool printed) {
-  Valuation(t, Report{Variant::kSingle, 0, printed}, false);
+void PortfolioValuation(shell::Tlx& t, bool printed, shell::TextStyle screen) {
+  Valuation(t, Report{Variant::kSingle, 0, printed, screen}, false);
 }
 
 void SubPortfolioValuation(shell::Tlx& t, int portfolio, bool printed, bool all) {

@@ -3,6 +3,8 @@
 // order of overall profit, with totals; on the screen, and on the printer as well when printed.
 #pragma once
 
+#include "shell/text_kit.h"
+
 namespace tlx::shell {
 struct Tlx;
 }
@@ -19,7 +21,8 @@ namespace tlx::portfolio {
 //   stored, so the profit columns show the change since the first period rather than reading
 //   into another share's block of DB.T. With no period stored at all, every price is 0.
 // - The screen's date heading is UpdateDate, empty while no update has been made in this run.
-void PortfolioValuation(shell::Tlx& t, bool printed);
+// `screen` is the colours of the caller's screen, which the printer reminder is drawn in.
+void PortfolioValuation(shell::Tlx& t, bool printed, shell::TextStyle screen);
 
 // Sub-portfolio p (1..count): the holdings from TPORT.T. In daily mode (slot 20 not 0) it compares
 // with 60 periods earlier under the "3 Mth" labels. `all` (the print of all portfolios) ends with

@@ -12,6 +12,7 @@
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
 #include "reports/history_print.h"
+#include "shell/menu_kit.h"
 #include "shell/text_kit.h"
 #include "shell/tlx.h"
 #include "signals/signal_file.h"
@@ -22,45 +23,36 @@ namespace tlx::reports {
 namespace {
 
 constexpr int kSectors = 99;
-constexpr int kWhite = 15;
-constexpr int kYellow = 14;
-constexpr int kBlue = 1;
+constexpr shell::TextStyle kTextStyle{15, 1};
+constexpr shell::TextStyle kKeyStyle{14, 1};
+// What the routine's screens list and remind in: the colours of the menu's last text.
+constexpr shell::TextStyle kScreenStyle = kKeyStyle;
 
-struct MenuLine {
-  int row;
-  const char* text;
-  const char* key;
+// The menu is cleared in the colours the console has: those of the main menu the first time, the
+// routine's own white on blue after a print.
+constexpr shell::MenuItem kMenuItems[] = {
+    shell::MenuDoubleBox(1, 24, 1, 79, kTextStyle),
+    shell::MenuText(5, 20, kTextStyle, "Price & Signal Print Routine"),
+    shell::MenuText(5, 60, kTextStyle, "Key"),
+    shell::MenuText(8, 20, kTextStyle, "To Finish"),
+    shell::MenuText(8, 60, kKeyStyle, "F1"),
+    shell::MenuText(10, 20, kTextStyle, "For Prices only"),
+    shell::MenuText(10, 60, kKeyStyle, "F2"),
+    shell::MenuText(12, 20, kTextStyle, "For Prices & Signals"),
+    shell::MenuText(12, 60, kKeyStyle, "F3"),
+    shell::MenuText(14, 20, kTextStyle, "For Prices , Signal Values & Signals"),
+    shell::MenuText(14, 60, kKeyStyle, "F4"),
+    shell::MenuText(16, 20, kTextStyle, "For Sector Index"),
+    shell::MenuText(16, 60, kKeyStyle, "F5"),
 };
-constexpr MenuLine kMenu[] = {
-    {8, "To Finish", "F1"},
-    {10, "For Prices only", "F2"},
-    {12, "For Prices & Signals", "F3"},
-    {14, "For Prices , Signal Values & Signals", "F4"},
-    {16, "For Sector Index", "F5"},
-};
+constexpr shell::MenuKey kMenuKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}};
+constexpr shell::Menu kMenu{std::nullopt, kMenuItems, kMenuKeys};
 
 // The indicator slots of the listing, in the order of their columns.
 constexpr int kLetterSlots[] = {1, 2, 4, 7, 8, 10};
 constexpr int kValueSlots[] = {1, 2, 4, 7, 8, 10, 11};
 
-int ShowMenu(shell::Tlx& t) {
-  auto& out = t.Out();
-  auto& keys = t.Keys();
-  out.Cls();
-  t.TextFore = kWhite;
-  t.TextBack = kBlue;
-  shell::DrawDoubleBox(t, 1, 24, 1, 79);
-  shell::PutText(t, 5, 20, "Price & Signal Print Routine", kWhite, kBlue);
-  shell::PutText(t, 5, 60, "Key", kWhite, kBlue);
-  for (const auto& line : kMenu) {
-    shell::PutText(t, line.row, 20, line.text, kWhite, kBlue);
-    shell::PutText(t, line.row, 60, line.key, kYellow, kBlue);
-  }
-  keys.ArmFunctionKeys(platform::Keyboard::Keys(1, 5));
-  const int key = keys.WaitArmedKey();
-  shell::KeysOff(t);
-  return key;
-}
+int ShowMenu(shell::Tlx& t) { return shell::RunMenu(t, kMenu); }
 
 std::string DateOf(database::PeriodCalendar& calendar, int period) {
   // Period slot 2 - 52 is below 1 while the system holds fewer than 53 periods: no date then.
@@ -85,7 +77,7 @@ bool AskPeriods(shell::Tlx& t, int& first, int& last) {
       out.Text(DateOf(calendar, current - 52)).NewLine();
     }
   }
-  out.Color(kWhite, kBlue);
+  out.Color(kTextStyle.fore, kTextStyle.back);
   for (;;) {
     out.Locate(14, 10);
     first = platform::WholeNumber(platform::InputNumber(
@@ -114,7 +106,7 @@ bool AskShares(shell::Tlx& t, bool sectors, int& first, int& last) {
   // The list is chosen here each time: a sector listing earlier in the run must not leave the
   // share list showing sectors.
   t.ListMode = sectors ? 4 : 0;
-  database::ShowShareNames(t);
+  database::ShowShareNames(t, kScreenStyle);
   out.Locate(23, 1);
   out.Text("Press Return to Exit.");
   out.Locate(23, 23);
@@ -284,7 +276,7 @@ void PriceSignalPrintRoutine(shell::Tlx& t) {
   if (option != kFinish && AskPeriods(t, range.firstPeriod, range.lastPeriod) &&
       AskShares(t, sectors, range.first, range.last)) {
     for (int p = 1; p <= t.Period() && p <= shell::kMaxPeriods; ++p) t.PriceSeries[static_cast<size_t>(p)] = 0;
-    shell::PrinterPrompt(t);
+    shell::PrinterPrompt(t, kScreenStyle);
     CommonStart(t);
     if (option == kPricesOnly) {
       PriceHistoryPrint(t, range);

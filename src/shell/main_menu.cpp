@@ -1,8 +1,13 @@
 #include "shell/main_menu.h"
 
+#include <array>
+#include <iterator>
+#include <string_view>
+
 #include "graphs/graph_frame.h"
 #include "platform/errors.h"
 #include "shell/display_mode.h"
+#include "shell/menu_kit.h"
 #include "shell/params.h"
 #include "shell/routines.h"
 #include "shell/text_kit.h"
@@ -12,25 +17,56 @@ namespace tlx::shell {
 namespace {
 
 
-struct MenuLine {
-  int key;
+constexpr TextStyle kMenuStyle{14, 1};
+constexpr TextStyle kTitleFrame{15, 1};
+constexpr TextStyle kTitleText{14, 0};
+
+// The main menu's lines: the text at column 12 and its key's name at column 60 of the row, and the
+// choice code the key makes.
+struct MainLine {
   int row;
-  const char* text;
-  int choice;
+  std::string_view text;
+  std::string_view keyName;
+  MenuKey key;
 };
 
-constexpr MenuLine kMenu[] = {
-    {1, 5, "Quit.", 0},
-    {2, 7, "Carry out Weekly Update of Prices.", 1},
-    {3, 9, "Produce Long Term Summary of Share History.", 3},
-    {4, 10, "Generate & File Buy/Sell Signals.", 6},
-    {5, 11, "Add New Shares.", 7},
-    {6, 12, "Share/Sector Details; Prices & Performance.", 8},
-    {7, 13, "Portfolio Routines.", 9},
-    {8, 14, "Back up Data to TBAK.", 10},
-    {9, 15, "Extend Data Base with Additional Data Disk.", 11},
-    {10, 16, "Invoke Historic Graph Routines.", 5},
+constexpr MainLine kMainLines[] = {
+    {5, "Quit.", "F1", {1, 0}},
+    {7, "Carry out Weekly Update of Prices.", "F2", {2, 1}},
+    {9, "Produce Long Term Summary of Share History.", "F3", {3, 3}},
+    {10, "Generate & File Buy/Sell Signals.", "F4", {4, 6}},
+    {11, "Add New Shares.", "F5", {5, 7}},
+    {12, "Share/Sector Details; Prices & Performance.", "F6", {6, 8}},
+    {13, "Portfolio Routines.", "F7", {7, 9}},
+    {14, "Back up Data to TBAK.", "F8", {8, 10}},
+    {15, "Extend Data Base with Additional Data Disk.", "F9", {9, 11}},
+    {16, "Invoke Historic Graph Routines.", "F10", {10, 5}},
 };
+constexpr int kMainLineCount = static_cast<int>(std::size(kMainLines));
+
+constexpr std::array<MenuKey, kMainLineCount> kMainKeys = [] {
+  std::array<MenuKey, kMainLineCount> keys{};
+  for (int i = 0; i < kMainLineCount; ++i) keys[static_cast<size_t>(i)] = kMainLines[i].key;
+  return keys;
+}();
+
+// The frame and "Key" heading, two texts per line, the prompt and the title.
+using MainItems = std::array<MenuItem, 2 + 2 * kMainLineCount + 2>;
+
+MainItems MainMenuItems(const Tlx& t) {
+  MainItems items{};
+  size_t n = 0;
+  items[n++] = MenuDoubleBox(1, 24, 1, 79, kMenuStyle);
+  items[n++] = MenuText(3, 60, kMenuStyle, "Key");
+  for (const MainLine& line : kMainLines) {
+    items[n++] = MenuText(line.row, 60, kMenuStyle, line.keyName);
+    const bool dailyUpdate = line.key.choice == 1 && t.Daily();
+    items[n++] = MenuText(line.row, 12, kMenuStyle, dailyUpdate ? "Carry out Daily Update of Prices." : line.text);
+  }
+  items[n++] = MenuText(19, 20, kMenuStyle, "Select Menu Choice BY FUNCTION KEY");
+  items[n++] = MenuText(3, 28, kMenuStyle, "TRENDLEX MAIN MENU");
+  return items;
+}
 
 void StartUp(Tlx& t) {
   // 1: the shared arrays exist with the state object.
@@ -60,7 +96,7 @@ void StartUp(Tlx& t) {
   // 10
   t.Out().Color(14, 0);
   ShowTitleScreen(t);
-  PutText(t, 21, 28, "Press any Key to Continue");
+  PutText(t, 21, 28, "Press any Key to Continue", kTitleText);
   // Any key continues, Esc included: start-up must finish (loading the catalogue, the first-run
   // probe) before the main menu can work.
   t.Keys().SetEscTrap(false);
@@ -79,59 +115,44 @@ void StartUp(Tlx& t) {
 
 void ShowTitleScreen(Tlx& t) {
   t.Out().Cls();
-  t.TextFore = 15;
-  t.TextBack = 1;
-  DrawDoubleBox(t, 2, 5, 22, 58);
-  PutText(t, 3, 23, "              TRENDLEX             ");
-  PutText(t, 4, 23, "SHARE MONITORING & ANALYSIS PROGRAM");
-  DrawDoubleBox(t, 7, 16, 16, 64);
-  DrawSingleBox(t, 12, 15, 34, 46);
-  t.TextFore = 14;
-  t.TextBack = 0;
-  PutText(t, 13, 35, " A BRAMVEL ");
-  PutText(t, 14, 35, "  PRODUCT  ");
-  PutText(t, 15, 57, t.VersionText);
-  PutText(t, 21, 1, "Graph Screen Mode" + platform::NumberText(t.SysParam[18]));
-  DrawDoubleBox(t, 20, 22, 27, 53);
+  DrawDoubleBox(t, 2, 5, 22, 58, kTitleFrame);
+  PutText(t, 3, 23, "              TRENDLEX             ", kTitleFrame);
+  PutText(t, 4, 23, "SHARE MONITORING & ANALYSIS PROGRAM", kTitleFrame);
+  DrawDoubleBox(t, 7, 16, 16, 64, kTitleFrame);
+  DrawSingleBox(t, 12, 15, 34, 46, kTitleFrame);
+  PutText(t, 13, 35, " A BRAMVEL ", kTitleText);
+  PutText(t, 14, 35, "  PRODUCT  ", kTitleText);
+  PutText(t, 15, 57, t.VersionText, kTitleText);
+  PutText(t, 21, 1, "Graph Screen Mode" + platform::NumberText(t.SysParam[18]), kTitleText);
+  DrawDoubleBox(t, 20, 22, 27, 53, kTitleText);
 }
 
+namespace {
+Menu MainMenuOf(const MainItems& items) { return Menu{kMenuStyle, items, kMainKeys}; }
+}  // namespace
+
 void ShowMainMenu(Tlx& t) {
-  auto& out = t.Out();
-  out.Color(14, 1);
-  t.TextFore = 14;
-  t.TextBack = 1;
-  out.Cls();
-  DrawDoubleBox(t, 1, 24, 1, 79);
-  PutText(t, 3, 60, "Key");
-  for (const auto& line : kMenu) {
-    std::string keyName = "F";
-    keyName += std::to_string(line.key);
-    PutText(t, line.row, 60, keyName);
-    std::string text = line.text;
-    if (line.key == 2 && t.Daily()) text = "Carry out Daily Update of Prices.";
-    PutText(t, line.row, 12, text);
-  }
-  PutText(t, 19, 20, "Select Menu Choice BY FUNCTION KEY");
-  PutText(t, 3, 28, "TRENDLEX MAIN MENU");
+  const MainItems items = MainMenuItems(t);
+  DrawMenu(t, MainMenuOf(items));
 }
 
 void EndOfProgram(Tlx& t) {
   t.Keys().KeysOff();
   ShowTitleScreen(t);
-  PutText(t, 21, 28, "    Program Terminated   ");
+  PutText(t, 21, 28, "    Program Terminated   ", kTitleText);
   t.Out().Locate(23, 1);
   throw platform::ProgramEnd{0};
 }
 
 void MainMenuOnce(Tlx& t) {
+  const MainItems items = MainMenuItems(t);
+  const Menu menu = MainMenuOf(items);
+  DrawMenu(t, menu);
   auto& keys = t.Keys();
-  keys.ArmFunctionKeys(platform::Keyboard::Keys(1, 10));
-  ShowMainMenu(t);
-  int key = keys.WaitArmedKey();
+  keys.ArmFunctionKeys(MenuKeyMask(menu));
+  const int key = keys.WaitArmedKey();
   if (key == 1) EndOfProgram(t);
-  for (const auto& line : kMenu) {
-    if (line.key == key) t.MenuChoice = line.choice;
-  }
+  t.MenuChoice = MenuChoiceOf(menu, key);
   KeysOff(t);
   MainDispatch(t);
 }

@@ -1,5 +1,6 @@
 #include "shell/params.h"
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <type_traits>
@@ -27,7 +28,7 @@ std::string ParamText(const float* slots) {
 
 void LoadParams(Tlx& t) {
   auto& dir = t.Dir();
-  auto content = dir.ReadAll(kParamFile);
+  auto content = dir.ReadAll(kParamFile);  // a PARAM.T that cannot be read says why
   if (!content) {
     throw platform::RunError(platform::ErrorNumber::kFileNotFound, kLocLoadParams,
                              "PARAM.T not found in " + dir.Root().string());
@@ -48,7 +49,27 @@ void LoadParams(Tlx& t) {
                              "PARAM.T in " + dir.Root().string() + " has " + std::to_string(lines.size()) +
                                  " lines; it needs 60");
   }
-  for (int i = 1; i <= kParamSlots; ++i) t.SysParam[i] = platform::ReadLeadingNumber(lines[i - 1]);
+  std::array<float, kParamSlots + 1> slots{};
+  for (int i = 1; i <= kParamSlots; ++i) slots[static_cast<size_t>(i)] = platform::ReadLeadingNumber(lines[i - 1]);
+  // The number of shares and the current period size the per-share arrays, the loops over shares and
+  // periods and the record numbers: a value outside its range stops the program before it is used.
+  const struct {
+    int slot;
+    int limit;
+    const char* meaning;
+  } sizes[] = {{1, kMaxShares, "number of shares"}, {2, kMaxPeriods, "current period"}};
+  for (const auto& size : sizes) {
+    const float v = slots[static_cast<size_t>(size.slot)];
+    if (!(v >= 0.0f && v <= static_cast<float>(size.limit)) || v != std::floor(v)) {
+      throw platform::RunError(platform::ErrorNumber::kSubscriptOutOfRange, kLocLoadParams,
+                               "PARAM.T in " + dir.Root().string() + ": slot " + std::to_string(size.slot) + " (" +
+                                   size.meaning + ") is " + platform::NumberTextBare(v) + "; it must be a whole number 0.." +
+                                   std::to_string(size.limit));
+    }
+  }
+  // A graph screen mode that is not one of the graphics modes reads as mode 2.
+  if (float& mode = slots[18]; mode != 2.0f && mode != 8.0f && mode != 9.0f) mode = 2.0f;
+  t.SysParam = slots;
   t.PeriodUnit = t.SysParam[20] == 1.0f ? "Day " : "Week";
 }
 

@@ -8,8 +8,11 @@ namespace tlx::shell {
 
 struct Tlx;
 
-// Reads PARAM.T into SysParam slots 1..60 and sets PeriodUnit. A missing file, or one with fewer
-// than 60 lines, is a run-time failure naming the file and the directory.
+// Reads PARAM.T into SysParam slots 1..60 and sets PeriodUnit. A missing file, one with fewer than 60
+// lines or one that cannot be read is a run-time failure naming the file and the directory; so is a
+// number of shares (slot 1) or current period (slot 2) that is not a whole number in 0..128 or 0..520
+// (RunError 9, naming the slot and the value; nothing is changed). A graph screen mode (slot 18) other
+// than 2, 8 or 9 reads as 2.
 void LoadParams(Tlx& t);
 // Writes SysParam slots 1..60 to PARAM.T (through a temporary file and a rename).
 void SaveParams(Tlx& t);

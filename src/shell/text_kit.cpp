@@ -1,5 +1,7 @@
 #include "shell/text_kit.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 #include "shell/tlx.h"
 
@@ -10,30 +12,16 @@ using platform::ErrorNumber::kDeviceTimeout;
 using platform::ErrorNumber::kIllegalFunctionCall;
 using platform::ErrorNumber::kOutOfPaper;
 
-void PutText(Tlx& t) {
+void PutText(Tlx& t, int row, int col, std::string_view text, TextStyle style) {
   auto& screen = t.m.screen;
-  uint8_t attr = static_cast<uint8_t>((t.TextBack * 16 + t.TextFore) & 0xFF);
-  int offset = t.TextRow * platform::TextScreen::kCols + t.TextCol;
-  for (char c : t.ScreenText) {
+  const auto attr = static_cast<uint8_t>((style.back * 16 + style.fore) & 0xFF);
+  int offset = row * platform::TextScreen::kCols + col;
+  for (char c : text) {
     if (offset < 0 || offset >= platform::TextScreen::kRows * platform::TextScreen::kCols) break;
     screen.Put(offset / platform::TextScreen::kCols, offset % platform::TextScreen::kCols,
                static_cast<uint8_t>(c), attr);
     ++offset;
   }
-  t.ScreenText.clear();
-}
-
-void PutText(Tlx& t, int row, int col, std::string_view text) {
-  t.TextRow = row;
-  t.TextCol = col;
-  t.ScreenText = std::string(text);
-  PutText(t);
-}
-
-void PutText(Tlx& t, int row, int col, std::string_view text, int fore, int back) {
-  t.TextFore = fore;
-  t.TextBack = back;
-  PutText(t, row, col, text);
 }
 
 namespace {
@@ -45,41 +33,29 @@ constexpr BoxChars kDouble{static_cast<char>(186), static_cast<char>(205), stati
 constexpr BoxChars kSingle{static_cast<char>(179), static_cast<char>(196), static_cast<char>(218),
                            static_cast<char>(191), static_cast<char>(192), static_cast<char>(217)};
 
-void DrawBox(Tlx& t, const BoxChars& b) {
-  int top = t.BoxTop, bottom = t.BoxBottom, left = t.BoxLeft, right = t.BoxRight;
-  for (int r = top + 1; r <= bottom - 1; ++r) PutText(t, r, left, std::string(1, b.vertical));
-  for (int r = top + 1; r <= bottom - 1; ++r) PutText(t, r, right, std::string(1, b.vertical));
+void DrawBox(Tlx& t, int top, int bottom, int left, int right, TextStyle style, const BoxChars& b) {
+  for (int r = top + 1; r <= bottom - 1; ++r) PutText(t, r, left, std::string(1, b.vertical), style);
+  for (int r = top + 1; r <= bottom - 1; ++r) PutText(t, r, right, std::string(1, b.vertical), style);
   std::string line(static_cast<size_t>(std::max(right - left - 1, 0)), b.horizontal);
-  PutText(t, top, left + 1, line);
-  PutText(t, bottom, left + 1, line);
-  PutText(t, top, left, std::string(1, b.topLeft));
-  PutText(t, top, right, std::string(1, b.topRight));
-  PutText(t, bottom, left, std::string(1, b.bottomLeft));
-  PutText(t, bottom, right, std::string(1, b.bottomRight));
-}
-
-void SetBox(Tlx& t, int top, int bottom, int left, int right) {
-  t.BoxTop = top;
-  t.BoxBottom = bottom;
-  t.BoxLeft = left;
-  t.BoxRight = right;
+  PutText(t, top, left + 1, line, style);
+  PutText(t, bottom, left + 1, line, style);
+  PutText(t, top, left, std::string(1, b.topLeft), style);
+  PutText(t, top, right, std::string(1, b.topRight), style);
+  PutText(t, bottom, left, std::string(1, b.bottomLeft), style);
+  PutText(t, bottom, right, std::string(1, b.bottomRight), style);
 }
 }  // namespace
 
-void DrawDoubleBox(Tlx& t) { DrawBox(t, kDouble); }
-void DrawSingleBox(Tlx& t) { DrawBox(t, kSingle); }
-void DrawDoubleBox(Tlx& t, int top, int bottom, int left, int right) {
-  SetBox(t, top, bottom, left, right);
-  DrawDoubleBox(t);
+void DrawDoubleBox(Tlx& t, int top, int bottom, int left, int right, TextStyle style) {
+  DrawBox(t, top, bottom, left, right, style, kDouble);
 }
-void DrawSingleBox(Tlx& t, int top, int bottom, int left, int right) {
-  SetBox(t, top, bottom, left, right);
-  DrawSingleBox(t);
+void DrawSingleBox(Tlx& t, int top, int bottom, int left, int right, TextStyle style) {
+  DrawBox(t, top, bottom, left, right, style, kSingle);
 }
 
-void ClearFramedScreen(Tlx& t) {
+void ClearFramedScreen(Tlx& t, TextStyle frame) {
   t.Out().Cls();
-  DrawDoubleBox(t, 1, 24, 1, 79);
+  DrawDoubleBox(t, 1, 24, 1, 79, frame);
 }
 
 void KeysOff(Tlx& t) { t.Keys().KeysOff(); }
@@ -90,11 +66,11 @@ void ClearPromptAt(Tlx& t, int row, int col) {
   t.Out().Locate(row, col);
 }
 
-void PrinterPrompt(Tlx& t) {
+void PrinterPrompt(Tlx& t, TextStyle box) {
   auto& out = t.Out();
   if (t.SysParam[39] != 1.0f) {
     out.Cls();
-    DrawSingleBox(t, 4, 15, 7, 73);
+    DrawSingleBox(t, 4, 15, 7, 73, box);
     out.Locate(6, 22);
     out.Line("Make sure Printer is switched on.");
     out.Locate(7, 22);

@@ -1,5 +1,6 @@
 // The text-screen kit: coloured texts written straight into the screen cells, boxes, the
 // function-key menus' disarming, the once-per-run printer reminder and the run-time error handler.
+// Every text and box takes its colours as an argument; nothing here changes a shared colour.
 #pragma once
 
 #include <string>
@@ -13,21 +14,23 @@ namespace tlx::shell {
 
 struct Tlx;
 
-// Writes ScreenText at (TextRow, TextCol) in TextBack x 16 + TextFore without moving the cursor; a
-// text that passes column 79 continues on the next row. Empties ScreenText.
-void PutText(Tlx& t);
-// The same with the arguments given directly (sets the shared variables as PutText would use them).
-void PutText(Tlx& t, int row, int col, std::string_view text);
-void PutText(Tlx& t, int row, int col, std::string_view text, int fore, int back);
+// A foreground (0..31, 16 and up blink) and background colour of the text screen.
+struct TextStyle {
+  int fore = 7;
+  int back = 0;
+  friend bool operator==(const TextStyle&, const TextStyle&) = default;
+};
 
-// Boxes at BoxTop, BoxBottom, BoxLeft, BoxRight in TextFore/TextBack; the inside is not cleared.
-void DrawDoubleBox(Tlx& t);
-void DrawSingleBox(Tlx& t);
-void DrawDoubleBox(Tlx& t, int top, int bottom, int left, int right);
-void DrawSingleBox(Tlx& t, int top, int bottom, int left, int right);
+// Writes `text` at 0-based (row, col) in back x 16 + fore without moving the cursor; a text that
+// passes column 79 continues on the next row.
+void PutText(Tlx& t, int row, int col, std::string_view text, TextStyle style);
+
+// Boxes with corners at 0-based rows top, bottom and columns left, right; the inside is not cleared.
+void DrawDoubleBox(Tlx& t, int top, int bottom, int left, int right, TextStyle style);
+void DrawSingleBox(Tlx& t, int top, int bottom, int left, int right, TextStyle style);
 
 // Clears the screen and frames it with a double box at rows 1..24, columns 1..79.
-void ClearFramedScreen(Tlx& t);
+void ClearFramedScreen(Tlx& t, TextStyle frame);
 
 // Disarms F1..F10.
 void KeysOff(Tlx& t);
@@ -36,8 +39,9 @@ void KeysOff(Tlx& t);
 // a prompt asked again does not stand over the answer it replaces.
 void ClearPromptAt(Tlx& t, int row, int col);
 
-// Once per run: "Make sure Printer is switched on." in a box; always clears the screen.
-void PrinterPrompt(Tlx& t);
+// Once per run: "Make sure Printer is switched on." in a box drawn in `box`; always clears the
+// screen.
+void PrinterPrompt(Tlx& t, TextStyle box);
 
 // The run-time error handler. Printer failures (24, 25, 27) show their messages and wait for a
 // key; the caller then retries the failing step. Error 5 during the mode probe (`probeMode` = the

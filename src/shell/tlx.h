@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "shell/text_kit.h"
 
 namespace tlx::shell {
 
@@ -23,6 +24,9 @@ struct UpdateRunState {
   float ftseReference = 0;  // F_Y: the FTSE 100 one reference interval back
   float ftseNow = 0;        // F_P: the FTSE 100 of period n
   int rankingCount = 100;   // the sector ranking's counter: entry i at PriceSeries 100 + i, 200 + i
+  // The colours of the update's boxes and printer reminder: the main menu's until the procedure
+  // choice takes the colours its texts are printed in.
+  TextStyle screenStyle{14, 1};
 };
 
 struct Tlx {
@@ -68,17 +72,6 @@ struct Tlx {
   int RevisionChoice = 0;
   int ListCount = 0;
   int ListMode = 0;
-
-  // PutText and box arguments.
-  int TextRow = 0;
-  int TextCol = 0;
-  int TextFore = 7;
-  int TextBack = 0;
-  std::string ScreenText;
-  int BoxTop = 0;
-  int BoxBottom = 0;
-  int BoxLeft = 0;
-  int BoxRight = 0;
 
   // Convenience access to the platform.
   platform::ScreenConsole& Out() { return m.console; }

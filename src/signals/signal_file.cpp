@@ -69,6 +69,11 @@ SignalFile::SignalFile(const platform::DataDir& dir, int block)
       block_(block),
       base_(SignalRecordBase(block)) {}
 
+SignalFile::SignalFile(const platform::DataDir& dir, int block, platform::RecordFile::ReadOnly readOnly)
+    : file_(dir.Resolve(SignalFileName(block)), kSignalRecordLength, readOnly),
+      block_(block),
+      base_(SignalRecordBase(block)) {}
+
 SignalRecord SignalFile::Read(int64_t record) {
   SignalRecord r;
   ReadRun(record, std::span<SignalRecord>(&r, 1));
@@ -136,10 +141,13 @@ void OpenSignalFile(SignalChannel& channel, int block) {
 
 // ---- ShareSignals ----
 
-void ShareSignals::Load(SignalChannel& channel, int share) {
-  channel.File().ReadRun(channel.RecordNo(share, 1), std::span<SignalRecord>(records_.data() + 1, kSignalPeriods));
+void ShareSignals::Load(SignalChannel& channel, int share) { Load(channel.File(), share, channel.PriceUnit(share)); }
+
+void ShareSignals::Load(SignalFile& file, int share, int priceUnit) {
+  file.ReadRun(static_cast<int64_t>(kSignalPeriods) * share + file.RecordBase() + 1,
+               std::span<SignalRecord>(records_.data() + 1, kSignalPeriods));
   records_[0] = SignalRecord{};
-  priceUnit_ = channel.PriceUnit(share);
+  priceUnit_ = priceUnit;
   firstTouched_ = kSignalPeriods + 1;
   lastTouched_ = 0;
 }

@@ -128,6 +128,9 @@ int64_t SignalRecordNo(int share, int period);
 class SignalFile {
  public:
   SignalFile(const platform::DataDir& dir, int block);
+  // For reading only (several threads may read at once); a missing file reads as zeros and is
+  // not created.
+  SignalFile(const platform::DataDir& dir, int block, platform::RecordFile::ReadOnly);
 
   int Block() const { return block_; }
   int64_t RecordBase() const { return base_; }
@@ -202,8 +205,10 @@ class ShareSignals {
   int PriceUnit() const { return priceUnit_; }
   void SetPriceUnit(int unit) { priceUnit_ = unit; }
 
-  // Reads share s's records from the channel's open file (the share must be in its block).
+  // Reads share s's records from the channel's open file (at the share's unit there), or from a
+  // file of the share's block with the share's price unit.
   void Load(SignalChannel& channel, int share);
+  void Load(SignalFile& file, int share, int priceUnit);
   // Writes the changed run back.
   void Store(SignalChannel& channel, int share);
 

@@ -1,11 +1,14 @@
 #include "signals/signal_generation.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "database/catalogue.h"
@@ -17,6 +20,7 @@
 #include "platform/line_entry.h"
 #include "platform/number_format.h"
 #include "platform/rounding.h"
+#include "shell/menu_kit.h"
 #include "shell/text_kit.h"
 #include "shell/tlx.h"
 #include "signals/indicators.h"
@@ -27,17 +31,29 @@
 namespace tlx::signals {
 namespace {
 
-struct MenuLine {
-  int row;
-  const char* text;
-};
+constexpr shell::TextStyle kMenuStyle{14, 1};
+constexpr shell::TextStyle kLineStyle{15, 1};
 
-constexpr MenuLine kMenuLines[] = {
-    {12, "Finish                               F1"}, {13, "Moving Average System                F2"},
-    {14, "Long Term Channel System             F3"}, {15, "Trend Movement System                F4"},
-    {16, "Relative Strength Index              F5"}, {17, "Weighted MAV Filter                  F8"},
-    {18, "All Indices                          F9"},
+constexpr shell::MenuItem kMenuItems[] = {
+    shell::MenuDoubleBox(1, 3, 20, 60, kMenuStyle),
+    shell::MenuLine(3, 23, kMenuStyle, "Signal System Choice Menu for History"),
+    shell::MenuLine(6, 2, kMenuStyle, "For a Share New to the System Option F9 must be chosen to compile all Signals."),
+    shell::MenuSingleBox(8, 21, 20, 60, kMenuStyle),
+    shell::MenuLine(10, 57, kLineStyle, "Key"),
+    shell::MenuLine(12, 22, kLineStyle, "Finish                               F1"),
+    shell::MenuLine(13, 22, kLineStyle, "Moving Average System                F2"),
+    shell::MenuLine(14, 22, kLineStyle, "Long Term Channel System             F3"),
+    shell::MenuLine(15, 22, kLineStyle, "Trend Movement System                F4"),
+    shell::MenuLine(16, 22, kLineStyle, "Relative Strength Index              F5"),
+    shell::MenuLine(17, 22, kLineStyle, "Weighted MAV Filter                  F8"),
+    shell::MenuLine(18, 22, kLineStyle, "All Indices                          F9"),
+    shell::MenuLine(21, 32, kMenuStyle, "Choose System Type"),
 };
+// The system choice of each key (F6 and F7 are taken but not shown).
+constexpr shell::MenuKey kMenuKeys[] = {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 7}, {8, 8}, {9, 6}};
+// The menu clears the screen in the colours the console has and keeps its keys armed while the
+// generation runs.
+constexpr shell::Menu kSystemMenu{std::nullopt, kMenuItems, kMenuKeys, true};
 
 constexpr int kAllIndices = 6;
 
@@ -176,39 +192,148 @@ class ShareProgress {
 
 }  // namespace
 
-ShareRecordReader::ShareRecordReader(const platform::DataDir& dir)
-    : file_(std::make_unique<platform::RecordFile>(dir.Resolve(database::kShareCatalogue),
-                                                   database::kShareRecordLength)),
-      units_(database::UnitTable::Load(dir)) {}
-
-ShareRecordReader::~ShareRecordReader() = default;
-
-void ShareRecordReader::Read(shell::Tlx& t) {
-  std::array<uint8_t, database::kShareRecordLength> buf{};
-  file_->Read(t.ShareNo, buf);
-  const database::ShareRecord r = database::DecodeShareRecord(buf.data(), units_.Of(t.ShareNo));
-  t.ShareName = r.name.substr(0, database::kShareNameShown);
-  if (t.ShareNo >= 1 && t.ShareNo <= shell::kMaxShares) {
-    const auto i = static_cast<size_t>(t.ShareNo);
-    t.ShareSectorNo[i] = r.sectorNo;
-    t.ShareIndexCode[i] = r.indexCode;
-    t.SharesHeld[i] = r.holding;
-    t.HoldingCost[i] = r.cost;
-  }
-}
-
 namespace {
 
-// The work areas of one run, reused from share to share.
-struct RunState {
+// One share computed ahead of its filing: its prices and their printed lengths for the retrieval
+// lines, the signal records as the passes (and the combined signal) leave them, and the periods of
+// each pass for the pass lines. Nothing of it is written until the filing thread takes it.
+struct ShareWork {
   PriceHistory price{};
   std::array<uint8_t, kSeriesLength> printedLength{};
+  int maxPrinted = 0;
   CombinedSeries CombinedSignal{};
   ShareSignals records;
-  std::array<uint8_t, 2 * database::kPeriodsPerBlock> stored{};
+  std::vector<PassGroup> groups;
+  std::exception_ptr error;
+};
+
+// What every share's computation reads: the parameters, the price file and the signal files, each
+// signal file opened for reading on its own so that no file is created before the filing reaches
+// its block.
+class ShareComputer {
+ public:
+  ShareComputer(shell::Tlx& t, platform::RecordFile& prices, int systemChoice, int n, int firstPeriod)
+      : params_(SignalParamsFrom(t.SysParam)),
+        units_(database::UnitTable::Load(t.Dir())),
+        prices_(prices),
+        choice_(systemChoice),
+        n_(n),
+        firstPeriod_(firstPeriod) {}
+
+  // Opens the files of the blocks of `shares` for reading.
+  void OpenBlocks(const platform::DataDir& dir, const std::vector<int>& shares) {
+    for (int s : shares) {
+      auto& file = files_[static_cast<size_t>(SignalBlock(s) - 1)];
+      if (!file) file = std::make_unique<SignalFile>(dir, SignalBlock(s), platform::RecordFile::ReadOnly{});
+    }
+  }
+
+  void Compute(int share, ShareWork& w) const {
+    try {
+      std::array<uint8_t, 2 * database::kPeriodsPerBlock> stored{};
+      prices_.Read(share, stored);
+      // Each price is limited to 0..9999 pence, the limit scaled with the share's unit (so no stored
+      // value reaches it); the printed lengths are those of the prices in pence.
+      const int unit = units_.Of(share).price;
+      const int factor = database::PriceStepFactor(unit);
+      const float ceiling = 9999.0f * static_cast<float>(factor);
+      w.price[0] = 0.0f;
+      for (int p = 1; p <= n_; ++p) {
+        const int16_t v = platform::GetInt16(stored.data() + 2 * (p - 1));
+        w.price[static_cast<size_t>(p)] =
+            std::min(std::max(database::PriceOfSteps(static_cast<float>(v), unit), 0.0f), ceiling);
+        const uint8_t len = static_cast<uint8_t>(PrintedTenthsLength(std::max<int>(v, 0) * factor));
+        w.printedLength[static_cast<size_t>(p)] = len;
+        w.maxPrinted = std::max<int>(w.maxPrinted, len);
+        w.CombinedSignal[static_cast<size_t>(p)] = kHoldCombined;
+      }
+      w.records.Load(*files_[static_cast<size_t>(SignalBlock(share) - 1)], share, unit);
+      HistoryRun run(params_, w.price, n_, w.records, w.CombinedSignal);
+      if (Runs(choice_, 1)) w.groups.push_back({PassLine::kMav, run.MovingAveragePass(firstPeriod_)});
+      if (Runs(choice_, 2)) w.groups.push_back({PassLine::kChannel, run.ChannelPass(firstPeriod_)});
+      if (Runs(choice_, 3)) w.groups.push_back({PassLine::kTrend, run.TrendMovementPass(firstPeriod_)});
+      if (Runs(choice_, 4)) w.groups.push_back({PassLine::kRsi, run.RelativeStrengthPass(firstPeriod_)});
+      if (Runs(choice_, 8)) w.groups.push_back({PassLine::kWeighted, run.WeightedAveragePass(firstPeriod_)});
+      if (choice_ == kAllIndices) run.FileCombinedSignal(firstPeriod_);
+    } catch (...) {
+      w.error = std::current_exception();
+    }
+  }
+
+ private:
+  static constexpr int kSignalBlocks = shell::kMaxShares / kSharesPerSignalFile;
+  SignalParams params_;
+  database::UnitTable units_;
+  platform::RecordFile& prices_;
+  int choice_;
+  int n_;
+  int firstPeriod_;
+  std::array<std::unique_ptr<SignalFile>, kSignalBlocks> files_;
+};
+
+// The shares of a run computed ahead, in ascending order, by the helper threads and by the filing
+// thread itself whenever the share it needs next is not ready yet. Claims are handed out in share
+// order, so with no helper the filing thread computes each share just before filing it.
+class ShareCompute {
+ public:
+  ShareCompute(const ShareComputer& computer, std::vector<int> shares, int helpers)
+      : computer_(computer),
+        shares_(std::move(shares)),
+        work_(shares_.size()),
+        ready_(std::make_unique<std::atomic<bool>[]>(shares_.size())) {
+    helpers = std::min<int>(helpers, static_cast<int>(shares_.size()) - 1);
+    for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] {
+      while (!stop_.load(std::memory_order_relaxed) && ComputeNext()) {
+      }
+    });
+  }
+  ~ShareCompute() {
+    stop_.store(true);
+    for (auto& th : threads_) th.join();
+  }
+  ShareCompute(const ShareCompute&) = delete;
+  ShareCompute& operator=(const ShareCompute&) = delete;
+
+  // The work of the i-th share of the list, computed; an error met in computing it is thrown here.
+  ShareWork& Take(size_t i) {
+    while (!ready_[i].load(std::memory_order_acquire)) {
+      if (!ComputeNext()) ready_[i].wait(false, std::memory_order_acquire);
+    }
+    ShareWork& w = *work_[i];
+    if (w.error) std::rethrow_exception(w.error);
+    return w;
+  }
+  // Frees the i-th share's work once it is filed.
+  void Release(size_t i) { work_[i].reset(); }
+
+ private:
+  bool ComputeNext() {
+    const size_t i = next_.fetch_add(1);
+    if (i >= shares_.size()) return false;
+    // Allocated (and its pages first touched) by the thread that computes it.
+    auto w = std::make_unique<ShareWork>();
+    computer_.Compute(shares_[i], *w);
+    work_[i] = std::move(w);
+    ready_[i].store(true, std::memory_order_release);
+    ready_[i].notify_all();
+    return true;
+  }
+
+  const ShareComputer& computer_;
+  std::vector<int> shares_;
+  std::vector<std::unique_ptr<ShareWork>> work_;
+  std::unique_ptr<std::atomic<bool>[]> ready_;
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace
+
+int SignalThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 8u));
+}
 
 int PrintedTenthsLength(int tenths) {
   // A blank, the whole pence (none below one penny, "0" for nothing), the point and the tenth when
@@ -219,87 +344,18 @@ int PrintedTenthsLength(int tenths) {
   return 2 + whole + 2 * static_cast<int>(tenths % 10 != 0);
 }
 
-namespace {
-
-// The prices of periods 1..n for the passes from a share's DB.T block as stored at its price unit,
-// each limited to 0..9999 pence (the limit scaled with the unit, so no stored value reaches it), with
-// their printed lengths and the combined signal of every period set to hold. Returns the longest
-// printed length.
-int LoadPassPrices(RunState& state, int priceUnit, int n) {
-  int maxPrinted = 0;
-  const float ceiling = 9999.0f * static_cast<float>(database::PriceStepFactor(priceUnit));
-  const int factor = database::PriceStepFactor(priceUnit);
-  state.price[0] = 0.0f;
-  for (int p = 1; p <= n; ++p) {
-    const int16_t v = platform::GetInt16(state.stored.data() + 2 * (p - 1));
-    const float price = std::min(std::max(database::PriceOfSteps(static_cast<float>(v), priceUnit), 0.0f), ceiling);
-    state.price[static_cast<size_t>(p)] = price;
-    const uint8_t len = static_cast<uint8_t>(PrintedTenthsLength(std::max<int>(v, 0) * factor));
-    state.printedLength[static_cast<size_t>(p)] = len;
-    maxPrinted = std::max<int>(maxPrinted, len);
-    state.CombinedSignal[static_cast<size_t>(p)] = kHoldCombined;
-  }
-  return maxPrinted;
-}
-
-// The passes of a system choice over one share, in the routine's order.
-std::vector<PassGroup> RunPasses(HistoryRun& run, int systemChoice, int firstPeriod) {
-  std::vector<PassGroup> groups;
-  if (Runs(systemChoice, 1)) groups.push_back({PassLine::kMav, run.MovingAveragePass(firstPeriod)});
-  if (Runs(systemChoice, 2)) groups.push_back({PassLine::kChannel, run.ChannelPass(firstPeriod)});
-  if (Runs(systemChoice, 3)) groups.push_back({PassLine::kTrend, run.TrendMovementPass(firstPeriod)});
-  if (Runs(systemChoice, 4)) groups.push_back({PassLine::kRsi, run.RelativeStrengthPass(firstPeriod)});
-  if (Runs(systemChoice, 8)) groups.push_back({PassLine::kWeighted, run.WeightedAveragePass(firstPeriod)});
-  return groups;
-}
-
-}  // namespace
-
 int SystemChoiceOfKey(int key) {
-  switch (key) {
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return 2;
-    case 4: return 3;
-    case 5: return 4;
-    case 6: return 5;
-    case 7: return 7;
-    case 8: return 8;
-    case 9: return 6;
-    default: return -1;
+  for (const shell::MenuKey& k : kMenuKeys) {
+    if (k.key == key) return k.choice;
   }
+  return -1;
 }
 
-void ShowSignalSystemMenu(shell::Tlx& t) {
-  auto& out = t.Out();
-  out.Cls();
-  out.Color(14, 1);
-  t.TextFore = 14;
-  t.TextBack = 1;
-  shell::DrawDoubleBox(t, 1, 3, 20, 60);
-  out.Locate(3, 23);
-  out.Line("Signal System Choice Menu for History");
-  out.Locate(6, 2);
-  out.Line("For a Share New to the System Option F9 must be chosen to compile all Signals.");
-  shell::DrawSingleBox(t, 8, 21, 20, 60);
-  out.Color(15, 1);
-  out.Locate(10, 57);
-  out.Line("Key");
-  for (const auto& line : kMenuLines) {
-    out.Locate(line.row, 22);
-    out.Line(line.text);
-  }
-  out.Color(14, 1);
-  out.Locate(21, 32);
-  out.Line("Choose System Type");
-}
+void ShowSignalSystemMenu(shell::Tlx& t) { shell::DrawMenu(t, kSystemMenu); }
 
 void SignalSystemPath(shell::Tlx& t) {
   auto& keys = t.Keys();
-  ShowSignalSystemMenu(t);
-  keys.ArmFunctionKeys(platform::Keyboard::Keys(1, 9));
-  const int key = keys.WaitArmedKey();
-  t.SystemChoice = SystemChoiceOfKey(key);
+  t.SystemChoice = shell::RunMenu(t, kSystemMenu);
   t.RunMode = 2;
   // F1..F9 stay armed while the routine runs: a function key pressed then is taken by the menu
   // mechanism and ignored.
@@ -349,7 +405,7 @@ void RunSignalGeneration(shell::Tlx& t) {
     first = 1.0f;
     last = t.SysParam[1];
   } else if (platform::IsKey(answer, 'N')) {
-    database::ShowShareList(t, "Share Names - Signal Revision Routine", 0);
+    database::ShowShareList(t, "Share Names - Signal Revision Routine", 0, kMenuStyle);
     out.Locate(23, 10);
     out.Line("What is Range of Coy nos. of Coys Needing Signal Calculation ? ");
     out.Locate(24, 10);
@@ -364,26 +420,37 @@ void RunSignalGeneration(shell::Tlx& t) {
   GenerateSignals(t, t.SystemChoice, e, platform::WholeNumber(first), platform::WholeNumber(last));
 }
 
-void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare, int lastShare) {
+void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare, int lastShare,
+                     int threads) {
   // 7
   platform::RecordFile prices(t.Dir().Resolve(database::kPriceFile), 2 * database::kPeriodsPerBlock);
   if (static_cast<int64_t>(firstShare) * lastShare == 0 || lastShare < firstShare) return;
   if (firstShare < 1) firstShare = 1;
 
   auto& out = t.Out();
-  const SignalParams params = SignalParamsFrom(t.SysParam);
   const int n = std::clamp(t.Period(), 0, kSignalPeriods);
   const int firstPeriod = FirstPeriodOf(firstSignalPeriod, n);
   SignalChannel channel(t.Dir());
-  ShareRecordReader catalogue(t.Dir());
-  auto state = std::make_unique<RunState>();
+
+  // The share-name records of the run in one read; each is taken into the program's state when its
+  // share comes up, as reading it then would. The shares to compute are those not passed over.
+  const int lastKnown = std::min(lastShare, shell::kMaxShares);
+  const std::vector<database::ShareRecord> catalogue = database::ReadShareRecordsAt(t.Dir(), firstShare, lastKnown);
+  std::vector<int> computed;
+  for (int s = firstShare; s <= lastKnown; ++s) {
+    if (catalogue[static_cast<size_t>(s - firstShare)].indexCode != 0) computed.push_back(s);
+  }
+  ShareComputer computer(t, prices, systemChoice, n, firstPeriod);
+  computer.OpenBlocks(t.Dir(), computed);
+  ShareCompute work(computer, computed, (threads > 0 ? threads : SignalThreads()) - 1);
 
   // 8
-  for (int s = firstShare; s <= lastShare; ++s) {
+  size_t next = 0;
+  for (int s = firstShare; s <= lastKnown; ++s) {
     // 8.1
     t.ShareNo = s;
-    catalogue.Read(t);
-    if (s > shell::kMaxShares || t.ShareIndexCode[static_cast<size_t>(s)] == 0.0f) continue;
+    database::ApplyShareRecord(t, catalogue[static_cast<size_t>(s - firstShare)]);
+    if (t.ShareIndexCode[static_cast<size_t>(s)] == 0.0f) continue;
     // 8.2
     const int block = SignalBlock(s);
     if (channel.OpenBlock() != block) OpenSignalFile(channel, block);
@@ -392,22 +459,24 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
     out.Locate(2, 10);
     out.Text("Signal Generation for ").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
     ShareProgress progress(t, systemChoice, s);
-    // 8.4
-    prices.Read(s, state->stored);
-    const int maxPrinted = LoadPassPrices(*state, channel.PriceUnit(s), n);
-    progress.DrawRetrieval(state->price, state->printedLength, maxPrinted, n);
-    // 8.5
-    state->records.Load(channel, s);
-    HistoryRun run(params, state->price, n, state->records, state->CombinedSignal);
-    std::vector<PassGroup> groups = RunPasses(run, systemChoice, firstPeriod);
-    progress.DrawPasses(groups);
+    // 8.4, 8.5: computed ahead.
+    const size_t i = next++;
+    ShareWork& w = work.Take(i);
+    progress.DrawRetrieval(w.price, w.printedLength, w.maxPrinted, n);
+    progress.DrawPasses(w.groups);
     // 8.6
     out.Locate(20, 10);
     out.Text("Signal Generation completed for").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
-    // 8.7
-    if (systemChoice == kAllIndices) run.FileCombinedSignal(firstPeriod);
-    state->records.Store(channel, s);
+    // 8.7, with the passes' own fields.
+    w.records.Store(channel, s);
+    work.Release(i);
     PollForEscape(t.Keys());
+  }
+  // Share numbers beyond the system's are passed over; of their records only the last one read
+  // stays in the program's state.
+  if (lastShare > lastKnown) {
+    t.ShareNo = lastShare;
+    database::ReadShareRecord(t);
   }
   // 9: the files close as the run ends.
 }
@@ -415,19 +484,16 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
 void RecomputeShareSignals(shell::Tlx& t, int share) {
   if (share < 1 || share > shell::kMaxShares) return;
   platform::RecordFile prices(t.Dir().Resolve(database::kPriceFile), 2 * database::kPeriodsPerBlock);
-  const SignalParams params = SignalParamsFrom(t.SysParam);
   const int n = std::clamp(t.Period(), 0, kSignalPeriods);
   const int firstPeriod = FirstPeriodOf(RaiseFirstPeriod(1.0f, t.SysParam), n);
   SignalChannel channel(t.Dir());
   OpenSignalFile(channel, SignalBlock(share));
-  auto state = std::make_unique<RunState>();
-  prices.Read(share, state->stored);
-  LoadPassPrices(*state, channel.PriceUnit(share), n);
-  state->records.Load(channel, share);
-  HistoryRun run(params, state->price, n, state->records, state->CombinedSignal);
-  RunPasses(run, kAllIndices, firstPeriod);
-  run.FileCombinedSignal(firstPeriod);
-  state->records.Store(channel, share);
+  ShareComputer computer(t, prices, kAllIndices, n, firstPeriod);
+  computer.OpenBlocks(t.Dir(), {share});
+  auto w = std::make_unique<ShareWork>();
+  computer.Compute(share, *w);
+  if (w->error) std::rethrow_exception(w->error);
+  w->records.Store(channel, share);
 }
 
 }  // namespace tlx::signals

@@ -3,15 +3,6 @@
 // stored prices, filed in the signal files.
 #pragma once
 
-#include <memory>
-
-#include "database/units.h"
-
-namespace tlx::platform {
-class DataDir;
-class RecordFile;
-}  // namespace tlx::platform
-
 namespace tlx::shell {
 struct Tlx;
 }
@@ -37,28 +28,25 @@ void RunSignalGeneration(shell::Tlx& t);
 // (already raised above the windows), each share's signals filed before the next share is started.
 // The keyboard is polled between shares, so Esc abandons the run there. Nothing is done when
 // firstShare x lastShare = 0 or lastShare < firstShare.
-void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare, int lastShare);
+//
+// The shares are computed by `threads` threads (SignalThreads() when 0) ahead of the filing, which
+// stays on the calling thread in share order: the screen, the program state and the files end up
+// byte for byte as a run on one thread leaves them, and an Esc leaves nothing filed for the shares
+// after the one it follows.
+void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare, int lastShare,
+                     int threads = 0);
 
-// Share-name records read as ReadShareRecord reads them (ShareName and the per-share arrays of
-// ShareNo), from NAM.T kept open for a whole run instead of opened for every share.
-class ShareRecordReader {
- public:
-  explicit ShareRecordReader(const platform::DataDir& dir);
-  ~ShareRecordReader();
-  void Read(shell::Tlx& t);
-
- private:
-  std::unique_ptr<platform::RecordFile> file_;
-  database::UnitTable units_;
-};
+// The number of threads that compute shares in a signal generation run: one per core, at most 8
+// (the main thread among them, so 1 on a one-core machine).
+int SignalThreads();
 
 // The printed length, in a progress line, of a price held as tenths of a penny (0 and more): the
 // number text of tenths / 10 and its trailing blank.
 int PrintedTenthsLength(int tenths);
 
-// Share s's signal history recomputed as the signal generation does it for All Indices, from the
-// first period the windows allow, without any screen: used when the share's records have moved to
-// a coarser price unit.
+// Share s's signal history recomputed as the signal generation computes and files it for All
+// Indices, from the first period the windows allow, without any screen: used when the share's
+// records have moved to a coarser price unit.
 void RecomputeShareSignals(shell::Tlx& t, int share);
 
 }  // namespace tlx::signals

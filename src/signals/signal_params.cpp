@@ -27,6 +27,9 @@ SignalParamLine SignalParamLineOf(const shell::Tlx& t, int order) {
 
 namespace {
 
+// The colours of the dialogue's boxes and of the signal screens around it.
+constexpr shell::TextStyle kDialogueStyle{14, 1};
+
 void ShowParamLine(shell::Tlx& t, int order) {
   SignalParamLine line = SignalParamLineOf(t, order);
   t.Out().Text(line.screenLine).Num(t.SysParam[static_cast<size_t>(line.slot)]).NewLine();
@@ -35,7 +38,7 @@ void ShowParamLine(shell::Tlx& t, int order) {
 }  // namespace
 
 void PrintSignalParams(shell::Tlx& t) {
-  shell::PrinterPrompt(t);
+  shell::PrinterPrompt(t, kDialogueStyle);
   auto& lpt = t.Lpt();
   auto slot = [&](int i) { return t.SysParam[static_cast<size_t>(i)]; };
   lpt.Text(std::string(1, '\x0f')).NewLine();
@@ -61,11 +64,9 @@ void SignalParamDialogue(shell::Tlx& t) {
   out.Line("Go with Default Parameters ?");
   out.Locate(7, 32);
   out.Line("Y for Yes N for No");
-  out.Color(14, 1);
-  t.TextFore = 14;
-  t.TextBack = 1;
-  shell::DrawDoubleBox(t, 4, 7, 20, 60);
-  shell::DrawSingleBox(t, 10, 19, 20, 60);
+  out.Color(kDialogueStyle.fore, kDialogueStyle.back);
+  shell::DrawDoubleBox(t, 4, 7, 20, 60, kDialogueStyle);
+  shell::DrawSingleBox(t, 10, 19, 20, 60, kDialogueStyle);
   // 2
   for (int order = 1; order <= kSignalParamCount; ++order) {
     out.Locate(12 + order - 1, 22);

@@ -134,17 +134,17 @@ void ProcedureChoice(shell::Tlx& t) {
   }
   auto& out = t.Out();
   out.Cls();
-  // The boxes take the colours the texts are printed in.
-  t.TextFore = out.Fore();
-  t.TextBack = out.Back();
-  shell::DrawDoubleBox(t, 4, 6, 25, 55);
+  // The boxes take the colours the texts are printed in, and so does the printer reminder later in
+  // the update.
+  t.Update.screenStyle = shell::TextStyle{out.Fore(), out.Back()};
+  shell::DrawDoubleBox(t, 4, 6, 25, 55, t.Update.screenStyle);
   out.Locate(6, 27);
   out.Text("Select Price Update Procedure");
   out.Locate(10, 20);
   out.Text("Quick Share Price Update               Q");
   out.Locate(12, 20);
   out.Text("Full Review Price Update               F");
-  shell::DrawSingleBox(t, 17, 23, 12, 68);
+  shell::DrawSingleBox(t, 17, 23, 12, 68, t.Update.screenStyle);
   out.Locate(19, 18);
   out.Text("The quick share price update procedure updates");
   out.Locate(20, 16);

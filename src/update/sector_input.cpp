@@ -114,7 +114,7 @@ void LeadersAndLaggards(shell::Tlx& t) {
   uint8_t key = platform::WaitChar(t.Keys());
   if (platform::IsKey(key, 'N')) return;
   if (!platform::IsKey(key, 'Y')) throw UpdateEnded{};
-  shell::PrinterPrompt(t);
+  shell::PrinterPrompt(t, t.Update.screenStyle);
   auto& lpt = t.Lpt();
   lpt.Condensed();
   lpt.Tab(4).Text(title).Num(static_cast<float>(u.period)).Text(" ").Text(u.dateText).NewLine();

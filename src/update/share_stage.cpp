@@ -146,6 +146,16 @@ PriceCheck CheckPrice(shell::Tlx& t, float& price, float last) {
     out.Num(last);
     return PriceCheck::kAccepted;
   }
+  if (price < 0.0f) {
+    // A negative price is no price: it is refused and asked again, as share addition does. (A price
+    // its record cannot hold has been offered a coarser unit before the checks.)
+    out.Locate(3, 1);
+    out.Color(14, 1);
+    out.Line("Price too big. Try Again.");
+    out.Color(15, 1);
+    t.Keys().WaitAny();
+    return PriceCheck::kRejected;
+  }
   if (0.7f * last < price && price < 1.3f * last) return PriceCheck::kAccepted;
   // The warning stands on the two lines below the entry, where the analysis starts afterwards.
   out.Locate(3, 1);
@@ -292,7 +302,7 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
       return q <= n - 1;
     });
     out.Color(15, 1);
-    if (price != 0.0f && !prices.Fits(s, price)) {
+    if (price > 0.0f && !prices.Fits(s, price)) {
       // A price the share's records cannot hold: the share may move to a coarser unit that holds
       // it; a price no unit holds is refused and asked again.
       out.Locate(3, 1);

@@ -94,7 +94,7 @@ void SummaryScreen(shell::Tlx& t, platform::RecordFile& scratch) {
 void PrintedSummary(shell::Tlx& t, platform::RecordFile& scratch) {
   auto& lpt = t.Lpt();
   const int n = t.Update.period;
-  shell::PrinterPrompt(t);
+  shell::PrinterPrompt(t, t.Update.screenStyle);
   lpt.Condensed();
   lpt.NewLine();
   lpt.Text("Current Date & Time").Zone().Text(t.m.clock.DateText()).Zone().Text(t.m.clock.TimeText()).NewLine();
@@ -191,7 +191,7 @@ void SummaryAndFiling(shell::Tlx& t) {
     }
   }
   t.Dir().Remove(kScratchFile);
-  portfolio::PortfolioValuation(t, portfolioPrinted);
+  portfolio::PortfolioValuation(t, portfolioPrinted, t.Update.screenStyle);
 }
 
 }  // namespace tlx::update

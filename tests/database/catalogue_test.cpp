@@ -82,10 +82,10 @@ class CatalogueTest : public ::testing::Test {
     }
   }
   std::string At(int row, int col, size_t length) { return m.Row(row).substr(static_cast<size_t>(col), length); }
-  void List(int count, int mode) {
+  void List(int count, int mode, shell::TextStyle style = {14, 1}) {
     t.ListCount = count;
     t.ListMode = mode;
-    ShowShareNames(t);
+    ShowShareNames(t, style);
   }
   HeadlessMachine m;
   shell::Tlx& t = m.t;
@@ -142,9 +142,7 @@ TEST_F(CatalogueTest, WriteShareRecordWritesTheWholeRecordFromTheArrays) {
 
 TEST_F(CatalogueTest, ListOfTenSharesHasSevenEntriesPerColumn) {
   AddShares(10);
-  t.TextFore = 14;
-  t.TextBack = 1;
-  List(10, 0);
+  List(10, 0, {14, 1});
   EXPECT_EQ(At(2, 1, 19), " 1  SHARE NAME 0001");
   EXPECT_EQ(At(8, 1, 19), " 7  SHARE NAME 0007");
   EXPECT_EQ(At(9, 1, 19), std::string(19, ' '));
@@ -186,7 +184,7 @@ TEST_F(CatalogueTest, ListGeometryByCount) {
     }
     fresh.t.ListCount = c.count;
     fresh.t.ListMode = 0;
-    ShowShareNames(fresh.t);
+    ShowShareNames(fresh.t, {14, 1});
     char expected[32];
     std::snprintf(expected, sizeof expected, "%s%sSHARE NAME %04d", platform::NumberText(static_cast<float>(c.entry)).c_str(),
                   c.entry < 10 ? "  " : " ", c.entry);

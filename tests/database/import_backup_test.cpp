@@ -27,6 +27,7 @@
 #include "shell/tlx.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace tlx::database {
 namespace {
@@ -114,8 +115,8 @@ class ImportBackupTest : public ::testing::Test {
     for (int s = 1; s <= shares; ++s) {
       WriteShareRecordAt(disk, s,
                          ShareRecord{"DISK SHARE " + std::to_string(s), static_cast<int16_t>(s),
-                                     static_cast<int16_t>(2000 + s), static_cast<int16_t>(10 * s),
-                                     static_cast<int16_t>(20 * s)});
+                                     static_cast<int16_t>(2000 + s), static_cast<float>(10 * s),
+                                     static_cast<float>(20 * s)});
     }
     platform::RecordFile prices(dir / "db.t", 2);
     for (int s = 1; s <= shares; ++s) {
@@ -425,6 +426,76 @@ TEST_F(ImportBackupTest, MissingDiskOrDiskFileIsFatalBeforeAnythingChanges) {
   }
 }
 
+// A disk whose nam.T or DB.T is shorter than its param.T says is refused with a message and changes
+// nothing (a 40-byte nam.T used to import three shares of NUL names, an empty DB.T all-zero prices).
+TEST_F(ImportBackupTest, ShortDiskFilesAreRefusedAndNothingChanges) {
+  const struct {
+    const char* file;
+    size_t keep;  // bytes left in the file
+    const char* line;
+  } cases[] = {
+      {"NAM.T", 40, "nam.T on the data disk holds 40 bytes; 4 shares need 128."},
+      {"NAM.T", 0, "nam.T on the data disk holds 0 bytes; 4 shares need 128."},
+      {"db.t", 0, "DB.T on the data disk holds 0 bytes; 4 shares need at least 3122."},
+      {"db.t", 3120, "DB.T on the data disk holds 3120 bytes; 4 shares need at least 3122."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.keep) + " bytes");
+    fs::remove_all(data);
+    fs::create_directory(data);
+    machine.screen.Fill(' ', 0x07);
+    MakeSystem(10, 3);
+    fs::path disk = root.Path() / "A";
+    fs::remove_all(disk);
+    MakeDisk(disk, "4", 4, 3);
+    fs::resize_file(disk / c.file, c.keep);
+    auto before = Snapshot(data);
+    frontEnd.AddScript("A<Enter>x{screen}y");
+    size_t dumps = frontEnd.Dumps().size();
+    ImportAdditionalData(t);
+    ASSERT_EQ(frontEnd.Dumps().size(), dumps + 1);
+    const std::string seen = frontEnd.Dumps().back().text;
+    EXPECT_TRUE(HasLine(seen, c.line)) << seen;
+    EXPECT_TRUE(HasLine(seen, "The data disk is incomplete. Nothing has been imported.")) << seen;
+    EXPECT_EQ(seen.find("Database increasing"), std::string::npos);
+    EXPECT_FLOAT_EQ(t.SysParam[1], 10);
+    EXPECT_EQ(Snapshot(data), before);
+  }
+  // A disk holding exactly the first period of its last share is complete (the rest reads as 0).
+  fs::resize_file(root.Path() / "A" / "db.t", 3122);
+  ASSERT_TRUE(Import("A<Enter>xy"));
+  EXPECT_FLOAT_EQ(SavedShares(), 13);
+}
+
+// A disk directory or disk file that is there but cannot be read says so, rather than "not found".
+TEST_F(ImportBackupTest, UnreadableDiskIsReportedAsPermissionDenied) {
+  for (const char* locked : {".", "NAM.T"}) {
+    SCOPED_TRACE(locked);
+    fs::remove_all(data);
+    fs::create_directory(data);
+    MakeSystem(10, 3);
+    fs::path disk = root.Path() / "A";
+    fs::remove_all(disk);
+    MakeDisk(disk, "4", 4, 3);
+    fs::permissions(root.Path(), fs::perms::all);
+    fs::permissions(disk / locked, fs::perms::none);
+    const std::string what = testing::RunUnprivileged([&]() -> std::string {
+      frontEnd.AddScript("A<Enter>x");
+      try {
+        ImportAdditionalData(t);
+      } catch (const platform::RunError& e) {
+        return std::to_string(e.Number()) + " " + e.what();
+      } catch (...) {
+      }
+      return "no run-time failure";
+    });
+    fs::permissions(disk / locked, fs::perms::owner_all);
+    EXPECT_EQ(what.rfind("70 ", 0), 0u) << what;
+    EXPECT_NE(what.find("Permission denied"), std::string::npos) << what;
+    EXPECT_EQ(what.find("not found"), std::string::npos) << what;
+  }
+}
+
 TEST_F(ImportBackupTest, EmptyDiskParamFileIsFatal) {
   MakeSystem(10, 3);
   MakeDisk(root.Path() / "A", "4", 4, 3);
@@ -459,13 +530,23 @@ TEST_F(ImportBackupTest, BackupCopiesTheDotTFilesIntoANewTbak) {
                                                         "PARAM.T=10\r\n", "Sig1.T=signals", "nam.t=names"}));
   std::string screen = Screen();
   auto lines = Lines(screen);
+  // The directory DIR.T is not copied, and the screen says so instead of reporting every file copied.
+  EXPECT_EQ(lines.at(0), "DIR.T is not a regular file; it was not copied.");
+  EXPECT_EQ(lines.at(1), "The other Data files with .T extension have been");
+  EXPECT_EQ(lines.at(2), "     copied to the \\tbak Directory.");
+  EXPECT_EQ(lines.at(3), "");
+  EXPECT_EQ(lines.at(4), "To backup to Floppy discs use the normal MSDOS copy command.");
+  EXPECT_EQ(lines.at(5), "ie  C:> COPY \\T\\*.T A:   to copy data files to disc.");
+  EXPECT_EQ(lines.at(6), "or  C:> COPY \\T\\*.* A:   to copy all files inc prog to disc.");
+  EXPECT_EQ(lines.at(7), "Press any Key to Continue.");
+  // With only regular files every one is reported copied, in the system's words.
+  fs::remove(data / "DIR.T");
+  machine.screen.Fill(' ', 0x07);
+  machine.console.Locate(1, 1);
+  ASSERT_TRUE(Backup("x"));
+  lines = Lines(Screen());
   EXPECT_EQ(lines.at(0), "All Data files with .T extension have been");
   EXPECT_EQ(lines.at(1), "     copied to the \\tbak Directory.");
-  EXPECT_EQ(lines.at(2), "");
-  EXPECT_EQ(lines.at(3), "To backup to Floppy discs use the normal MSDOS copy command.");
-  EXPECT_EQ(lines.at(4), "ie  C:> COPY \\T\\*.T A:   to copy data files to disc.");
-  EXPECT_EQ(lines.at(5), "or  C:> COPY \\T\\*.* A:   to copy all files inc prog to disc.");
-  EXPECT_EQ(lines.at(6), "Press any Key to Continue.");
   EXPECT_FALSE(Backup(""));  // the routine waits for a key after the messages
 }
 

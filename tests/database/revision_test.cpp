@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -167,7 +169,8 @@ TEST_F(RevisionTest, ValuesThatDoNotFitTheirRecordsAreAskedAgain) {
       // N at the question of a coarser unit asks again and leaves the unit as it was.
       {2, "2<Enter>3<Enter>3276.8<Enter>N3276.7<Enter>n", 3276.7f,
        "Price 3276.8 does not fit the prices of share 2, kept in steps of 0.1p."},
-      {2, "2<Enter>3<Enter>-3276.9<Enter>-3276.8<Enter>n", -3276.8f, "Price too big. Try Again."},
+      // A negative price is refused as share addition refuses it (it was stored as -50 for -5).
+      {2, "2<Enter>3<Enter>-5<Enter>-0.01<Enter>45<Enter>n", 45, "Price too big. Try Again."},
       {4, "1<Enter>3<Enter>32768<Enter>-32769<Enter>32767<Enter>n", 32767, nullptr},
       // A period beyond the last or before the first, and a share number beyond the catalogue.
       {2, "129<Enter>2<Enter>11<Enter>-1<Enter>3<Enter>55<Enter>n", 55, "   Week No Wrong. Try Again"},
@@ -253,6 +256,26 @@ TEST_F(RevisionTest, ShareCataloguePrintGoesToThePrinterCondensed) {
   EXPECT_NE(printed.find(" 450  300 \r\n"), std::string::npos);
   // Share 2 has no BETA.T record: zeros.
   EXPECT_NE(printed.find("     0.00       0.00       0.00  "), std::string::npos);
+}
+
+// A stored beta that is not a number prints as 0 (the print showed %NaN and %Inf).
+TEST_F(RevisionTest, BetasThatAreNotNumbersReadAsZero) {
+  MakeSystem(1, 10);
+  {
+    platform::RecordFile betas(t.Dir().Resolve("\\T\\BETA.T"), 12);
+    std::vector<uint8_t> rec(12);
+    platform::PutFloat(rec.data(), std::numeric_limits<float>::quiet_NaN());
+    platform::PutFloat(rec.data() + 4, std::numeric_limits<float>::infinity());
+    platform::PutFloat(rec.data() + 8, -std::numeric_limits<float>::infinity());
+    betas.Write(1, rec);
+  }
+  ASSERT_TRUE(Run(3, "0<Enter>Y"));
+  const std::string& printed = m.machine.printer.Printed();
+  EXPECT_NE(printed.find("     0.00       0.00       0.00  "), std::string::npos) << printed;
+  EXPECT_EQ(printed.find('%'), std::string::npos) << printed;
+  EXPECT_FALSE(Has(Screen(), "NaN"));
+  EXPECT_FALSE(Has(Screen(), "Inf"));
+  EXPECT_EQ(t.SysParam[31], 0.0f);
 }
 
 TEST_F(RevisionTest, MissingBetaFileReadsAsZerosAndIsNotCreated) {

@@ -263,7 +263,7 @@ TEST_F(UnitsTest, PurchaseOfFiftyThousandSharesAndItsValuation) {
   EXPECT_FLOAT_EQ(r.cost, 30000.0f);
   EXPECT_NE(Screen().find("Mean Price of Holding(P)                   60.00"), std::string::npos) << Screen();
 
-  ASSERT_TRUE(Run("{screen}x", [&] { portfolio::PortfolioValuation(t, false); }));
+  ASSERT_TRUE(Run("{screen}x", [&] { portfolio::PortfolioValuation(t, false, portfolio::kPortfolioStyle); }));
   const std::string valuation = Dump(1);
   EXPECT_NE(valuation.find("SHARE 2"), std::string::npos) << valuation;
   EXPECT_NE(valuation.find(" 50000 "), std::string::npos) << valuation;

@@ -66,16 +66,29 @@ const Case kFunctionKeys[] = {
     {"Linux console F4", "\x1b[[D", "F4"},
     {"Linux console F5", "\x1b[[E", "F5"},
     {"CSI P without parameters", "\x1b[P", "F1"},
-    {"Shift+F1 (modifier ignored)", "\x1b[1;2P", "F1"},
-    {"Ctrl+F3", "\x1b[1;5R", "F3"},
-    {"Alt+F4", "\x1b[1;3S", "F4"},
-    {"Shift+F5", "\x1b[15;2~", "F5"},
-    {"Ctrl+F12", "\x1b[24;5~", "F12"},
-    {"SS3 with modifier", "\x1bO2P", "F1"},
-    {"Alt+F1 as Esc Esc O P", "\x1b\x1bOP", "F1"},
-    {"Alt+Shift+F5", "\x1b\x1b[15;2~", "F5"},
+    {"F1 with modifier number 1 (none)", "\x1b[1;1P", "F1"},
 };
 INSTANTIATE_TEST_SUITE_P(FunctionKeys, KeyDecoderTable, ::testing::ValuesIn(kFunctionKeys));
+
+// Shift, Ctrl or Alt with a function key is not that key (Shift+F1 used to quit at once): the event is
+// dropped, and what follows is read as usual.
+const Case kModifiedFunctionKeys[] = {
+    {"Shift+F1", "\x1b[1;2Pa", "a"},
+    {"Ctrl+F3", "\x1b[1;5R", ""},
+    {"Alt+F4", "\x1b[1;3S", ""},
+    {"Shift+F5", "\x1b[15;2~", ""},
+    {"Ctrl+F12", "\x1b[24;5~", ""},
+    {"SS3 with modifier", "\x1bO2P", ""},
+    {"SS3 with 1;2", "\x1bO1;2Q", ""},
+    {"Alt+F1 as Esc Esc O P", "\x1b\x1bOP", ""},
+    {"Alt+Shift+F5", "\x1b\x1b[15;2~", ""},
+    {"rxvt Ctrl+F1", "\x1b[11^", ""},
+    {"rxvt Shift+F2", "\x1b[12$", ""},
+    {"rxvt Ctrl+Shift+F5", "\x1b[15@", ""},
+    {"a modified cursor key stays the key", "\x1b[1;2A", "Up"},
+    {"Alt+digit stays the alias", "\x1b" "5", "F5"},
+};
+INSTANTIATE_TEST_SUITE_P(ModifiedFunctionKeys, KeyDecoderTable, ::testing::ValuesIn(kModifiedFunctionKeys));
 
 const Case kAltDigits[] = {
     {"Alt+1", "\x1b" "1", "F1"}, {"Alt+2", "\x1b" "2", "F2"}, {"Alt+3", "\x1b" "3", "F3"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "portfolio/portfolio.h"
 #include "portfolio/portfolio_files.h"
 #include "portfolio/portfolio_test_system.h"
 
@@ -29,7 +30,7 @@ bool HasLine(const std::string& printed, std::initializer_list<std::pair<int, st
 
 class ValuationTest : public PortfolioSystem {
  protected:
-  bool Value(bool printed) { return Run("x", [&] { PortfolioValuation(t, printed); }); }
+  bool Value(bool printed) { return Run("x", [&] { PortfolioValuation(t, printed, kPortfolioStyle); }); }
 
   // Share 2: 100 held at £40, stored 505 now, 490 a period ago, 400 a year ago; share 3: -50 held
   // at no cost, 100p throughout.

@@ -1,15 +1,19 @@
 // Whole sessions through the start-up, the first run, the main menu, Esc and the end of the program.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/data_dir.h"
+#include "platform/number_format.h"
 #include "shell/params.h"
 #include "shell/session.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace tlx::shell {
 namespace {
@@ -256,6 +260,125 @@ TEST_F(StartUpTest, ParamLinesThatAreNotNumbersReadAsTheNumberReadingGives) {
   std::vector<float> after = ReadParamFile(dir.Path());
   EXPECT_EQ(after[3], 0.0f);
   EXPECT_EQ(after[4], 12.0f);
+}
+
+
+// A PARAM.T of a installed system with the given slots changed (values as text).
+void WriteParamsWith(const std::filesystem::path& dir, const std::vector<std::pair<int, std::string>>& changes) {
+  std::vector<std::string> lines(61, "0");
+  const NewSystemOptions o{};
+  auto slots = NewSystemParams(o);
+  for (int i = 1; i <= 60; ++i) lines[static_cast<size_t>(i)] = platform::NumberTextBare(slots[static_cast<size_t>(i)]);
+  lines[17] = "1";
+  for (const auto& [slot, text] : changes) lines[static_cast<size_t>(slot)] = text;
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += lines[static_cast<size_t>(i)] + "\r\n";
+  std::ofstream(dir / "PARAM.T", std::ios::binary | std::ios::trunc) << text;
+}
+
+// The screen as one text, each row padded to 80 columns, so that messages wrapped at the end of a row
+// read as they were printed.
+std::string Flat(const std::string& screen) {
+  std::string out;
+  for (std::string line : Lines(screen)) {
+    line.resize(80, ' ');
+    out += line;
+  }
+  return out;
+}
+
+std::string FileText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The number of shares and the current period size arrays, loops and record numbers: outside their
+// ranges they stop the program at once, naming the file, the slot and the value, and nothing is
+// written (slot 1 = 200 used to write past the per-share arrays and grow DB.T).
+TEST_F(StartUpTest, ShareCountOrPeriodOutOfRangeIsFatalAndNothingIsWritten) {
+  const struct {
+    int slot;
+    const char* value;
+    const char* shown;
+  } cases[] = {
+      {1, "200", "slot 1 (number of shares) is 200"}, {1, "-5", "slot 1 (number of shares) is -5"},
+      {1, "1E+38", "slot 1 (number of shares) is 1E+38"}, {1, "2.5", "slot 1 (number of shares) is 2.5"},
+      {1, "129", "is 129; it must be a whole number 0..128"}, {2, "521", "slot 2 (current period) is 521"},
+      {2, "-1", "slot 2 (current period) is -1"}, {2, "1E+38", "slot 2 (current period) is 1E+38"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("slot ") + std::to_string(c.slot) + " = " + c.value);
+    std::filesystem::remove_all(dir.Path());
+    std::filesystem::create_directory(dir.Path());
+    WriteParamsWith(dir.Path(), {{c.slot, c.value}});
+    const std::string before = FileText(dir.Path() / "PARAM.T");
+    SessionResult r = Run("x<F2><F5>Y<F1>");
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.finalScreen.find("Fatal Error"), std::string::npos);
+    EXPECT_NE(r.finalScreen.find("Error no =     9 "), std::string::npos) << r.finalScreen;
+    EXPECT_NE(r.finalScreen.find("PARAM.T"), std::string::npos);
+    EXPECT_NE(Flat(r.finalScreen).find(c.shown), std::string::npos) << r.finalScreen;
+    EXPECT_EQ(FileText(dir.Path() / "PARAM.T"), before);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) files += e.path().filename() != "PARAM.T";
+    EXPECT_EQ(files, 0u);
+  }
+  // The ends of the ranges are accepted.
+  WriteParamsWith(dir.Path(), {{1, "128"}, {2, "520"}});
+  EXPECT_EQ(Run("x<F1>").exitStatus, 0);
+  WriteParamsWith(dir.Path(), {{1, "0"}, {2, "0"}});
+  EXPECT_EQ(Run("x<F1>").exitStatus, 0);
+}
+
+TEST_F(StartUpTest, GraphScreenModeThatIsNotAGraphicsModeReadsAsTwo) {
+  for (const char* mode : {"1E+38", "-3", "7", "8.5", "0"}) {
+    WriteParamsWith(dir.Path(), {{18, mode}});
+    SessionResult r = Run("x<F1>");
+    EXPECT_EQ(r.exitStatus, 0) << mode;
+    EXPECT_EQ(ReadParamFile(dir.Path())[18], 2.0f) << mode;
+  }
+  WriteParamsWith(dir.Path(), {{18, "8"}});
+  Run("x<F1>");
+  EXPECT_EQ(ReadParamFile(dir.Path())[18], 8.0f);
+}
+
+// A read-only PARAM.T is not replaced by the next save (it used to be, by the rename, with a 0644
+// file); a writable one keeps its mode bits when it is rewritten.
+TEST_F(StartUpTest, ReadOnlyParamFileIsRespectedAndModeBitsAreKept) {
+  const auto param = dir.Path() / "PARAM.T";
+  WriteParamsWith(dir.Path(), {});
+  ::chmod(param.c_str(), 0444);
+  const std::string before = FileText(param);
+  SessionResult r = Run("x<F1>");
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.finalScreen.find("Fatal Error"), std::string::npos);
+  EXPECT_NE(Flat(r.finalScreen).find("PARAM.T is read-only and was not replaced"), std::string::npos)
+      << r.finalScreen;
+  EXPECT_NE(r.finalScreen.find("Error no =     70 "), std::string::npos) << r.finalScreen;
+  struct stat st {};
+  ASSERT_EQ(::stat(param.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(FileText(param), before);
+
+  ::chmod(param.c_str(), 0640);
+  WriteParamsWith(dir.Path(), {{30, "5"}});
+  EXPECT_EQ(Run("x<F1>").exitStatus, 0);
+  ASSERT_EQ(::stat(param.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadParamFile(dir.Path())[30], 0.0f);  // it was rewritten
+}
+
+// A PARAM.T that is there but cannot be read says so, rather than "not found".
+TEST_F(StartUpTest, UnreadableParamFileIsReportedAsPermissionDenied) {
+  WriteParamsWith(dir.Path(), {});
+  ::chmod((dir.Path() / "PARAM.T").c_str(), 0);
+  const std::string screen = testing::RunUnprivileged([&] { return Run("x<F1>").finalScreen; });
+  EXPECT_NE(screen.find("Fatal Error"), std::string::npos) << screen;
+  EXPECT_NE(Flat(screen).find("PARAM.T: Permission denied"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Error no =     70 "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("not found"), std::string::npos) << screen;
 }
 
 }  // namespace

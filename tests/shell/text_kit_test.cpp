@@ -14,23 +14,20 @@ using testing::HeadlessMachine;
 TEST(PutTextTest, WritesCellsWithTheAttributeAndLeavesTheCursor) {
   HeadlessMachine hm;
   hm.t.Out().Locate(5, 7);
-  PutText(hm.t, 3, 78, "abcd", 31, 0);  // passes column 79 and goes on in the next row
+  PutText(hm.t, 3, 78, "abcd", {31, 0});  // passes column 79 and goes on in the next row
   EXPECT_EQ(hm.machine.screen.At(3, 78).ch, 'a');
   EXPECT_EQ(hm.machine.screen.At(3, 78).attr, 31);
   EXPECT_EQ(hm.machine.screen.At(4, 0).ch, 'c');
   EXPECT_EQ(hm.machine.screen.At(4, 1).ch, 'd');
   EXPECT_EQ(hm.machine.screen.CursorRow(), 4);  // 0-based row of 1-based row 5
   EXPECT_EQ(hm.machine.screen.CursorCol(), 6);
-  EXPECT_TRUE(hm.t.ScreenText.empty());
-  PutText(hm.t, 0, 0, "x", 14, 1);
+  PutText(hm.t, 0, 0, "x", {14, 1});
   EXPECT_EQ(hm.machine.screen.At(0, 0).attr, 0x1E);
 }
 
 TEST(BoxTest, DoubleAndSingleBoxGeometry) {
   HeadlessMachine hm;
-  hm.t.TextFore = 14;
-  hm.t.TextBack = 1;
-  DrawDoubleBox(hm.t, 2, 5, 22, 58);
+  DrawDoubleBox(hm.t, 2, 5, 22, 58, {14, 1});
   auto& s = hm.machine.screen;
   int horizontal = 0;
   for (int c = 0; c < 80; ++c) horizontal += s.At(2, c).ch == 205;
@@ -46,7 +43,8 @@ TEST(BoxTest, DoubleAndSingleBoxGeometry) {
     EXPECT_EQ(s.At(r, 40).ch, ' ');  // the inside is not cleared (and was blank)
   }
   EXPECT_EQ(s.At(3, 22).attr, 0x1E);
-  DrawSingleBox(hm.t, 10, 12, 0, 3);
+  DrawSingleBox(hm.t, 10, 12, 0, 3, {15, 2});
+  EXPECT_EQ(s.At(11, 0).attr, 0x2F);
   EXPECT_EQ(s.At(10, 0).ch, 218);
   EXPECT_EQ(s.At(10, 3).ch, 191);
   EXPECT_EQ(s.At(12, 0).ch, 192);
@@ -57,13 +55,13 @@ TEST(BoxTest, DoubleAndSingleBoxGeometry) {
 
 TEST(PrinterPromptTest, DrawsTheReminderOnlyOncePerRun) {
   HeadlessMachine hm;
-  PrinterPrompt(hm.t);
+  PrinterPrompt(hm.t, {14, 1});
   EXPECT_EQ(hm.t.SysParam[39], 1.0f);
   // The reminder was shown (the front end saw it) and the screen is clear again.
   EXPECT_EQ(hm.Row(5).substr(21, 33), std::string(33, ' '));
   uint64_t shows = hm.frontEnd.ShowCount();
-  PutText(hm.t, 6, 21, "Make sure");
-  PrinterPrompt(hm.t);
+  PutText(hm.t, 6, 21, "Make sure", {14, 1});
+  PrinterPrompt(hm.t, {14, 1});
   EXPECT_EQ(hm.frontEnd.ShowCount(), shows);  // no reminder drawn the second time
   EXPECT_EQ(hm.Row(6).substr(21, 9), std::string(9, ' '));
 }

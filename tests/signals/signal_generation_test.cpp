@@ -143,7 +143,9 @@ TEST_F(SignalSessionTest, SystemsWithoutPassesWriteNothing) {
 }
 
 TEST_F(SignalSessionTest, EscBetweenSharesLeavesTheFinishedSharesFiled) {
-  Make(Sys(5, 90));
+  // The shares after the first are computed ahead on other threads, but nothing of them is filed
+  // and the file of their block is not even created.
+  Make(Sys(20, 90));
   shell::SessionResult r = Run(Through("<F9>", "1") + "Y{poll}<Esc>{screen menu}<F1>");
   EXPECT_EQ(r.exitStatus, 0);
   ASSERT_EQ(r.dumps.size(), 1u);
@@ -151,6 +153,7 @@ TEST_F(SignalSessionTest, EscBetweenSharesLeavesTheFinishedSharesFiled) {
   const auto files = SignalFiles(dir.Path());
   ASSERT_EQ(files.count(1), 1u);
   EXPECT_EQ(files.at(1).size(), 90u * 22) << "share 1 only";
+  EXPECT_EQ(files.count(2), 0u);
   EXPECT_NE(FieldOf(files.at(1), 1, 90, 9), 0);
 }
 
@@ -312,10 +315,11 @@ TEST_F(SignalRoutineTest, ShareRecordsReadAsReadShareRecordReadsThem) {
   std::fill(nam.begin() + 6 * 32, nam.begin() + 7 * 32, '\0');
   testing::WriteBytes(m->dir.Path() / "NAM.T", nam);
   tlx::testing::HeadlessMachine other;
-  ShareRecordReader reader(m->t.Dir());
+  const std::vector<database::ShareRecord> records = database::ReadShareRecordsAt(m->t.Dir(), 1, 24);
+  ASSERT_EQ(records.size(), 24u);
   for (int s = 1; s <= 24; ++s) {
     m->t.ShareNo = s;
-    reader.Read(m->t);
+    database::ApplyShareRecord(m->t, records[static_cast<size_t>(s - 1)]);
     other.t.ShareNo = s;
     other.t.m.dir = m->t.Dir();
     database::ReadShareRecord(other.t);
@@ -347,6 +351,7 @@ struct ReferenceCase {
   int shares, periods, choice;
   float first;
   std::vector<std::pair<int, float>> params;
+  int threads = 5;
 };
 
 void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.what; }
@@ -365,7 +370,8 @@ TEST_P(ReferenceRunTest, SameFilesAndScreenAsThePlainRun) {
     PrefillSignals(machine->dir.Path(), c.shares, c.periods / 2);
     shell::LoadParams(machine->t);
   }
-  GenerateSignals(fast.t, c.choice, c.first, 1, c.shares);
+  // One thread, and more threads than this machine may have.
+  GenerateSignals(fast.t, c.choice, c.first, 1, c.shares, c.threads);
   testing::ReferenceGenerateSignals(plain.t, c.choice, c.first, 1, c.shares);
   const auto got = SignalFiles(fast.dir.Path()), want = SignalFiles(plain.dir.Path());
   ASSERT_EQ(got.size(), want.size());
@@ -385,6 +391,8 @@ INSTANTIATE_TEST_SUITE_P(
     Systems, ReferenceRunTest,
     ::testing::Values(
         ReferenceCase{"all indices, defaults", 18, 300, 6, 27, {}},
+        ReferenceCase{"all indices, defaults, one thread", 18, 300, 6, 27, {}, 1},
+        ReferenceCase{"all indices, two blocks and a half", 40, 200, 6, 1, {}, 3},
         ReferenceCase{"all indices, a full history", 3, 520, 6, 1, {}},
         ReferenceCase{"all indices from a late period", 17, 200, 6, 150, {}},
         ReferenceCase{"short windows: the channel from before period 25", 17, 120, 6, 1,

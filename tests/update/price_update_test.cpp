@@ -221,6 +221,8 @@ TEST_F(PriceUpdateTest, PriceChecksAgainstTheLastPrice) {
       {"3300<Enter>{screen}x210<Enter>", 210.0f, "Price 3300 does not fit the prices of share 2, kept in steps of 0.1p."},
       // One no unit holds.
       {"400000<Enter>{screen}x210<Enter>", 210.0f, "Price too big. Try Again."},
+      // The entry takes digits and a point only: "-5" is the price 5, never a negative one.
+      {"-5<Enter>{screen}x210<Enter>", 210.0f, "The price has fallen by more than 30 % this Week."},
       {"<Enter>", 200.0f, nullptr},
       {"1.2.3<Enter>{screen}Y", 1.2f, "fallen"},
   };
