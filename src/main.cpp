@@ -12,6 +12,7 @@
 
 #include "frontend/terminal_front_end.h"
 #include "platform/clock.h"
+#include "platform/vga_font.h"
 #include "shell/params.h"
 #include "shell/session.h"
 
@@ -159,6 +160,10 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return Fail("no data directory " + dir.string());
+  // The fonts of text over graphics are read at start-up; without them the program runs on.
+  if (const std::string& problem = tlx::platform::VgaFonts::System().Problem(); !problem.empty()) {
+    std::cerr << problem << "\n";
+  }
   fs::path spool = printer.value_or(tlx::shell::DefaultPrinterSpool(dir));
 
   if (script) {

@@ -156,7 +156,7 @@ void ShowShareNames(shell::Tlx& t, shell::TextStyle style) {
   const int n = t.ListCount;
   const int rows = static_cast<int>(platform::RoundHalfEven(static_cast<float>(n) / 4.0f + 1.0f));
   const int width = n > 78 ? 11 : 15;
-  const bool sectors = t.ListMode == 4;
+  const bool sectors = t.ListMode == shell::ListMode::kSectors;
   int row = 2;
   int col = 1;
 
@@ -185,14 +185,14 @@ void ShowShareNames(shell::Tlx& t, shell::TextStyle style) {
       t.ShareNo = i;
       ReadShareRecord(t);
       if (t.ShareName.empty() || static_cast<uint8_t>(t.ShareName[0]) < 65) continue;
-      if (IsSuppressed(t, i) && t.ListMode != 3) continue;
+      if (IsSuppressed(t, i) && t.ListMode != shell::ListMode::kSharesWithSuppressed) continue;
       listEntry(i, t.ShareName);
     }
   }
   t.Out().Locate(std::min(rows + 5, 22) + 1, 1);
 }
 
-void ShowShareList(shell::Tlx& t, std::string_view title, int listMode, shell::TextStyle style) {
+void ShowShareList(shell::Tlx& t, std::string_view title, shell::ListMode listMode, shell::TextStyle style) {
   auto& out = t.Out();
   out.Cls();
   out.Locate(1, 20);

@@ -17,6 +17,7 @@ class DataDir;
 
 namespace tlx::shell {
 struct Tlx;
+enum class ListMode : int;
 }
 
 namespace tlx::database {
@@ -86,16 +87,16 @@ bool IsSuppressed(const shell::Tlx& t, int share);
 // Lists entries 1..ListCount with PutText in `style`, in columns from row 2,
 // column 1: R = ListCount / 4 + 1 rounded (halves to even) rows per column but at most 20 (rows
 // 2..21), columns W + 4 apart (W = 15, or 11 when ListCount > 78), back to column 1 past column 70.
-// ListMode 4 lists sectors: SNAM.T is opened here and closed afterwards; sectors whose major sector
-// number is 0 or less are left out. Any other ListMode lists shares: for each entry ShareNo := i and
-// ReadShareRecord (so the per-share arrays of every listed share are refreshed); a name starting
+// ListMode::kSectors lists sectors: SNAM.T is opened here and closed afterwards; sectors whose major
+// sector number is 0 or less are left out. The other modes list shares: for each entry ShareNo := i
+// and ReadShareRecord (so the per-share arrays of every listed share are refreshed); a name starting
 // with a character below "A" (a blank, a digit) is a record not in use and is left out, and so is a
-// suppressed share unless ListMode is 3. Afterwards the cursor is at column 1 of the row below the
-// list (1-based row min(R + 5, 22) + 1); ShareNo then has no meaningful value.
+// suppressed share unless ListMode is kSharesWithSuppressed. Afterwards the cursor is at column 1 of
+// the row below the list (1-based row min(R + 5, 22) + 1); ShareNo then has no meaningful value.
 void ShowShareNames(shell::Tlx& t, shell::TextStyle style);
 
 // A routine's share list on a screen of its own: clears the screen, writes `title` at row 1, column
 // 20 (1-based) and lists shares 1..slot 1 with ShowShareNames in `listMode`.
-void ShowShareList(shell::Tlx& t, std::string_view title, int listMode, shell::TextStyle style);
+void ShowShareList(shell::Tlx& t, std::string_view title, shell::ListMode listMode, shell::TextStyle style);
 
 }  // namespace tlx::database

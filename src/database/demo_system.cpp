@@ -357,11 +357,11 @@ void WriteDemoSystem(const fs::path& dir, const DemoOptions& o) {
   platform::Machine machine(fe, clock, dir, std::nullopt);
   shell::Tlx t(machine);
   t.SysParam = shell::NewSystemParams({o.daily});
-  t.SysParam[1] = static_cast<float>(o.shares);
-  t.SysParam[2] = static_cast<float>(o.periods);
-  t.SysParam[17] = 1;
-  t.SysParam[18] = 9;
-  t.SysParam[20] = o.daily ? 1.0f : 0.0f;
+  t.ShareCount() = static_cast<float>(o.shares);
+  t.CurrentPeriod() = static_cast<float>(o.periods);
+  t.Installed() = 1;
+  t.GraphMode() = 9;
+  t.Param(shell::kSlotDailyMode) = o.daily ? 1.0f : 0.0f;
   shell::SaveParams(t);
 }
 

@@ -212,20 +212,20 @@ void ImportAdditionalData(shell::Tlx& t) {
   auto& out = t.Out();
   auto& keys = t.Keys();
 
-  // Steps 1, 2.
+  // The source drive, and the disk put in it.
   out.NewLine();
   out.NewLine();
   std::string answer = platform::InputText(out, keys, "What is source drive to read data from ? ", false);
   out.Line("Ensure that floppy disc with extra share data is in drive. Press any key to continue");
   keys.WaitAny();
 
-  // Step 3: the whole disk is read before the system is touched.
+  // The whole disk is read and checked before the system is touched.
   fs::path diskDir = DataDiskDirectory(t.Dir(), answer);
   const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
   DataDisk disk = ReadDataDisk(diskDir, drive);
   const float diskShares = static_cast<float>(platform::RoundHalfEven(DiskShareCount(disk, diskDir)));
 
-  const float before = t.SysParam[1];
+  const float before = t.ShareCount();
   if (diskShares < 1.0f) {
     out.Text("Data disk shows ").Num(diskShares).Line("shares; it holds no share data.");
     out.Line("Nothing has been imported.");
@@ -252,13 +252,13 @@ void ImportAdditionalData(shell::Tlx& t) {
     }
   }
 
-  // Step 4.
-  t.SysParam[1] = before + static_cast<float>(extra);
+  // The new share count.
+  t.ShareCount() = before + static_cast<float>(extra);
   out.Text("Database increasing by ").Num(static_cast<float>(extra)).Text(" from ").Num(before);
-  out.Text(" to ").Num(t.SysParam[1]).NewLine();
+  out.Text(" to ").Num(t.ShareCount()).NewLine();
 
-  // Step 5. The records are copied as they stand, so each imported share keeps the units it has on
-  // the disk.
+  // The extra shares' catalogue records, copied as they stand, so each imported share keeps the
+  // units it has on the disk.
   {
     const UnitTable diskUnits = UnitTable::Load(platform::DataDir(diskDir));
     UnitTable units = UnitTable::Load(t.Dir());
@@ -281,7 +281,7 @@ void ImportAdditionalData(shell::Tlx& t) {
     }
   }
 
-  // Steps 6, 7.
+  // The extra shares' prices, period by period.
   out.Line("Wait whilst data is extracted for prices");
   {
     PriceFile prices(t.Dir());
@@ -300,7 +300,7 @@ void ImportAdditionalData(shell::Tlx& t) {
     }
   }
 
-  // Step 8.
+  // The end of the import.
   out.Cls();
   out.Locate(10, 4);
   out.Line("Additional Data Import Routine Complete");

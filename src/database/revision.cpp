@@ -166,7 +166,7 @@ void PriceRevision(shell::Tlx& t, bool sectors) {
     ShowSectorList(t);
   } else {
     t.ListCount = t.Shares();
-    t.ListMode = t.RevisionChoice;
+    t.ListMode = shell::ListMode::kShares;
     ShowShareNames(t, kMenuStyle);
   }
 
@@ -249,16 +249,16 @@ void ShareCataloguePrint(shell::Tlx& t) {
     // A stored beta that is not a finite number reads as 0, as the other readers take such values.
     for (size_t i = 0; i < 3; ++i) {
       const float beta = platform::GetFloat(buf.data() + 4 * i);
-      t.SysParam[31 + i] = std::isfinite(beta) ? beta : 0.0f;
+      t.Beta(i) = std::isfinite(beta) ? beta : 0.0f;
     }
     t.ShareNo = n;
     ReadShareRecord(t);
     auto s = static_cast<size_t>(n);
     out.Num(static_cast<float>(n)).Text(t.ShareName).Tab(25).Num(t.ShareSectorNo[s]).Num(t.ShareIndexCode[s]);
-    out.Num(t.SysParam[31]).Tab(48).Num(t.SysParam[32]).Tab(60).Num(t.SysParam[33]).NewLine();
+    out.Num(t.Beta(0)).Tab(48).Num(t.Beta(1)).Tab(60).Num(t.Beta(2)).NewLine();
     if (print) {
       lpt.Num(static_cast<float>(n)).Text(t.ShareName).Tab(30).Num(t.ShareSectorNo[s]).Num(t.ShareIndexCode[s]);
-      lpt.Tab(50).Using("    ##.##  ", {t.SysParam[31], t.SysParam[32], t.SysParam[33]});
+      lpt.Tab(50).Using("    ##.##  ", {t.Beta(0), t.Beta(1), t.Beta(2)});
       lpt.Tab(90).Num(t.HoldingCost[s]).Num(t.SharesHeld[s]).NewLine();
     }
   }
@@ -270,7 +270,7 @@ void DetailsRevision(shell::Tlx& t) {
   auto& out = t.Out();
   auto& keys = t.Keys();
   for (;;) {
-    ShowShareList(t, "Share Names - Details Revision Routine", 3, kMenuStyle);
+    ShowShareList(t, "Share Names - Details Revision Routine", shell::ListMode::kSharesWithSuppressed, kMenuStyle);
 
     int n = 0;
     for (;;) {

@@ -56,7 +56,7 @@ float AskInRange(shell::Tlx& t, std::string_view prompt, float lo, float hi, std
   }
 }
 
-// Steps 2..5: the block size K, asked until the block fits.
+// The block size K, asked until the block fits.
 int AskBlockSize(shell::Tlx& t) {
   auto& out = t.Out();
   for (;;) {
@@ -64,9 +64,9 @@ int AskBlockSize(shell::Tlx& t) {
     out.Locate(4, 30);
     out.Line("Share Addition Routine");
     out.Locate(6, 20);
-    out.Text("Current No of Shares on System = ").Num(t.SysParam[1]).NewLine();
+    out.Text("Current No of Shares on System = ").Num(t.ShareCount()).NewLine();
     out.Locate(8, 20);
-    out.Text("Maximum Allowable = ").Num(t.SysParam[16]).NewLine();
+    out.Text("Maximum Allowable = ").Num(t.ShareCapacity()).NewLine();
     out.Locate(10, 10);
     float k = platform::InputNumber(out, t.Keys(), "How many new shares to be input in this block ? ", false);
     int blockSize = platform::WholeNumber(k);
@@ -78,7 +78,7 @@ int AskBlockSize(shell::Tlx& t) {
   }
 }
 
-// Step 8: one new share's details and its price for every existing period.
+// One new share's details and its price for every existing period.
 void AddOneShare(shell::Tlx& t, PriceFile& prices, int n, int periods) {
   auto& out = t.Out();
   auto& keys = t.Keys();
@@ -116,7 +116,7 @@ void AddOneShare(shell::Tlx& t, PriceFile& prices, int n, int periods) {
   WriteShareRecord(t, n, name);
 }
 
-// Step 10: the back history of shares first..last.
+// The back history of shares first..last.
 void EnterBackHistory(shell::Tlx& t, PriceFile& prices, PeriodCalendar& calendar, int first, int last,
                       int periods) {
   auto& out = t.Out();
@@ -165,7 +165,7 @@ void AddNewShares(shell::Tlx& t) {
   auto& out = t.Out();
   auto& keys = t.Keys();
   for (;;) {
-    // Step 1.
+    // The parameters as filed and an empty price series; the calendar and price files open.
     out.Color(14, 1);
     shell::LoadParams(t);
     const int periods = t.Period();
@@ -173,38 +173,38 @@ void AddNewShares(shell::Tlx& t) {
     PeriodCalendar calendar(t.Dir());
     PriceFile prices(t.Dir());
 
-    // Steps 2..5.
+    // How many shares the block adds (none: back to the menu).
     int blockSize = AskBlockSize(t);
     if (blockSize <= 0) {
       shell::SaveParams(t);
       return;
     }
 
-    // Step 6: the new numbers are reserved before any details are asked.
+    // The new numbers are reserved before any details are asked.
     const int first = t.Shares() + 1;
     const int last = t.Shares() + blockSize;
-    t.SysParam[1] = static_cast<float>(last);
+    t.ShareCount() = static_cast<float>(last);
     shell::SaveParams(t);
 
-    // Step 7.
+    // The routine's heading.
     out.NewLine();
     out.Tab(30).Line("Share Addition Routine");
     out.NewLine();
 
-    // Step 8.
+    // Each new share's details and prices.
     for (int n = first; n <= last; ++n) AddOneShare(t, prices, n, periods);
 
-    // Steps 9, 10.
+    // The back history, when the user has one to type.
     out.NewLine();
     out.Line("   Is the Share's Back History to be Input ? Y for Yes N for No.");
     if (platform::IsKey(platform::WaitChar(keys), 'Y')) EnterBackHistory(t, prices, calendar, first, last, periods);
 
-    // Step 11.
+    // Another block, or the end.
     out.NewLine();
     out.Line("   Any other Blocks of Shares to be Added ? Y for Yes N for No");
     if (platform::IsKey(platform::WaitChar(keys), 'Y')) continue;
 
-    // Step 12.
+    // The end of the additions.
     out.Tab(10).Line("Additions Complete.   Return to Main Menu.");
     shell::SaveParams(t);
     return;

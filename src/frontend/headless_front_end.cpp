@@ -116,8 +116,8 @@ size_t HeadlessFrontEnd::KeysLeft() const {
   return n;
 }
 
-void HeadlessFrontEnd::Show(const platform::TextScreen& text, const platform::GraphicsScreen&, bool) {
-  last_ = &text;
+void HeadlessFrontEnd::Show(const platform::Frame& frame, bool) {
+  last_ = &frame.Text();
   ++shows_;
 }
 

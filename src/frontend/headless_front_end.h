@@ -49,7 +49,7 @@ class HeadlessFrontEnd : public platform::FrontEnd {
   // The printer whose state {printer ...} sets.
   void AttachPrinter(platform::Printer* printer) { printer_ = printer; }
 
-  void Show(const platform::TextScreen& text, const platform::GraphicsScreen& graphics, bool now) override;
+  void Show(const platform::Frame& frame, bool now) override;
   // Throws platform::InputExhausted when a waiting read finds the script at its end.
   std::optional<platform::KeyEvent> ReadKey(int timeoutMs) override;
   bool SupportsGraphicsMode(int mode) const override { return modes_.count(mode) != 0; }

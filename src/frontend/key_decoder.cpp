@@ -113,6 +113,36 @@ std::optional<KeyEvent> CsiKey(std::string_view params, uint8_t final) {
   }
 }
 
+// The terminal's answers among the control sequences; nothing for a key.
+std::optional<TerminalReply> CsiReply(std::string_view params, std::string_view intermediates, uint8_t final,
+                                      bool expectCursorReport) {
+  const char marker = !params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '=') ? params[0] : 0;
+  TerminalReply r;
+  r.marker = marker;
+  r.final = static_cast<char>(final);
+  r.body = std::string(params);
+  r.params = Parameters(marker != 0 ? params.substr(1) : params);
+  if (marker != 0 && final == 'c' && intermediates.empty()) {
+    r.kind = TerminalReply::Kind::kDeviceAttributes;
+    return r;
+  }
+  if (marker != 0) {
+    r.kind = TerminalReply::Kind::kControl;
+    return r;
+  }
+  if (final == 't' && intermediates.empty() && r.params.size() == 3) {
+    r.kind = TerminalReply::Kind::kWindowReport;
+    return r;
+  }
+  // "Esc [ 1 ; m R" is also F3 with modifier m: a report only while one is awaited.
+  if (final == 'R' && intermediates.empty() && r.params.size() == 2 && r.params[0] >= 1 && r.params[1] >= 1 &&
+      (r.params[0] != 1 || expectCursorReport)) {
+    r.kind = TerminalReply::Kind::kCursorPosition;
+    return r;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void KeyDecoder::AddSequence(std::string bytes, KeyEvent key) {
@@ -124,6 +154,24 @@ void KeyDecoder::AddSequence(std::string bytes, KeyEvent key) {
     }
   }
   sequences_.emplace_back(std::move(bytes), key);
+}
+
+std::optional<TerminalReply> KeyDecoder::NextReply() {
+  if (replies_.empty()) return std::nullopt;
+  TerminalReply r = std::move(replies_.front());
+  replies_.pop_front();
+  return r;
+}
+
+namespace {
+// Esc followed by one of these starts a string: DCS, OSC, APC, PM, SOS.
+bool IsStringIntroducer(uint8_t b) { return b == 'P' || b == ']' || b == '_' || b == '^' || b == 'X'; }
+}  // namespace
+
+int64_t KeyDecoder::DelayMs() const {
+  // A string that has begun arriving is a reply: it may take longer than a key's sequence.
+  if (escape_.size() > 2 && IsStringIntroducer(Byte(escape_, 1))) return kStringDelayMs;
+  return kEscDelayMs;
 }
 
 std::optional<KeyEvent> KeyDecoder::Next() {
@@ -139,7 +187,7 @@ void KeyDecoder::Feed(std::string_view bytes, int64_t nowMs) {
 
 void KeyDecoder::Feed(uint8_t byte, int64_t nowMs) {
   // A byte that comes after the delay does not belong to the waiting sequence.
-  if (!escape_.empty() && nowMs - lastByteMs_ >= kEscDelayMs) Timeout(nowMs);
+  if (!escape_.empty() && nowMs - lastByteMs_ >= DelayMs()) Timeout(nowMs);
   if (!escape_.empty()) {
     escape_ += static_cast<char>(byte);
     lastByteMs_ = nowMs;
@@ -214,13 +262,14 @@ void KeyDecoder::ProcessEscape(int64_t nowMs) {
   else p = ParseEscape(escape_);
   if (!p.complete) return;
   if (p.key) Emit(*p.key);
+  if (p.reply) replies_.push_back(std::move(*p.reply));
   std::string rest = escape_.substr(p.length);
   escape_.clear();
   for (char c : rest) Feed(static_cast<uint8_t>(c), nowMs);
 }
 
 void KeyDecoder::Timeout(int64_t nowMs) {
-  while (!escape_.empty() && nowMs - lastByteMs_ >= kEscDelayMs) {
+  while (!escape_.empty() && nowMs - lastByteMs_ >= DelayMs()) {
     std::string buf = std::move(escape_);
     escape_.clear();
     const std::pair<std::string, KeyEvent>* match = nullptr;
@@ -242,11 +291,11 @@ void KeyDecoder::Timeout(int64_t nowMs) {
 
 int64_t KeyDecoder::MsUntilTimeout(int64_t nowMs) const {
   if (escape_.empty()) return -1;
-  int64_t left = lastByteMs_ + kEscDelayMs - nowMs;
+  int64_t left = lastByteMs_ + DelayMs() - nowMs;
   return left < 0 ? 0 : left;
 }
 
-KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view buf) {
+KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view buf) const {
   if (buf.size() < 2) return {};
   uint8_t b = Byte(buf, 1);
   if (b == kEscByte) {
@@ -262,6 +311,7 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view buf) {
   }
   if (b == '[') return ParseCsi(buf);
   if (b == 'O') return ParseSs3(buf);
+  if (IsStringIntroducer(b)) return ParseString(buf);
   if (b >= '1' && b <= '9') return {true, 2, KeyEvent::Function(b - '0')};
   if (b == '0') return {true, 2, KeyEvent::Function(10)};
   if (b == '-') return {true, 2, KeyEvent::Function(11)};
@@ -279,7 +329,27 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view buf) {
   return {true, 2, std::nullopt};  // Alt with some other key
 }
 
-KeyDecoder::Parse KeyDecoder::ParseCsi(std::string_view buf) {
+KeyDecoder::Parse KeyDecoder::ParseString(std::string_view buf) {
+  // The string runs to ST (Esc \\) or BEL; an Esc followed by anything else ends it unfinished
+  // (dropped), and that Esc starts afresh.
+  for (size_t i = 2; i < buf.size(); ++i) {
+    const uint8_t c = Byte(buf, i);
+    if (c == 0x07 || c == kEscByte) {
+      if (c == kEscByte && i + 1 >= buf.size()) return {};
+      const bool st = c == 0x07 || Byte(buf, i + 1) == '\\';
+      if (!st) return {true, i, std::nullopt, std::nullopt};
+      TerminalReply r;
+      r.kind = TerminalReply::Kind::kString;
+      r.marker = static_cast<char>(Byte(buf, 1));
+      r.body = std::string(buf.substr(2, i - 2));
+      return {true, c == 0x07 ? i + 1 : i + 2, std::nullopt, std::move(r)};
+    }
+  }
+  if (buf.size() >= kMaxString) return {true, buf.size(), std::nullopt, std::nullopt};
+  return {};
+}
+
+KeyDecoder::Parse KeyDecoder::ParseCsi(std::string_view buf) const {
   if (buf.size() < 3) return {};
   if (Byte(buf, 2) == '[') {
     // The Linux console's F1..F5: Esc [ [ A .. Esc [ [ E.
@@ -304,6 +374,10 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(std::string_view buf) {
   }
   uint8_t final = Byte(buf, i);
   if (!rxvtDollar && (final < 0x40 || final > 0x7E)) return {true, i, std::nullopt};  // cut short
+  if (auto reply = CsiReply(params, buf.substr(2 + params.size(), i - 2 - params.size()), final,
+                            expectCursorReport_)) {
+    return {true, i + 1, std::nullopt, std::move(reply)};
+  }
   if (isPrivate || i != 2 + params.size()) return {true, i + 1, std::nullopt};
   return {true, i + 1, CsiKey(params, final)};
 }

@@ -1,7 +1,10 @@
 // Turns the raw bytes a terminal sends for key presses into key events.
 //
 // The decoder is pure: bytes go in with the time they were read (milliseconds on any steady
-// clock), events come out. An Esc that is not followed at once by more bytes is a plain Esc; the
+// clock), events come out. What the terminal sends in answer to a query is taken whole as a reply,
+// never as typed keys: device attributes (Esc [ ? ... c, Esc [ > ... c), window reports
+// (Esc [ 4 ; h ; w t and the like), cursor position reports (Esc [ row ; col R) and every DCS, OSC,
+// APC, PM and SOS string (Esc P / ] / _ / ^ / X ... up to ST or BEL). An Esc that is not followed at once by more bytes is a plain Esc; the
 // decoder cannot know that until the delay has passed, so the reader calls Timeout() when
 // MsUntilTimeout() says so.
 #pragma once
@@ -18,10 +21,29 @@
 
 namespace tlx::frontend {
 
+struct TerminalReply {
+  enum class Kind : uint8_t {
+    kDeviceAttributes,  // Esc [ ? ... c (marker '?'), Esc [ > ... c ('>'), Esc [ = ... c ('=')
+    kWindowReport,      // Esc [ n ; a ; b t
+    kCursorPosition,    // Esc [ row ; col R
+    kControl,           // another private control sequence (Esc [ ? ... $ y, ...)
+    kString,            // Esc P (DCS), Esc ] (OSC), Esc _ (APC), Esc ^ (PM), Esc X (SOS)
+  };
+  Kind kind = Kind::kControl;
+  char marker = 0;          // the private marker of a control sequence; the string's introducer
+  char final = 0;           // the final byte of a control sequence
+  std::vector<int> params;  // numeric parameters (-1 for an empty one)
+  std::string body;         // the parameter bytes of a control sequence; the payload of a string
+};
+
 class KeyDecoder {
  public:
   // How long a lone Esc waits for the rest of an escape sequence.
   static constexpr int64_t kEscDelayMs = 25;
+  // How long a reply string that has begun may pause between bytes.
+  static constexpr int64_t kStringDelayMs = 500;
+  // A reply string longer than this is dropped.
+  static constexpr size_t kMaxString = 65536;
 
   // Adds a sequence the running terminal sends for a key (from its terminfo entry). Such
   // sequences are matched before the built-in ones. Sequences that do not start with Esc are
@@ -40,17 +62,29 @@ class KeyDecoder {
   bool HasEvent() const { return !events_.empty(); }
   std::optional<platform::KeyEvent> Next();
 
+  bool HasReply() const { return !replies_.empty(); }
+  std::optional<TerminalReply> NextReply();
+  // While a cursor position report is awaited, Esc [ 1 ; n R is that report rather than a
+  // modified F3.
+  void ExpectCursorReport(bool on) { expectCursorReport_ = on; }
+
  private:
   // The outcome of reading an escape sequence from the start of a buffer.
   struct Parse {
+    Parse() = default;
+    Parse(bool c, size_t n, std::optional<platform::KeyEvent> k, std::optional<TerminalReply> r = std::nullopt)
+        : complete(c), length(n), key(k), reply(std::move(r)) {}
     bool complete = false;   // false: more bytes are needed
     size_t length = 0;       // bytes that belong to the sequence (when complete)
     std::optional<platform::KeyEvent> key;  // nothing: an unknown sequence, dropped
+    std::optional<TerminalReply> reply;
   };
 
-  static Parse ParseEscape(std::string_view buf);
-  static Parse ParseCsi(std::string_view buf);
+  Parse ParseEscape(std::string_view buf) const;
+  Parse ParseCsi(std::string_view buf) const;
   static Parse ParseSs3(std::string_view buf);
+  static Parse ParseString(std::string_view buf);
+  int64_t DelayMs() const;
 
   void FeedPlain(uint8_t byte);
   void ProcessEscape(int64_t nowMs);
@@ -58,6 +92,8 @@ class KeyDecoder {
 
   std::vector<std::pair<std::string, platform::KeyEvent>> sequences_;
   std::deque<platform::KeyEvent> events_;
+  std::deque<TerminalReply> replies_;
+  bool expectCursorReport_ = false;
   std::string escape_;       // an escape sequence being read (starts with Esc) or empty
   int64_t lastByteMs_ = 0;   // when the last byte of escape_ arrived
   char32_t utf8Code_ = 0;    // a UTF-8 character being read

@@ -366,8 +366,10 @@ void TerminalFrontEnd::Paint() {
   if (haveGrid_) Write(output_.Frame(grid_));
 }
 
-void TerminalFrontEnd::Show(const platform::TextScreen& text, const platform::GraphicsScreen& graphics, bool now) {
+void TerminalFrontEnd::Show(const platform::Frame& frame, bool now) {
   if (!open_) return;
+  const platform::TextScreen& text = frame.Text();
+  const platform::GraphicsScreen& graphics = frame.Graphics();
   TakeSignals();
   if (!dirty_ && text.Version() == textVersion_ && graphics.Version() == graphicsVersion_ &&
       graphics.Mode() == graphicsMode_) {
@@ -379,7 +381,7 @@ void TerminalFrontEnd::Show(const platform::TextScreen& text, const platform::Gr
   graphicsMode_ = graphics.Mode();
   dirty_ = false;
   if (graphics.InGraphics()) {
-    if (!TooSmall()) grid_ = GraphicsGrid(graphics, rows_, cols_);
+    if (!TooSmall()) grid_ = GraphicsGrid(frame);
     gridIsGraphics_ = true;
   } else {
     grid_ = TextGrid(text, options_.blinkAsBrightBackground);
@@ -395,8 +397,7 @@ std::optional<KeyEvent> TerminalFrontEnd::ReadKey(int timeoutMs) {
   if (!open_) return std::nullopt;
   const int64_t start = SteadyMs();
   auto repaint = [this] {
-    // A graphics frame of another size is built afresh by the next Show().
-    if (!gridIsGraphics_ || (grid_.rows == rows_ && grid_.cols == cols_)) Paint();
+    if (!gridIsGraphics_ || haveGrid_) Paint();
     return KeyEvent::Of(KeyKind::kRefresh);
   };
   for (;;) {

@@ -52,7 +52,7 @@ class TerminalFrontEnd : public platform::FrontEnd {
   TerminalFrontEnd(const TerminalFrontEnd&) = delete;
   TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
 
-  void Show(const platform::TextScreen& text, const platform::GraphicsScreen& graphics, bool now) override;
+  void Show(const platform::Frame& frame, bool now) override;
   // Returns KeyKind::kRefresh after Ctrl+L, a size change or a continue after a stop: the screen
   // has been repainted from the last frame, and the next Show() draws everything again.
   // Throws platform::ProgramEnd when the terminal has gone (end of input, hang-up).

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/frame.h"
 #include "platform/graphics_screen.h"
 #include "platform/text_screen.h"
 
@@ -75,13 +76,14 @@ OutGrid TextGrid(const platform::TextScreen& screen, bool blinkAsBrightBackgroun
   return grid;
 }
 
-OutGrid GraphicsGrid(const platform::GraphicsScreen& graphics, int rows, int cols) {
+OutGrid GraphicsGrid(const platform::Frame& frame, int rows, int cols) {
   OutGrid grid(rows, cols);
-  const int width = graphics.Width();
-  const int height = graphics.Height();
+  const int width = frame.Width();
+  const int height = frame.Height();
   if (width <= 0 || height <= 0 || rows <= 0 || cols <= 0) return grid;
-  const bool twoColours = graphics.Colours() == 2;
+  const platform::GraphicsScreen& graphics = frame.Graphics();
   const std::vector<uint8_t>& pixels = graphics.Pixels();
+  const uint8_t background = graphics.DisplayColour(0);
 
   // Pixel bounds of dot column i (of cols * 2) and dot row j (of rows * 4); never empty.
   auto span = [](int i, int parts, int size) {
@@ -107,10 +109,9 @@ OutGrid GraphicsGrid(const platform::GraphicsScreen& graphics, int rows, int col
           for (int y = y0; y < y1; ++y) {
             const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width;
             for (int x = x0; x < x1; ++x) {
-              int colour = twoColours ? (row[x] ? 15 : 0) : (row[x] & 0x0F);
               ++total;
-              if (colour != 0) {
-                ++counts[static_cast<size_t>(colour)];
+              if (row[x] != 0) {
+                ++counts[static_cast<size_t>(graphics.DisplayColour(row[x]))];
                 ++lit;
                 on = true;
               }
@@ -120,12 +121,32 @@ OutGrid GraphicsGrid(const platform::GraphicsScreen& graphics, int rows, int col
         }
       }
       OutCell& cell = grid.At(r, c);
-      if (lit == 0) continue;  // a blank on black
-      cell.fg = static_cast<uint8_t>(std::max_element(counts.begin() + 1, counts.end()) - counts.begin());
+      cell.bg = background;
+      if (lit == 0) continue;  // a blank on the background
+      cell.fg = static_cast<uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
       cell.ch = lit == total ? U'\u2588' : static_cast<char32_t>(0x2800 + bits);
     }
   }
+  OverlayShadow(grid, frame);
   return grid;
+}
+
+void OverlayShadow(OutGrid& grid, const platform::Frame& frame) {
+  using platform::TextScreen;
+  if (!frame.InGraphics() || grid.rows != TextScreen::kRows || grid.cols != TextScreen::kCols) return;
+  const platform::GraphicsScreen& graphics = frame.Graphics();
+  for (int r = 0; r < TextScreen::kRows; ++r) {
+    for (int c = 0; c < TextScreen::kCols; ++c) {
+      const platform::Cell& in = frame.Text().At(r, c);
+      if (in.ch == ' ' || in.ch == 0 || in.ch == 255) continue;
+      OutCell& out = grid.At(r, c);
+      out.ch = platform::Cp437ToUnicode(in.ch);
+      const int ink = graphics.Colours() == 2 ? (in.attr & 15 ? 1 : 0) : in.attr & 15;
+      out.fg = graphics.DisplayColour(static_cast<uint8_t>(ink));
+      out.bg = graphics.DisplayColour(0);
+      out.blink = false;
+    }
+  }
 }
 
 void TerminalOutput::SetStyle(const OutputStyle& style) {

@@ -99,7 +99,7 @@ int AskShareNo(shell::Tlx& t, int row, int col, std::string_view prompt) {
 
 void ListShares(shell::Tlx& t) {
   t.ListCount = t.Shares();
-  t.ListMode = t.RevisionChoice;  // 6 or 7: suppressed shares left out
+  t.ListMode = shell::ListMode::kShares;  // suppressed shares left out
   database::ShowShareNames(t, kScreenStyle);
 }
 

@@ -122,7 +122,7 @@ void CaptureGlyphSet(platform::GraphicsScreen& screen, GlyphStore& store, int se
 void CaptureGlyphs(shell::Tlx& t) {
   platform::GraphicsScreen& screen = t.m.graphics;
   for (int set = 0; set <= 1; ++set) {
-    const int mode = set == 0 ? static_cast<int>(t.SysParam[18]) : 2;
+    const int mode = set == 0 ? static_cast<int>(t.GraphMode()) : 2;
     try {
       screen.SetMode(mode, kLocGlyphModeSwitch);
     } catch (const platform::RunError& e) {

@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "graphs/glyph_store.h"
 #include "platform/graphics_screen.h"
 
 namespace tlx::shell {
@@ -80,11 +81,6 @@ int AxisFigureRow(const TextGeometry& geometry, int k, int intervals = 4);
 // The text row at which a line whose value at point 100 is v is named.
 int LegendRow(const GraphScale& scale, const TextGeometry& geometry, float v);
 
-// The digit glyphs: 1..9 the digits, 10 the digit 0, 11 a cross, 12 a ring, 13 a point.
-inline constexpr int kGlyphs = 13;
-inline constexpr int kGlyphWords = 30;
-inline constexpr int kGlyphSetWords = 400;
-using GlyphStore = std::array<int16_t, 791>;
 std::string_view GlyphString(int glyph);
 
 // Draws the 13 glyphs in the system's graph mode (slot 18, set 0) and in mode 2 (set 1) and saves their

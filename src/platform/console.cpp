@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/errors.h"
+#include "platform/graphics_screen.h"
 #include "platform/printer.h"
 #include "platform/text_screen.h"
 
@@ -62,6 +63,7 @@ void ScreenConsole::Locate(int row, int column) {
 void ScreenConsole::Color(int fore, int back) {
   fore_ = std::clamp(fore, 0, 31);
   back_ = std::clamp(back, 0, 15) & 7;
+  if (graphics_ != nullptr && graphics_->InGraphics()) graphics_->SetColor(fore_ & 15, std::clamp(back, 0, 15));
 }
 
 uint8_t ScreenConsole::Attribute() const {

@@ -15,6 +15,7 @@
 namespace tlx::platform {
 
 class TextScreen;
+class GraphicsScreen;
 class Printer;
 class RunError;
 
@@ -63,10 +64,12 @@ class PrintOutput {
 };
 
 // Cursor output on the text screen, with its own colour pair (foreground 0..31, 16..31 blinking;
-// background 0..7).
+// background 0..7). While the graphics screen is in a graphics mode the text lands in its pixels
+// (through the text screen, its shadow), and Color also sets the graphics foreground and background.
 class ScreenConsole : public PrintOutput {
  public:
-  explicit ScreenConsole(TextScreen& screen) : PrintOutput(80), screen_(screen) {}
+  explicit ScreenConsole(TextScreen& screen, GraphicsScreen* graphics = nullptr)
+      : PrintOutput(80), screen_(screen), graphics_(graphics) {}
 
   int Column() const override;
   int Row() const;  // 1-based
@@ -89,6 +92,7 @@ class ScreenConsole : public PrintOutput {
 
  private:
   TextScreen& screen_;
+  GraphicsScreen* graphics_;
   int fore_ = 7;
   int back_ = 0;
   uint64_t scrolls_ = 0;

@@ -9,6 +9,7 @@ namespace tlx::platform {
 // A run-time failure of a step, numbered as the error handler numbers them:
 // 5 illegal function call (a graphics mode the display cannot show), 24 device timeout (printer not
 // ready), 25 device fault, 27 out of paper; other numbers for every other failure (see ErrorNumber).
+// The location is the step that failed (a four-digit number: module and step), never 0.
 class RunError : public std::runtime_error {
  public:
   RunError(int number, int location, const std::string& what)
@@ -21,7 +22,7 @@ class RunError : public std::runtime_error {
   int location_;
 };
 
-// Error numbers used for failures other than the printer and graphics ones.
+// The one registry of error numbers: every RunError and fatal report takes its number from here.
 namespace ErrorNumber {
 inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kOverflow = 6;
@@ -29,6 +30,8 @@ inline constexpr int kSubscriptOutOfRange = 9;
 inline constexpr int kDeviceTimeout = 24;
 inline constexpr int kDeviceFault = 25;
 inline constexpr int kOutOfPaper = 27;
+inline constexpr int kInternalError = 51;  // an exception that is not a RunError reached the top
+inline constexpr int kBadFileNumber = 52;  // a file used while none is open
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kInputPastEnd = 62;
 inline constexpr int kBadRecordNumber = 63;

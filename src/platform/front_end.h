@@ -4,22 +4,21 @@
 #include <optional>
 #include <string>
 
+#include "platform/frame.h"
 #include "platform/keys.h"
 
 namespace tlx::platform {
-
-class TextScreen;
-class GraphicsScreen;
 
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
 
-  // Shows the screen (the graphics screen when it is in a graphics mode, otherwise the text screen).
+  // Shows the screen: the text screen, or the graphics screen with its text shadow when it is in a
+  // graphics mode.
   // With `now` false the front end may defer the output to keep to its frame rate: callers invoke
   // this after every burst of output, so it must be cheap when nothing is due. With `now` true
   // (before waiting for a key) everything shown so far must be visible when it returns.
-  virtual void Show(const TextScreen& text, const GraphicsScreen& graphics, bool now) = 0;
+  virtual void Show(const Frame& frame, bool now) = 0;
 
   // The next key, waiting at most `timeoutMs` milliseconds (0: do not wait; negative: wait until a
   // key arrives). Returns nothing when no key came.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/errors.h"
+#include "platform/vga_font.h"
 
 namespace tlx::platform {
 
@@ -15,8 +16,12 @@ namespace {
 constexpr double kNearRange = 4096.0;
 constexpr double kPenLimit = 1.0e6;
 
+// The location reported for a graphics call the screen cannot carry out (an empty window, a bad
+// vector string, image or rectangle); a mode switch reports its caller's location instead.
+constexpr int kLocGraphicsCall = 9201;
+
 [[noreturn]] void IllegalCall(const char* what) {
-  throw RunError(ErrorNumber::kIllegalFunctionCall, 0, what);
+  throw RunError(ErrorNumber::kIllegalFunctionCall, kLocGraphicsCall, what);
 }
 
 int ClampToInt(double v) { return static_cast<int>(std::lround(std::clamp(v, -kPenLimit, kPenLimit))); }
@@ -68,18 +73,98 @@ void GraphicsScreen::SetMode(int mode, int location) {
   height_ = h;
   colours_ = colours;
   pixels_.assign(static_cast<size_t>(w) * h, 0);
+  rowVersion_.assign(static_cast<size_t>(h), version_ + 1);
+  for (int i = 0; i < 16; ++i) palette_[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
   windowSet_ = false;
   pen_ = {w / 2, h / 2};
   foreground_ = colours - 1;
   ++version_;
+  ClearShadow();
 }
 
 void GraphicsScreen::SetTextMode() {
+  const bool leaving = mode_ != 0;
   mode_ = 0;
   width_ = height_ = colours_ = 0;
   pixels_.clear();
+  rowVersion_.clear();
   windowSet_ = false;
   pen_ = {};
+  hardCopyBlackAndWhite_ = false;
+  ++version_;
+  if (leaving) ClearShadow();
+}
+
+void GraphicsScreen::AttachText(TextScreen* text) {
+  if (text_ != nullptr) text_->SetListener(nullptr);
+  text_ = text;
+  if (text_ != nullptr) text_->SetListener(this);
+}
+
+void GraphicsScreen::ClearShadow() {
+  if (text_ == nullptr) return;
+  clearingShadow_ = true;
+  text_->Fill(' ', 0x07);
+  text_->SetCursor(0, 0);
+  clearingShadow_ = false;
+}
+
+void GraphicsScreen::SetColor(int fore, int back) {
+  foreground_ = fore;
+  if (colours_ == 16) {
+    palette_[0] = static_cast<uint8_t>(((back % 16) + 16) % 16);
+    TouchAllRows();
+  }
+  ++version_;
+}
+
+uint8_t GraphicsScreen::DisplayColour(uint8_t index) const {
+  if (colours_ == 2) return index != 0 ? 15 : 0;
+  return palette_[index & 15];
+}
+
+void GraphicsScreen::DrawCell(int row, int col, Cell cell) {
+  if (!InGraphics() || row < 0 || row >= TextScreen::kRows || col < 0 || col >= TextScreen::kCols) return;
+  const int h = CellHeight();
+  const VgaFonts& fonts = fonts_ != nullptr ? *fonts_ : VgaFonts::System();
+  const BitmapFont* font = fonts.ForHeight(h);
+  const uint8_t ink = Fit(cell.attr & 15);
+  const int x0 = col * BitmapFont::kWidth;
+  for (int y = 0; y < h; ++y) {
+    const int py = row * h + y;
+    if (py >= height_) break;
+    const uint8_t bits = GlyphRow(font, cell.ch, y, h);
+    uint8_t* p = &pixels_[static_cast<size_t>(py) * width_ + x0];
+    for (int x = 0; x < BitmapFont::kWidth; ++x) p[x] = (bits & (0x80 >> x)) != 0 ? ink : 0;
+    rowVersion_[static_cast<size_t>(py)] = version_ + 1;
+  }
+  ++version_;
+}
+
+void GraphicsScreen::CellWritten(int row, int col, Cell cell) { DrawCell(row, col, cell); }
+
+void GraphicsScreen::Filled(Cell cell) {
+  if (!InGraphics() || clearingShadow_) return;
+  if (cell.ch == ' ' || cell.ch == 0) {
+    std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+    TouchAllRows();
+    ++version_;
+    return;
+  }
+  for (int r = 0; r < TextScreen::kRows; ++r) {
+    for (int c = 0; c < TextScreen::kCols; ++c) DrawCell(r, c, cell);
+  }
+}
+
+void GraphicsScreen::ScrolledUp(uint8_t) {
+  if (!InGraphics()) return;
+  const size_t shift = static_cast<size_t>(CellHeight()) * width_;
+  const size_t text = std::min(pixels_.size(), shift * TextScreen::kRows);
+  std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(shift), pixels_.begin() + static_cast<std::ptrdiff_t>(text),
+            pixels_.begin());
+  std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(text - shift), pixels_.begin() + static_cast<std::ptrdiff_t>(text),
+            uint8_t{0});
+  TouchAllRows();
   ++version_;
 }
 
@@ -96,6 +181,7 @@ uint8_t GraphicsScreen::Fit(int colour) const {
 void GraphicsScreen::Plot(int x, int y, uint8_t colour) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   pixels_[static_cast<size_t>(y) * width_ + x] = colour;
+  rowVersion_[static_cast<size_t>(y)] = version_ + 1;
 }
 
 void GraphicsScreen::SetPixel(int x, int y, uint8_t colour) {
@@ -105,7 +191,9 @@ void GraphicsScreen::SetPixel(int x, int y, uint8_t colour) {
 
 void GraphicsScreen::Clear(uint8_t colour) {
   std::fill(pixels_.begin(), pixels_.end(), Fit(colour));
+  TouchAllRows();
   ++version_;
+  if (InGraphics()) ClearShadow();
 }
 
 void GraphicsScreen::SetWindow(float x1, float y1, float x2, float y2) {
@@ -311,6 +399,7 @@ void GraphicsScreen::Put(float x, float y, std::span<const int16_t> words, PutAc
       if (!sameDepth) v = v != 0 ? bright : 0;
       const uint8_t v8 = Fit(v);
       uint8_t& pixel = pixels_[static_cast<size_t>(sy) * width_ + sx];
+      rowVersion_[static_cast<size_t>(sy)] = version_ + 1;
       switch (action) {
         case PutAction::kPset: pixel = v8; break;
         case PutAction::kOr: pixel = Fit(pixel | v8); break;

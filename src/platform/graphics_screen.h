@@ -11,20 +11,37 @@
 //     down-right, down-left, up-left drawing in the foreground colour; a number after a command repeats
 //     it; B before a command moves without drawing. The pen is the last point referenced, in pixels;
 //   - saving a rectangle into 16-bit words (Save) and putting it back (Put).
+//   - text: while a graphics mode is on, every write to the attached text screen (cursor output,
+//     PutText, clearing, scrolling) is drawn into the framebuffer with the PC's bitmap font, 80 x 25
+//     cells of 8 x 8 pixels in the 200-line modes and 8 x 14 in mode 9: a character replaces the
+//     pixels of its cell (its lit pixels in the cell's foreground colour, the others colour 0). The
+//     text screen keeps the characters as the text shadow of the graphics screen;
+//   - colours: colour numbers are attributes, shown through a palette of PC colours. "Colour f on b"
+//     (SetColor) in modes 8 and 9 makes f the foreground and shows attribute 0, the background, as
+//     colour b. In mode 2 attribute 1 shows white.
 // Everything is clipped to the screen: nothing is written outside the framebuffer, and a point
 // whose coordinates are not finite numbers draws nothing. In mode 2 every non-zero colour draws 1;
 // in the 16-colour modes colours are taken modulo 16.
+//
+// Every change counts up Version(); RowVersion(y) is the version at which pixel row y last changed,
+// so a front end that remembers the version it showed last sends only the rows changed since.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "platform/text_screen.h"
+
 namespace tlx::platform {
 
-class GraphicsScreen {
+class VgaFonts;
+
+class GraphicsScreen : public CellListener {
  public:
   // Called to ask whether the front end can show a mode.
   using ModeProbe = std::function<bool(int mode)>;
@@ -37,9 +54,18 @@ class GraphicsScreen {
   // Switches to graphics mode 2, 8 or 9 (cleared, page 0 active and visible, pixel coordinates,
   // pen in the centre, foreground the brightest colour). Throws RunError 5 when the mode is not one
   // of those or the front end cannot show it.
+  // The switch clears the attached text screen too (the text shadow starts blank).
   void SetMode(int mode, int location);
-  // Back to the 80 x 25 text screen.
+  // Back to the 80 x 25 text screen; leaving a graphics mode clears the text screen.
   void SetTextMode();
+
+  // The text screen whose cells are drawn over the graphics and kept as the text shadow. The
+  // screen is told of the writes through this object (CellListener).
+  void AttachText(TextScreen* text);
+  // The fonts text is drawn with (the process's fonts, VgaFonts::System(), when none are set).
+  void SetFonts(const VgaFonts* fonts) { fonts_ = fonts; }
+  // The rows of one text cell in the current mode: 14 in mode 9, 8 in the 200-line modes.
+  int CellHeight() const { return height_ >= 350 ? 14 : 8; }
 
   bool InGraphics() const { return mode_ != 0; }
   int Mode() const { return mode_; }
@@ -49,13 +75,33 @@ class GraphicsScreen {
 
   uint8_t Pixel(int x, int y) const;
   void SetPixel(int x, int y, uint8_t colour);
+  // Clears the pixels to a colour and the text shadow to blanks.
   void Clear(uint8_t colour = 0);
   const std::vector<uint8_t>& Pixels() const { return pixels_; }
   uint64_t Version() const { return version_; }
+  uint64_t RowVersion(int y) const { return rowVersion_[static_cast<size_t>(y)]; }
 
   // The colour used when none is given, and by Draw.
   void SetForeground(int colour) { foreground_ = colour; }
   int Foreground() const { return foreground_; }
+  // "Colour fore on back": the foreground, and in modes 8 and 9 the colour the background shows in.
+  void SetColor(int fore, int back);
+  // The PC colour (0..15) that attribute `index` shows on the screen.
+  uint8_t DisplayColour(uint8_t index) const;
+  const std::array<uint8_t, 16>& Palette() const { return palette_; }
+
+  // Draws one character cell of the 80 x 25 text grid (0-based row and column) into the pixels.
+  void DrawCell(int row, int col, Cell cell);
+
+  // A hard copy of this screen is to look like the black-and-white screen print: dark ink on white
+  // paper. Set by a routine that asked for a hard copy; cleared on the return to text mode.
+  void SetHardCopyInBlackAndWhite(bool on) { hardCopyBlackAndWhite_ = on; }
+  bool HardCopyInBlackAndWhite() const { return hardCopyBlackAndWhite_; }
+
+  // CellListener: what the attached text screen reports.
+  void CellWritten(int row, int col, Cell cell) override;
+  void Filled(Cell cell) override;
+  void ScrolledUp(uint8_t attr) override;
 
   // The logical window. Throws RunError 5 when x1 = x2 or y1 = y2.
   void SetWindow(float x1, float y1, float x2, float y2);
@@ -99,6 +145,9 @@ class GraphicsScreen {
   int BitsPerPixel() const { return colours_ == 2 ? 1 : 4; }
   uint8_t Fit(int colour) const;
   void Plot(int x, int y, uint8_t colour);
+  void TouchAllRows() { std::fill(rowVersion_.begin(), rowVersion_.end(), version_ + 1); }
+  // Clears the attached text screen without drawing it back into the pixels.
+  void ClearShadow();
   void PixelLine(int x1, int y1, int x2, int y2, uint8_t colour);
   void PixelFill(int x1, int y1, int x2, int y2, uint8_t colour);
   bool ToPixelChecked(float x, float y, PixelPoint& p) const;
@@ -109,7 +158,13 @@ class GraphicsScreen {
   int height_ = 0;
   int colours_ = 0;
   std::vector<uint8_t> pixels_;
+  std::vector<uint64_t> rowVersion_;
   uint64_t version_ = 1;
+  std::array<uint8_t, 16> palette_{};
+  TextScreen* text_ = nullptr;
+  const VgaFonts* fonts_ = nullptr;
+  bool clearingShadow_ = false;
+  bool hardCopyBlackAndWhite_ = false;
 
   bool windowSet_ = false;
   float winX1_ = 0, winY1_ = 0, winX2_ = 0, winY2_ = 0;

@@ -10,7 +10,7 @@ namespace tlx::platform {
 Keyboard::Keyboard(FrontEnd& frontEnd, const TextScreen& text, const GraphicsScreen& graphics)
     : frontEnd_(frontEnd), text_(text), graphics_(graphics) {}
 
-void Keyboard::Show(bool now) { frontEnd_.Show(text_, graphics_, now); }
+void Keyboard::Show(bool now) { frontEnd_.Show(Frame(text_, graphics_), now); }
 
 std::optional<KeyEvent> Keyboard::Read(int timeoutMs, bool takeArmed) {
   for (;;) {

@@ -27,8 +27,11 @@ class Machine {
         printer(std::move(printerSpool)),
         graphics([&fe = frontEnd](int mode) { return fe.SupportsGraphicsMode(mode); }),
         keyboard(frontEnd, screen, graphics),
-        console(screen),
-        lprint(printer) {}
+        console(screen, &graphics),
+        lprint(printer) {
+    // While a graphics mode is on, the text screen is the graphics screen's text shadow.
+    graphics.AttachText(&screen);
+  }
 
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;

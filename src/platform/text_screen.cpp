@@ -15,19 +15,23 @@ void TextScreen::Put(int row, int col, uint8_t ch, uint8_t attr) {
   if (c.ch != ch || c.attr != attr) {
     c.ch = ch;
     c.attr = attr;
-    ++version_;
+    rowVersion_[static_cast<size_t>(row)] = ++version_;
   }
+  // Text over graphics replaces the pixels of its cell even where the shadow already held it.
+  if (listener_ != nullptr) listener_->CellWritten(row, col, c);
 }
 
 void TextScreen::Fill(uint8_t ch, uint8_t attr) {
   cells_.fill(Cell{ch, attr});
-  ++version_;
+  rowVersion_.fill(++version_);
+  if (listener_ != nullptr) listener_->Filled(Cell{ch, attr});
 }
 
 void TextScreen::ScrollUp(uint8_t attr) {
   std::copy(cells_.begin() + kCols, cells_.end(), cells_.begin());
   std::fill(cells_.end() - kCols, cells_.end(), Cell{' ', attr});
-  ++version_;
+  rowVersion_.fill(++version_);
+  if (listener_ != nullptr) listener_->ScrolledUp(attr);
 }
 
 void TextScreen::SetCursor(int row, int col) {

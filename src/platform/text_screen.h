@@ -16,6 +16,16 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// Told of every write to the cells, so that a graphics screen can draw the text into its pixels while
+// a graphics mode is on (the cells are then its text shadow).
+class CellListener {
+ public:
+  virtual ~CellListener() = default;
+  virtual void CellWritten(int row, int col, Cell cell) = 0;
+  virtual void Filled(Cell cell) = 0;
+  virtual void ScrolledUp(uint8_t attr) = 0;
+};
+
 class TextScreen {
  public:
   static constexpr int kRows = 25;
@@ -44,6 +54,10 @@ class TextScreen {
 
   // Counts changes, so a front end can tell cheaply whether anything needs drawing.
   uint64_t Version() const { return version_; }
+  // The version at which the cells of a row last changed.
+  uint64_t RowVersion(int row) const { return rowVersion_[static_cast<size_t>(row)]; }
+
+  void SetListener(CellListener* listener) { listener_ = listener; }
 
   // Characters of one row as CP437 bytes (80 of them), and the whole screen as 25 lines of UTF-8 text.
   std::string RowBytes(int row) const;
@@ -57,6 +71,8 @@ class TextScreen {
   int cursorCol_ = 0;
   bool cursorVisible_ = true;
   uint64_t version_ = 1;
+  std::array<uint64_t, kRows> rowVersion_{};
+  CellListener* listener_ = nullptr;
 };
 
 }  // namespace tlx::platform

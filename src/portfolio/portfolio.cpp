@@ -81,14 +81,14 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
   auto& keys = t.Keys();
   const bool purchase = kind == Amendment::kPurchase;
 
-  // 1..3: the share.
-  database::ShowShareList(t, "Share Names - Portfolio Revision Routine", 0, kPortfolioStyle);
+  // The share.
+  database::ShowShareList(t, "Share Names - Portfolio Revision Routine", shell::ListMode::kShares, kPortfolioStyle);
   out.Locate(24, 4);
   const int n = WholeNumber(
       platform::InputNumber(out, keys, purchase ? "What Share No for Purchase" : "What Share No for Sale", true));
   if (n < 1 || n > t.Shares() || n > shell::kMaxShares) return;
 
-  // 4..7: the holding as it stands.
+  // The holding as it stands.
   t.ShareNo = n;
   database::ReadShareRecord(t);
   const auto i = static_cast<size_t>(n);
@@ -107,7 +107,7 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
     out.NewLine();
   }
 
-  // 8, 9: the quantity and the money.
+  // The quantity and the money.
   const float sign = purchase ? 1.0f : -1.0f;
   out.Locate(12, 7);
   out.Text(purchase ? "No of Shares to Add to Portfolio " : "No of Shares to Sell from Portfolio ");
@@ -127,7 +127,7 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
     out.NewLine();
   }
 
-  // 10..12: the new holding.
+  // The new holding.
   ShowFigure(t, 16, "New Total of Shares Held", held);
   ShowFigure(t, 17, "New Cost of Holding", cost);
   if (held > 0) {
@@ -141,7 +141,7 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
   out.Line("Press any Key to Continue");
   keys.WaitAny();
 
-  // 13: the holding and cost fields of the share's record; the rest of it as it stands.
+  // The holding and cost fields of the share's record; the rest of it as it stands.
   database::ShareRecord r = database::ReadShareRecordAt(t.Dir(), n);
   r.holding = held;
   r.cost = cost;

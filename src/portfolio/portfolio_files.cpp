@@ -17,7 +17,7 @@ int64_t HoldingRecordNo(int portfolio, int share) {
 }
 
 int SubPortfolioCount(const shell::Tlx& t) {
-  const double count = platform::RoundHalfEven(t.SysParam[19]);
+  const double count = platform::RoundHalfEven(t.Param(shell::kSlotSubPortfolios));
   return count > 0 ? static_cast<int>(std::min(count, 1e6)) : 0;
 }
 

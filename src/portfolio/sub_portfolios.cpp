@@ -182,7 +182,7 @@ void CreateSubPortfolio(shell::Tlx& t) {
   if (name.empty()) return;
 
   const int p = count + 1;
-  t.SysParam[19] = static_cast<float>(p);
+  t.SubPortfolios() = static_cast<float>(p);
   shell::SaveParams(t);
   files.WriteName(p, name);
   for (int n = 1; n <= kHoldingsPerPortfolio; ++n) files.WriteHolding(p, n, Holding{});
@@ -208,7 +208,7 @@ void RemoveSubPortfolio(shell::Tlx& t) {
   out.NewLine();
   out.Text("Portfolio").Num(static_cast<float>(p)).Text(files.ReadName(p)).Line(" will be removed.");
   const int newCount = count - 1;
-  t.SysParam[19] = static_cast<float>(newCount);
+  t.SubPortfolios() = static_cast<float>(newCount);
   shell::SaveParams(t);
   for (int k = p; k <= newCount; ++k) {
     files.WriteName(k, files.ReadName(k + 1));
@@ -224,19 +224,19 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
   const bool purchase = kind == Amendment::kPurchase;
   PortfolioFiles files(t.Dir());
 
-  // 1..3: the sub-portfolio and the share.
+  // The sub-portfolio and the share.
   ListPortfolios(t, files, true);
   out.Locate(12, 10);
   const int p = AskPortfolio(t, "What no Portfolio to amend Share Holding ");
   if (p == 0) return;
   const std::string name = files.ReadName(p);
-  database::ShowShareList(t, "Share Names - Portfolio Revision Routines", 0, kPortfolioStyle);
+  database::ShowShareList(t, "Share Names - Portfolio Revision Routines", shell::ListMode::kShares, kPortfolioStyle);
   out.Locate(24, 10);
   out.Text(purchase ? "What Share no. to Purchase " : "What Share no. to Sell ");
   const int n = WholeNumber(platform::InputNumber(out, keys, "", true));
   if (n < 1 || n > Shares(t)) return;
 
-  // 4..7: the holding as it stands, and what the other sub-portfolios hold of the share.
+  // The holding as it stands, and what the other sub-portfolios hold of the share.
   t.ShareNo = n;
   database::ReadShareRecord(t);
   out.Cls();
@@ -265,7 +265,7 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
     out.NewLine();
   }
 
-  // 8, 9: the quantity and the money; the record and the master total must both stay in range.
+  // The quantity and the money; the record and the master total must both stay in range.
   const float sign = purchase ? 1.0f : -1.0f;
 
   out.Locate(14, 7);
@@ -293,7 +293,7 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
     out.NewLine();
   }
 
-  // 10..12: the new holding.
+  // The new holding.
   ShowFigure(t, 18, "New Total of Shares Held", h);
   ShowFigure(t, 19, "New Cost of Holding", c);
   if (c > 0) {
@@ -307,7 +307,7 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
   out.Line("Press any Key to Continue");
   keys.WaitAny();
 
-  // 13, 14 (the share's units may have changed meanwhile).
+  // The holding filed (the share's units may have changed meanwhile), and the end of the amendment.
   files.ReloadUnits();
   files.WriteHolding(p, n, Holding{h, c});
   Recompute(t, files);

@@ -100,10 +100,10 @@ void ScreenHeading(shell::Tlx& t, const Report& r) {
 void Valuation(shell::Tlx& t, Report r, bool all) {
   auto& out = t.Out();
   auto& lpt = t.Lpt();
-  r.threeMonths = r.variant != Variant::kSingle && t.SysParam[20] != 0.0f;
+  r.threeMonths = r.variant != Variant::kSingle && t.Daily();
   r.distance = r.threeMonths ? kThreeMonthDays : kYearPeriods;
 
-  // 1. Start.
+  // The headings of the report.
   std::optional<PortfolioFiles> files;
   if (r.variant == Variant::kSub) files.emplace(t.Dir());
   switch (r.variant) {
@@ -140,7 +140,7 @@ void Valuation(shell::Tlx& t, Report r, bool all) {
   if (r.variant == Variant::kMaster) out.NewLine();
   float tc = 0, ty = 0, tl = 0, tv = 0, tg = 0;
 
-  // 4. Sort keys: the overall profit of every held share.
+  // Sort keys: the overall profit of every held share.
   database::PriceFile prices(t.Dir());
   const int shares = std::min(t.Shares(), shell::kMaxShares);
   const int k = t.Period();
@@ -152,7 +152,7 @@ void Valuation(shell::Tlx& t, Report r, bool all) {
     if (h.shares != 0) key[i] = ValueNow(prices, k, n, h.shares) - h.cost;
   }
 
-  // 5. The shares in falling order of overall profit (equal profits in share-number order).
+  // The shares in falling order of overall profit (equal profits in share-number order).
   for (;;) {
     int n = 0;
     float best = kNotListed;
@@ -190,7 +190,7 @@ void Valuation(shell::Tlx& t, Report r, bool all) {
     out.NewLine();
   }
 
-  // 6. Totals.
+  // Totals.
   out.NewLine();
   out.Tab(6).Text("Total").Tab(28).Num(tc).Tab(37).Num(tv - ty).Tab(46).Num(tv - tl).Tab(57).Num(tv);
   out.Tab(68).Num(tg);
@@ -204,7 +204,7 @@ void Valuation(shell::Tlx& t, Report r, bool all) {
     lpt.NewLine();
   }
 
-  // 7. End.
+  // The end of the report.
   if (all) {
     if (r.printed) lpt.NewLine().NewLine().NewLine();
     return;

@@ -59,7 +59,7 @@ std::string DateOf(database::PeriodCalendar& calendar, int period) {
   return period >= 1 ? calendar.Read(period) : std::string();
 }
 
-// Steps 1..3 of the range dialogue: F and G. False when the routine is to end.
+// The period range F .. G of the listing. False when the routine is to end.
 bool AskPeriods(shell::Tlx& t, int& first, int& last) {
   auto& out = t.Out();
   auto& keys = t.Keys();
@@ -94,7 +94,7 @@ bool AskPeriods(shell::Tlx& t, int& first, int& last) {
   }
 }
 
-// Steps 4 and 5: the share (or sector) range a .. b. False when the routine is to end.
+// The share (or sector) range a .. b. False when the routine is to end.
 bool AskShares(shell::Tlx& t, bool sectors, int& first, int& last) {
   auto& out = t.Out();
   auto& keys = t.Keys();
@@ -105,7 +105,7 @@ bool AskShares(shell::Tlx& t, bool sectors, int& first, int& last) {
   t.ListCount = count;
   // The list is chosen here each time: a sector listing earlier in the run must not leave the
   // share list showing sectors.
-  t.ListMode = sectors ? 4 : 0;
+  t.ListMode = sectors ? shell::ListMode::kSectors : shell::ListMode::kShares;
   database::ShowShareNames(t, kScreenStyle);
   out.Locate(23, 1);
   out.Text("Press Return to Exit.");
@@ -120,7 +120,7 @@ bool AskShares(shell::Tlx& t, bool sectors, int& first, int& last) {
   }
 }
 
-// Step 7: the start of every listing.
+// The start of every listing.
 void CommonStart(shell::Tlx& t) {
   auto& lpt = t.Lpt();
   lpt.Condensed();
@@ -162,7 +162,7 @@ void PrintSection(shell::Tlx& t, signals::SignalChannel& channel, database::Pric
   lpt.Text("Strength Index    MAV").Zone().Text(values ? " MAV" : "  SIGNAL").NewLine();
   lpt.NewLine();
 
-  const float width = t.SysParam[7];
+  const float width = t.ChannelWidth();
   PeriodValues before;
   for (int p = range.firstPeriod - 1; p <= range.lastPeriod; ++p) {
     const PeriodValues now = ReadValues(channel, prices, t.ShareNo, p);
@@ -270,7 +270,7 @@ int ListingSignal(int slot, const PeriodValues& now, const PeriodValues& before,
 void PriceSignalPrintRoutine(shell::Tlx& t) {
   auto& out = t.Out();
   const int option = ShowMenu(t);
-  t.SysParam[25] = static_cast<float>(option);
+  t.PrintOption() = static_cast<float>(option);
   const bool sectors = option == kSectorIndex;
   ListingRange range;
   if (option != kFinish && AskPeriods(t, range.firstPeriod, range.lastPeriod) &&

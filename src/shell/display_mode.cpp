@@ -13,12 +13,12 @@ constexpr int kLocModeSwitch = 1401;
 void DetectGraphMode(Tlx& t) {
   auto& out = t.Out();
   auto& graphics = t.m.graphics;
-  t.SysParam[18] = 2;
+  t.GraphMode() = 2;
   for (int mode : {2, 8, 9}) {
     try {
       graphics.SetMode(mode, kLocModeSwitch);
       out.Text("Mode").Num(static_cast<float>(mode)).Line("is available.");
-      t.SysParam[18] = static_cast<float>(mode);
+      t.GraphMode() = static_cast<float>(mode);
       t.Keys().Show(false);
     } catch (const platform::RunError& e) {
       HandleRunError(t, e, mode);
@@ -27,14 +27,14 @@ void DetectGraphMode(Tlx& t) {
   graphics.SetTextMode();
   out.Cls();
   SaveParams(t);
-  out.Text("Mode").Num(t.SysParam[18]).Line("is the highest screen mode available.");
-  if (t.SysParam[17] != 1.0f) ShowInstallComplete(t);
+  out.Text("Mode").Num(t.GraphMode()).Line("is the highest screen mode available.");
+  if (t.Installed() != 1.0f) ShowInstallComplete(t);
   SaveParams(t);
 }
 
 void ShowInstallComplete(Tlx& t) {
   auto& out = t.Out();
-  t.SysParam[17] = 1;
+  t.Installed() = 1;
   SaveParams(t);
   out.Locate(10, 30);
   out.Line("Installation Complete");

@@ -18,11 +18,12 @@ namespace {
 
 
 constexpr TextStyle kMenuStyle{14, 1};
+constexpr int Choice(MenuChoice c) { return static_cast<int>(c); }
 constexpr TextStyle kTitleFrame{15, 1};
 constexpr TextStyle kTitleText{14, 0};
 
 // The main menu's lines: the text at column 12 and its key's name at column 60 of the row, and the
-// choice code the key makes.
+// choice the key makes.
 struct MainLine {
   int row;
   std::string_view text;
@@ -31,16 +32,16 @@ struct MainLine {
 };
 
 constexpr MainLine kMainLines[] = {
-    {5, "Quit.", "F1", {1, 0}},
-    {7, "Carry out Weekly Update of Prices.", "F2", {2, 1}},
-    {9, "Produce Long Term Summary of Share History.", "F3", {3, 3}},
-    {10, "Generate & File Buy/Sell Signals.", "F4", {4, 6}},
-    {11, "Add New Shares.", "F5", {5, 7}},
-    {12, "Share/Sector Details; Prices & Performance.", "F6", {6, 8}},
-    {13, "Portfolio Routines.", "F7", {7, 9}},
-    {14, "Back up Data to TBAK.", "F8", {8, 10}},
-    {15, "Extend Data Base with Additional Data Disk.", "F9", {9, 11}},
-    {16, "Invoke Historic Graph Routines.", "F10", {10, 5}},
+    {5, "Quit.", "F1", {1, Choice(MenuChoice::kNone)}},
+    {7, "Carry out Weekly Update of Prices.", "F2", {2, Choice(MenuChoice::kPriceUpdate)}},
+    {9, "Produce Long Term Summary of Share History.", "F3", {3, Choice(MenuChoice::kPrintRoutine)}},
+    {10, "Generate & File Buy/Sell Signals.", "F4", {4, Choice(MenuChoice::kSignals)}},
+    {11, "Add New Shares.", "F5", {5, Choice(MenuChoice::kAddShares)}},
+    {12, "Share/Sector Details; Prices & Performance.", "F6", {6, Choice(MenuChoice::kRevision)}},
+    {13, "Portfolio Routines.", "F7", {7, Choice(MenuChoice::kPortfolio)}},
+    {14, "Back up Data to TBAK.", "F8", {8, Choice(MenuChoice::kBackup)}},
+    {15, "Extend Data Base with Additional Data Disk.", "F9", {9, Choice(MenuChoice::kImport)}},
+    {16, "Invoke Historic Graph Routines.", "F10", {10, Choice(MenuChoice::kHistoricGraphs)}},
 };
 constexpr int kMainLineCount = static_cast<int>(std::size(kMainLines));
 
@@ -60,7 +61,7 @@ MainItems MainMenuItems(const Tlx& t) {
   items[n++] = MenuText(3, 60, kMenuStyle, "Key");
   for (const MainLine& line : kMainLines) {
     items[n++] = MenuText(line.row, 60, kMenuStyle, line.keyName);
-    const bool dailyUpdate = line.key.choice == 1 && t.Daily();
+    const bool dailyUpdate = line.key.choice == Choice(MenuChoice::kPriceUpdate) && t.Daily();
     items[n++] = MenuText(line.row, 12, kMenuStyle, dailyUpdate ? "Carry out Daily Update of Prices." : line.text);
   }
   items[n++] = MenuText(19, 20, kMenuStyle, "Select Menu Choice BY FUNCTION KEY");
@@ -69,31 +70,31 @@ MainItems MainMenuItems(const Tlx& t) {
 }
 
 void StartUp(Tlx& t) {
-  // 1: the shared arrays exist with the state object.
-  // 2, 3: parameters; working slots cleared except 46.
+  // The shared arrays exist with the state object. The parameters, with the working slots cleared
+  // except 46.
   LoadParams(t);
   for (int i = 21; i <= 60; ++i) {
-    if (i != 46) t.SysParam[i] = 0;
+    if (i != kSlotKeptAtStart) t.SysParam[static_cast<size_t>(i)] = 0;
   }
-  // 4: the graph digit glyphs, drawn in the graph mode and in mode 2 and saved into GraphBuffer; a mode
+  // The graph digit glyphs, drawn in the graph mode and in mode 2 and saved into GraphBuffer; a mode
   // the display cannot show leaves its glyphs empty rather than stopping the start-up.
   graphs::CaptureGlyphs(t);
-  // 5
+  // The parameters filed as they now stand.
   SaveParams(t);
-  // 6: 80 x 25 text, printer width 230, screen width 80, no key label line.
+  // 80 x 25 text, printer width 230, screen width 80, no key label line.
   t.m.graphics.SetTextMode();
   t.Lpt().SetWidth(230);
   t.Out().SetWidth(80);
   t.Out().Cls();
-  // 7
-  t.SysParam[39] = 0;
+  // No printer reminder shown yet in this run; the version.
+  t.PrinterReminded() = 0;
   t.VersionText = "ver 3.1";
   SaveParams(t);
-  // 8: the global Esc trap.
+  // The global Esc trap.
   t.Keys().SetEscTrap(true);
-  // 9: the error handler (printer failures are retried where they happen).
+  // The error handler (printer failures are retried where they happen).
   t.Lpt().SetFailureHandler([&t](const platform::RunError& e) { HandleRunError(t, e); });
-  // 10
+  // The title screen.
   t.Out().Color(14, 0);
   ShowTitleScreen(t);
   PutText(t, 21, 28, "Press any Key to Continue", kTitleText);
@@ -102,9 +103,9 @@ void StartUp(Tlx& t) {
   t.Keys().SetEscTrap(false);
   t.Keys().WaitAny();
   t.Keys().SetEscTrap(true);
-  // 12: first run.
-  if (t.SysParam[17] == 0.0f) DetectGraphMode(t);
-  // 13
+  // First run: the graphics modes are probed.
+  if (t.Installed() == 0.0f) DetectGraphMode(t);
+  // Every share's record read into the per-share arrays.
   for (int s = 1; s <= t.Shares() && s <= kMaxShares; ++s) {
     t.ShareNo = s;
     ReadShareRecordHook(t);
@@ -123,7 +124,7 @@ void ShowTitleScreen(Tlx& t) {
   PutText(t, 13, 35, " A BRAMVEL ", kTitleText);
   PutText(t, 14, 35, "  PRODUCT  ", kTitleText);
   PutText(t, 15, 57, t.VersionText, kTitleText);
-  PutText(t, 21, 1, "Graph Screen Mode" + platform::NumberText(t.SysParam[18]), kTitleText);
+  PutText(t, 21, 1, "Graph Screen Mode" + platform::NumberText(t.GraphMode()), kTitleText);
   DrawDoubleBox(t, 20, 22, 27, 53, kTitleText);
 }
 
@@ -152,7 +153,7 @@ void MainMenuOnce(Tlx& t) {
   keys.ArmFunctionKeys(MenuKeyMask(menu));
   const int key = keys.WaitArmedKey();
   if (key == 1) EndOfProgram(t);
-  t.MenuChoice = MenuChoiceOf(menu, key);
+  t.MenuChoice = static_cast<MenuChoice>(MenuChoiceOf(menu, key));
   KeysOff(t);
   MainDispatch(t);
 }
@@ -162,12 +163,12 @@ void MainDispatch(Tlx& t) {
   out.Color(14, 1);
   out.Cls();
   switch (t.MenuChoice) {
-    case 1:
-      t.RunMode = 1;
+    case MenuChoice::kPriceUpdate:
+      t.RunMode = RunMode::kFreshStart;
       RunUpdateCycle(t);
       break;
-    case 6:
-      t.SysParam[17] = 1;
+    case MenuChoice::kSignals:
+      t.Installed() = 1;
       SaveParams(t);
       DetectGraphMode(t);
       RunSignalPath(t);

@@ -70,7 +70,7 @@ void LoadParams(Tlx& t) {
   // A graph screen mode that is not one of the graphics modes reads as mode 2.
   if (float& mode = slots[18]; mode != 2.0f && mode != 8.0f && mode != 9.0f) mode = 2.0f;
   t.SysParam = slots;
-  t.PeriodUnit = t.SysParam[20] == 1.0f ? "Day " : "Week";
+  t.PeriodUnit = t.Daily() ? "Day " : "Week";
 }
 
 void SaveParams(Tlx& t) { t.Dir().WriteAllAtomic(kParamFile, ParamText(t.SysParam.data())); }

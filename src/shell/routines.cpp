@@ -16,27 +16,27 @@ void RunUpdateCycle(Tlx& t) { update::UpdateCycle(t); }
 
 void RunSignalPath(Tlx& t) { signals::SignalSystemPath(t); }
 
-bool MenuRoutineBuilt(int menuChoice) {
+bool MenuRoutineBuilt(MenuChoice menuChoice) {
   switch (menuChoice) {
-    case 3: return true;
-    case 7: return true;
-    case 8: return true;
-    case 9: return true;
-    case 10: return true;
-    case 11: return true;
+    case MenuChoice::kPrintRoutine:
+    case MenuChoice::kAddShares:
+    case MenuChoice::kRevision:
+    case MenuChoice::kPortfolio:
+    case MenuChoice::kBackup:
+    case MenuChoice::kImport: return true;
     default: return false;
   }
 }
 
-void RunMenuRoutine(Tlx& t, int menuChoice) {
+void RunMenuRoutine(Tlx& t, MenuChoice menuChoice) {
   switch (menuChoice) {
-    case 3: reports::PriceSignalPrintRoutine(t); break;
-    case 7: database::AddNewShares(t); break;
-    case 8: database::RevisionMenu(t); break;
-    case 9: portfolio::PortfolioEntry(t); break;
-    case 10: database::BackUpData(t); break;
-    case 11: database::ImportAdditionalData(t); break;
-    default: (void)t; break;
+    case MenuChoice::kPrintRoutine: reports::PriceSignalPrintRoutine(t); break;
+    case MenuChoice::kAddShares: database::AddNewShares(t); break;
+    case MenuChoice::kRevision: database::RevisionMenu(t); break;
+    case MenuChoice::kPortfolio: portfolio::PortfolioEntry(t); break;
+    case MenuChoice::kBackup: database::BackUpData(t); break;
+    case MenuChoice::kImport: database::ImportAdditionalData(t); break;
+    default: break;
   }
 }
 

@@ -2,20 +2,20 @@
 // here; a choice whose routine is not part of the program yet returns to the main menu at once.
 #pragma once
 
+#include "shell/tlx.h"
+
 namespace tlx::shell {
 
-struct Tlx;
-
-// MenuChoice 1: the price update with its graph pauses.
+// The price update (MenuChoice::kPriceUpdate) with its graph pauses.
 void RunUpdateCycle(Tlx& t);
-// MenuChoice 6 after the mode probe: the signal-system menu and the signal generation.
+// MenuChoice::kSignals after the mode probe: the signal-system menu and the signal generation.
 void RunSignalPath(Tlx& t);
-// MenuChoice 3, 5, 7, 8, 9, 10, 11.
-void RunMenuRoutine(Tlx& t, int menuChoice);
+// Every other choice of the main menu.
+void RunMenuRoutine(Tlx& t, MenuChoice menuChoice);
 // Loads the share-name record of ShareNo into the per-share arrays.
 void ReadShareRecordHook(Tlx& t);
 
 // Whether the routine of a main-menu choice is part of the program yet.
-bool MenuRoutineBuilt(int menuChoice);
+bool MenuRoutineBuilt(MenuChoice menuChoice);
 
 }  // namespace tlx::shell

@@ -30,7 +30,7 @@ int Run(platform::Machine& machine, Tlx& t, bool& exhausted) {
         HandleRunError(t, e);
         return 1;
       } catch (const std::exception& e) {
-        HandleFatal(t, 51, kLocUnexpected, e.what());
+        HandleFatal(t, platform::ErrorNumber::kInternalError, kLocUnexpected, e.what());
       }
     } catch (const platform::ProgramEnd& end) {
       return end.exitStatus;
@@ -74,7 +74,7 @@ SessionResult RunHeadlessSession(const std::filesystem::path& dataDir, std::stri
   Tlx t(machine);
   SessionResult result;
   result.exitStatus = Run(machine, t, result.scriptExhausted);
-  fe.Show(machine.screen, machine.graphics, true);
+  fe.Show(platform::Frame(machine.screen, machine.graphics), true);
   fe.Close(machine.screen);
   result.finalScreen = machine.screen.ToUtf8();
   result.finalAttributes = machine.screen.AttributeDump();

@@ -68,7 +68,7 @@ void ClearPromptAt(Tlx& t, int row, int col) {
 
 void PrinterPrompt(Tlx& t, TextStyle box) {
   auto& out = t.Out();
-  if (t.SysParam[39] != 1.0f) {
+  if (t.PrinterReminded() != 1.0f) {
     out.Cls();
     DrawSingleBox(t, 4, 15, 7, 73, box);
     out.Locate(6, 22);
@@ -77,7 +77,7 @@ void PrinterPrompt(Tlx& t, TextStyle box) {
     out.Line("---------------------------------");
     t.Keys().Show(true);
   }
-  t.SysParam[39] = 1;
+  t.PrinterReminded() = 1;
   out.Cls();
 }
 

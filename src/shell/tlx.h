@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "graphs/glyph_store.h"
 #include "platform/machine.h"
 #include "shell/text_kit.h"
 
@@ -27,6 +29,56 @@ struct UpdateRunState {
   // The colours of the update's boxes and printer reminder: the main menu's until the procedure
   // choice takes the colours its texts are printed in.
   TextStyle screenStyle{14, 1};
+};
+
+// The slots of SysParam (PARAM.T line n is slot n) that the routines use by name.
+enum ParamSlot : size_t {
+  kSlotShares = 1,            // shares on the system
+  kSlotPeriod = 2,            // the current period
+  kSlotShortAverage = 5,      // the signal parameters, slots 5 .. 15 (signals/signal_params.h)
+  kSlotChannelWidth = 7,      // channel width, per cent
+  kSlotWeightedAlpha = 15,
+  kSlotShareCapacity = 16,    // the most shares the system takes
+  kSlotInstalled = 17,        // 1 once the first run has probed the graphics modes
+  kSlotGraphMode = 18,        // the graph screen mode: 2, 8 or 9
+  kSlotSubPortfolios = 19,    // sub-portfolios set up
+  kSlotDailyMode = 20,        // 1 = daily, any other value = weekly
+  kSlotUpdateProcedure = 24,  // the price update's procedure: 1 quick, 2 full review
+  kSlotPrintOption = 25,      // the print routine's listing: 1 prices, 2 with signals, 3 with values
+  kSlotBetas = 31,            // slots 31 .. 33: the three betas of the share last shown
+  kSlotPrinterReminded = 39,  // 1 once the printer reminder has been shown in this run
+  kSlotKeptAtStart = 46,      // the one working slot (21 .. 60) that start-up does not clear
+};
+
+// The run modes through which the main module and the price update take turns.
+enum class RunMode : int {
+  kIdle = 0,      // no update in progress
+  kFreshStart = 1,  // the update starts with its date dialogue
+  kSignals = 2,   // the signal generation runs
+  kResume = 4,    // the update goes on after a graph pause
+  kPause = 7,     // the update paused for the graph of ShareNo
+  kOver = 9,      // the update is over
+};
+
+// The main menu's choice codes (the routine each function key runs).
+enum class MenuChoice : int {
+  kNone = 0,
+  kPriceUpdate = 1,    // F2
+  kPrintRoutine = 3,   // F3
+  kHistoricGraphs = 5, // F10
+  kSignals = 6,        // F4
+  kAddShares = 7,      // F5
+  kRevision = 8,       // F6
+  kPortfolio = 9,      // F7
+  kBackup = 10,        // F8
+  kImport = 11,        // F9
+};
+
+// What the share list (database::ShowShareNames) lists.
+enum class ListMode : int {
+  kShares = 0,                // shares in use, the suppressed ones left out
+  kSharesWithSuppressed = 3,  // shares in use, the suppressed ones too
+  kSectors = 4,               // the sectors of SNAM.T
 };
 
 struct Tlx {
@@ -55,7 +107,7 @@ struct Tlx {
   std::array<float, kMaxPeriods + 1> TrendDownHistory{};
   std::array<std::array<float, 4>, 12> SignalCounts{};
   std::array<float, 53> Ma25Series{};
-  std::array<int16_t, 791> GraphBuffer{};
+  graphs::GlyphStore GraphBuffer{};
   UpdateRunState Update;
 
   // Shared variables.
@@ -66,12 +118,12 @@ struct Tlx {
   // The date (DD/MM/YY) given to the price update made in this run; empty while none was made.
   std::string UpdateDate;
   std::string VersionText = "ver 3.1";
-  int MenuChoice = 0;
+  shell::MenuChoice MenuChoice = shell::MenuChoice::kNone;
   int SystemChoice = 0;
-  int RunMode = 0;
+  shell::RunMode RunMode = shell::RunMode::kIdle;
   int RevisionChoice = 0;
   int ListCount = 0;
-  int ListMode = 0;
+  shell::ListMode ListMode = shell::ListMode::kShares;
 
   // Convenience access to the platform.
   platform::ScreenConsole& Out() { return m.console; }
@@ -79,10 +131,27 @@ struct Tlx {
   platform::Keyboard& Keys() { return m.keyboard; }
   platform::DataDir& Dir() { return m.dir; }
 
-  // Slot 20 = 1: daily mode.
-  bool Daily() const { return SysParam[20] == 1.0f; }
-  int Shares() const { return static_cast<int>(SysParam[1]); }
-  int Period() const { return static_cast<int>(SysParam[2]); }
+  // The named slots of SysParam.
+  float& Param(ParamSlot slot) { return SysParam[slot]; }
+  float Param(ParamSlot slot) const { return SysParam[slot]; }
+  float& ShareCount() { return SysParam[kSlotShares]; }
+  float& CurrentPeriod() { return SysParam[kSlotPeriod]; }
+  float ChannelWidth() const { return SysParam[kSlotChannelWidth]; }
+  float ShareCapacity() const { return SysParam[kSlotShareCapacity]; }
+  float& Installed() { return SysParam[kSlotInstalled]; }
+  float& GraphMode() { return SysParam[kSlotGraphMode]; }
+  float& SubPortfolios() { return SysParam[kSlotSubPortfolios]; }
+  float& UpdateProcedure() { return SysParam[kSlotUpdateProcedure]; }
+  float& PrintOption() { return SysParam[kSlotPrintOption]; }
+  float& Beta(size_t i) { return SysParam[kSlotBetas + i]; }  // i = 0, 1, 2
+  float& PrinterReminded() { return SysParam[kSlotPrinterReminded]; }
+
+  // The one rule of the system's mode: slot 20 = 1 is daily, any other value weekly.
+  bool Daily() const { return SysParam[kSlotDailyMode] == 1.0f; }
+  // The quick procedure of the price update (slot 24 = 1).
+  bool QuickUpdate() const { return SysParam[kSlotUpdateProcedure] == 1.0f; }
+  int Shares() const { return static_cast<int>(SysParam[kSlotShares]); }
+  int Period() const { return static_cast<int>(SysParam[kSlotPeriod]); }
 };
 
 }  // namespace tlx::shell

@@ -115,25 +115,25 @@ struct ChannelBands {
 };
 
 inline float ChannelVoteValue(float price, float prevPrice, float centre, float prevCentre, const ChannelBands& b) {
-  // 1: where the previous price stood against the channel.
+  // Where the previous price stood against the channel.
   float vote = 0.0f;
   vote = prevPrice > b.up * centre ? -1.0f : vote;
   vote = prevPrice < b.down * centre ? 1.0f : vote;
-  // 2: a price inside the channel leaves it there.
+  // A price inside the channel leaves it there.
   const bool outside = !(std::fabs(price - centre) < centre * b.width / 100.0f);
-  // 3: the relative moves of the price and of the centre.
+  // The relative moves of the price and of the centre.
   const float rp = prevPrice > 0.0f ? (price - prevPrice) / prevPrice : 1.0f;
   const float rc = prevCentre > 0.0f ? (centre - prevCentre) / prevCentre : 1.0f;
   const bool rising = prevPrice < price;
   const bool falling = prevPrice > price;
-  // 4: above the centre; a rise while the centre falls stops at step 1's vote.
+  // Above the centre; a rise while the centre falls keeps the vote of the previous price's place.
   float above = vote;
   above = rising & (centre > prevCentre) ? 1.0f : above;
   above = falling ? -1.0f : above;
   above = (price > centre * b.up2) & (rp < rc) ? -1.0f : above;
   above = price > centre * b.up5 ? -1.0f : above;
   above = rising & (centre < prevCentre) ? vote : above;
-  // 5: below the centre; a fall while the centre rises stops at step 1's vote.
+  // Below the centre; a fall while the centre rises keeps the vote of the previous price's place.
   float below = vote;
   below = rising ? 1.0f : below;
   below = falling & (centre < prevCentre) ? -1.0f : below;
@@ -198,15 +198,7 @@ inline float StrengthIndex(float rises, float falls) {
   return total == 0.0f ? 0.0f : index;
 }
 
-// The nearest whole number, halves to even, for any value (as std::nearbyint in the default
-// rounding mode): values of 2^23 and beyond are whole already.
-inline float NearestWhole(float v) {
-  const float shift = std::copysign(8388608.0f, v);
-  const float r = (v + shift) - shift;
-  return std::fabs(v) < 8388608.0f ? r : v;
-}
-
-inline float RoundToTenth(float v) { return NearestWhole(10.0f * v) / 10.0f; }
+inline float RoundToTenth(float v) { return platform::NearestWhole(10.0f * v) / 10.0f; }
 
 // The periods a pass computed (empty when first > last).
 struct PassPeriods {

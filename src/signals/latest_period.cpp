@@ -8,7 +8,7 @@
 
 namespace tlx::signals {
 namespace {
-constexpr int kSubscriptOutOfRange = 9;
+using platform::ErrorNumber::kSubscriptOutOfRange;
 constexpr int kLocTrendHistory = 3601;
 }  // namespace
 
@@ -35,20 +35,20 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
   auto& iv = out.indicatorValue;
   auto& cs = out.componentSignal;
 
-  // 1. Moving averages, the previous ones from the sums and the new ones by one step.
+  // Moving averages, the previous ones from the sums and the new ones by one step.
   const float sma0 = input.sumShort / params.shortMav;
   const float lma0 = input.sumLong / params.longMav;
   const float sma = (input.sumShort - p(n - nShort) + price) / params.shortMav;
   const float lma = (input.sumLong - p(n - nLong) + price) / params.longMav;
 
-  // 2. The stored trend components of the periods before.
+  // The stored trend components of the periods before.
   for (int i = 1; i <= nRange - 1; ++i) {
     const SignalRecord rec = read(n - nRange + i);
     out.trendUpHistory[static_cast<size_t>(i)] = static_cast<float>(rec[Field::kTrendUp]) / 10.0f;
     out.trendDownHistory[static_cast<size_t>(i)] = static_cast<float>(rec[Field::kTrendDown]) / 10.0f;
   }
 
-  // 3. The previous period's values: 7 and 8 as stored, the others as their fields give them.
+  // The previous period's values: 7 and 8 as stored, the others as their fields give them.
   const SignalRecord prev = read(n - 1);
   for (int k = 1; k <= kSignalFields; ++k) {
     const float v = static_cast<float>(prev[k]);
@@ -59,14 +59,14 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
   const float prevW1 = iv[Field::kWeightedShort];
   const float prevW2 = iv[Field::kWeightedLong];
 
-  // 4. Moving-average signals, afresh each period.
+  // Moving-average signals, afresh each period.
   cs[1] = static_cast<float>(ShortMavVote(price, last, sma, sma0));
   cs[2] = static_cast<float>(LongMavVote(sma, sma0, lma, lma0));
   iv[1] = sma;
   iv[2] = lma;
   iv[3] = -1.0f;
 
-  // 5. The 25-period averages ending at periods n - 49 .. n.
+  // The 25-period averages ending at periods n - 49 .. n.
   float sum = 0.0f;
   for (int k = 1; k <= 50; ++k) {
     sum += p(n - 50 + k);
@@ -74,7 +74,7 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
     if (k > 24) sum -= p(n - 50 + k - 24);
   }
 
-  // 6. The channel centre from the least-squares line through the last 25 of them.
+  // The channel centre from the least-squares line through the last 25 of them.
   float sy = 0.0f;
   float sxy = 0.0f;
   for (int x = 1; x <= 25; ++x) {
@@ -87,16 +87,16 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
   float centre = out.ma25Series[50] / 2.0f - a / 2.0f + f;
   if (centre < 0.0f) centre = 0.0f;
 
-  // 7. Channel signal.
+  // Channel signal.
   cs[4] = static_cast<float>(ChannelVote(price, last, centre, prevCentre, params.channelWidth));
 
-  // 8. Projection flag.
+  // Projection flag.
   const float projection = 53.0f * centre - 52.0f * prevCentre;
   const float pct = price > 0.0f ? (projection - price) * 100.0f / price : 0.0f;
   iv[3] = params.channelTrendLimit >= pct ? -1.0f : 1.0f;
   iv[4] = centre;
 
-  // 9. Trend components of the new period.
+  // Trend components of the new period.
   float hb = p(n - nFore - 1);
   float lb = hb;
   for (int q = n - nFore - nBack; q <= n - nFore - 1; ++q) {
@@ -117,7 +117,7 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
   out.trendUpHistory[static_cast<size_t>(nRange)] = tc.up;
   out.trendDownHistory[static_cast<size_t>(nRange)] = tc.down;
 
-  // 10. Trend movement index.
+  // Trend movement index.
   float upSum = 0.0f;
   float downSum = 0.0f;
   for (int i = 1; i <= nRange; ++i) {
@@ -128,7 +128,7 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
   cs[7] = static_cast<float>(IndexVote(tmi));
   iv[7] = tmi;
 
-  // 11. Relative strength index (none while its changes would begin with one from period 0, which
+  // Relative strength index (none while its changes would begin with one from period 0, which
   // has no price).
   float rises = 0.0f;
   float falls = 0.0f;
@@ -142,7 +142,7 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
   cs[8] = static_cast<float>(IndexVote(rsi));
   iv[8] = rsi;
 
-  // 12. Weighted moving averages.
+  // Weighted moving averages.
   float divisor = params.weightAlpha;
   float n1 = 0.0f, d1 = 0.0f, n2 = 0.0f, d2 = 0.0f;
   for (int q = n - nLong + 1; q <= n; ++q) {
@@ -163,7 +163,7 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
   iv[10] = wm1;
   iv[11] = wm2;
 
-  // 13. The record, the values cut to one decimal for the display, and the combined level.
+  // The record, the values cut to one decimal for the display, and the combined level.
   float level = kHoldCombined;
   for (int k = 1; k <= kSignalFields; ++k) {
     float& v = iv[static_cast<size_t>(k)];

@@ -18,8 +18,7 @@ namespace {
 constexpr int kLocRead = 4302;
 constexpr int kLocWrite = 4303;
 constexpr int kLocNoFile = 4304;
-// "Bad file number": a signal record used while no signal file is open.
-constexpr int kBadFileNumber = 52;
+using platform::ErrorNumber::kBadFileNumber;
 
 void CheckRecord(int64_t record, int location) {
   if (record < 1) {

@@ -13,6 +13,7 @@
 
 #include "database/units.h"
 #include "platform/data_dir.h"
+#include "platform/rounding.h"
 
 namespace tlx::signals {
 
@@ -65,24 +66,10 @@ inline bool FieldPriceLike(int field) {
          field == Field::kWeightedShort || field == Field::kWeightedLong;
 }
 
-// The nearest whole number, halves to the even neighbour (as std::nearbyint in the default rounding
-// mode, without a library call).
-inline float NearestEven(float v) {
-  constexpr float kShift = 12582912.0f;  // 1.5 x 2^23: adding it leaves no fraction bits
-  if (!(std::fabs(v) < 4194304.0f)) return std::nearbyint(v);
-  return (v + kShift) - kShift;
-}
-
 // A value (already scaled) rounded to the nearest integer, halves to even, and limited to the 16-bit
 // range -32768 .. 32767; a value that is not a number (which only parameters such as a zero average
 // length produce) is stored as 0.
-inline int16_t StoreRounded(float value) {
-  constexpr float kShift = 12582912.0f;  // 1.5 x 2^23
-  float v = value == value ? value : 0.0f;
-  v = v < -32768.0f ? -32768.0f : v;
-  v = v > 32767.0f ? 32767.0f : v;
-  return static_cast<int16_t>(static_cast<int>((v + kShift) - kShift));
-}
+inline int16_t StoreRounded(float value) { return platform::SaturatedInt16(value); }
 
 // The limits of a stored channel centre at a price unit: below the lower one it is stored as 0,
 // above the upper one as 32000 steps (1 and 3200 pence at the finest unit, scaled with the unit).

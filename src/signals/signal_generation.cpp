@@ -356,7 +356,7 @@ void ShowSignalSystemMenu(shell::Tlx& t) { shell::DrawMenu(t, kSystemMenu); }
 void SignalSystemPath(shell::Tlx& t) {
   auto& keys = t.Keys();
   t.SystemChoice = shell::RunMenu(t, kSystemMenu);
-  t.RunMode = 2;
+  t.RunMode = shell::RunMode::kSignals;
   // F1..F9 stay armed while the routine runs: a function key pressed then is taken by the menu
   // mechanism and ignored.
   struct Disarm {
@@ -369,32 +369,30 @@ void SignalSystemPath(shell::Tlx& t) {
 void RunSignalGeneration(shell::Tlx& t) {
   auto& out = t.Out();
   auto& keys = t.Keys();
-  // 1
+  // Finish goes back to the main menu.
   if (t.SystemChoice == 0) {
     out.Tab(12);
     out.Line("Return to Main Menu");
     return;
   }
-  // 2
+  // The parameters, then the current period (and in weekly mode the period a year ago).
   SignalParamDialogue(t);
-  // 3
   const int n = t.Period();
   out.NewLine();
   out.Tab(25);
   out.Text("Current " + t.PeriodUnit + " No. is ").Num(static_cast<float>(n)).Text(PeriodDateOf(t, n)).NewLine();
-  if (t.SysParam[20] == 0.0f) {
+  if (!t.Daily()) {
     out.Tab(16);
     out.Text("This " + t.PeriodUnit + " 1 Year Ago was No. ").Num(static_cast<float>(n - 52));
     out.Text(PeriodDateOf(t, n - 52)).NewLine();
   }
-  // 4
+  // The first period to compile, raised above the windows the indicators need.
   out.NewLine();
   out.Text("          What is " + t.PeriodUnit + " No of first " + t.PeriodUnit + " for Signal Compilation ");
   float e = platform::InputNumber(out, keys, "", true);
   if (e <= 0.0f) return;
-  // 5
   e = RaiseFirstPeriod(e, t.SysParam);
-  // 6
+  // All shares, or a range of them chosen from the list.
   out.NewLine();
   out.Line("          Is Revision of Signals Required for All Coys ?");
   out.Text("          Y for Yes N for No, E for Exit. ");
@@ -403,9 +401,9 @@ void RunSignalGeneration(shell::Tlx& t) {
   float last = 0.0f;
   if (platform::IsKey(answer, 'Y')) {
     first = 1.0f;
-    last = t.SysParam[1];
+    last = t.ShareCount();
   } else if (platform::IsKey(answer, 'N')) {
-    database::ShowShareList(t, "Share Names - Signal Revision Routine", 0, kMenuStyle);
+    database::ShowShareList(t, "Share Names - Signal Revision Routine", shell::ListMode::kShares, kMenuStyle);
     out.Locate(23, 10);
     out.Line("What is Range of Coy nos. of Coys Needing Signal Calculation ? ");
     out.Locate(24, 10);
@@ -416,13 +414,12 @@ void RunSignalGeneration(shell::Tlx& t) {
   } else {
     return;
   }
-  // 7 .. 9
   GenerateSignals(t, t.SystemChoice, e, platform::WholeNumber(first), platform::WholeNumber(last));
 }
 
 void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare, int lastShare,
                      int threads) {
-  // 7
+  // DB.T is opened (and so created when missing) even when no share is in the range.
   platform::RecordFile prices(t.Dir().Resolve(database::kPriceFile), 2 * database::kPeriodsPerBlock);
   if (static_cast<int64_t>(firstShare) * lastShare == 0 || lastShare < firstShare) return;
   if (firstShare < 1) firstShare = 1;
@@ -444,30 +441,29 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
   computer.OpenBlocks(t.Dir(), computed);
   ShareCompute work(computer, computed, (threads > 0 ? threads : SignalThreads()) - 1);
 
-  // 8
   size_t next = 0;
   for (int s = firstShare; s <= lastKnown; ++s) {
-    // 8.1
+    // A suppressed share (index code 0) is passed over.
     t.ShareNo = s;
     database::ApplyShareRecord(t, catalogue[static_cast<size_t>(s - firstShare)]);
     if (t.ShareIndexCode[static_cast<size_t>(s)] == 0.0f) continue;
-    // 8.2
+    // The signal file of the share's block.
     const int block = SignalBlock(s);
     if (channel.OpenBlock() != block) OpenSignalFile(channel, block);
-    // 8.3
+    // The share's heading.
     out.Cls();
     out.Locate(2, 10);
     out.Text("Signal Generation for ").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
     ShareProgress progress(t, systemChoice, s);
-    // 8.4, 8.5: computed ahead.
+    // The stored prices and the passes over them, computed ahead.
     const size_t i = next++;
     ShareWork& w = work.Take(i);
     progress.DrawRetrieval(w.price, w.printedLength, w.maxPrinted, n);
     progress.DrawPasses(w.groups);
-    // 8.6
+    // The share is done.
     out.Locate(20, 10);
     out.Text("Signal Generation completed for").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
-    // 8.7, with the passes' own fields.
+    // The records filed, with the passes' own fields; Esc is looked for between shares.
     w.records.Store(channel, s);
     work.Release(i);
     PollForEscape(t.Keys());
@@ -478,7 +474,7 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
     t.ShareNo = lastShare;
     database::ReadShareRecord(t);
   }
-  // 9: the files close as the run ends.
+  // The files close as the run ends.
 }
 
 void RecomputeShareSignals(shell::Tlx& t, int share) {

@@ -58,7 +58,7 @@ void PrintSignalParams(shell::Tlx& t) {
 void SignalParamDialogue(shell::Tlx& t) {
   auto& out = t.Out();
   auto& keys = t.Keys();
-  // 1
+  // The question, in its box, above the box of the parameters.
   out.Cls();
   out.Locate(6, 27);
   out.Line("Go with Default Parameters ?");
@@ -67,15 +67,15 @@ void SignalParamDialogue(shell::Tlx& t) {
   out.Color(kDialogueStyle.fore, kDialogueStyle.back);
   shell::DrawDoubleBox(t, 4, 7, 20, 60, kDialogueStyle);
   shell::DrawSingleBox(t, 10, 19, 20, 60, kDialogueStyle);
-  // 2
+  // The parameters as they stand.
   for (int order = 1; order <= kSignalParamCount; ++order) {
     out.Locate(12 + order - 1, 22);
     ShowParamLine(t, order);
   }
-  // 3
+  // Keep them, or type new ones.
   const bool keep = platform::IsKey(platform::WaitChar(keys), 'Y');
   if (!keep) {
-    // 4
+    // Each parameter asked in turn; Enter (0) keeps the old value.
     out.Color(14, 1);
     out.NewLine();
     out.Line("      Press return to keep original value");
@@ -94,12 +94,11 @@ void SignalParamDialogue(shell::Tlx& t) {
       }
       if (answer != 0.0f) value = answer;
     }
-    // 5
+    // The new set shown.
     for (int order = 1; order <= kSignalParamCount; ++order) ShowParamLine(t, order);
   }
-  // 6
+  // The set filed, and printed when it changed.
   shell::SaveParams(t);
-  // 7
   if (!keep) PrintSignalParams(t);
 }
 

@@ -30,7 +30,7 @@ namespace {
 // (other than the FTSE 100) only a key.
 void GraphPause(shell::Tlx& t) {
   const auto s = static_cast<size_t>(t.ShareNo);
-  if (t.SysParam[24] == 1.0f && t.SharesHeld[s] == 0.0f && t.ShareNo != 1) {
+  if (t.QuickUpdate() && t.SharesHeld[s] == 0.0f && t.ShareNo != 1) {
     t.Out().Locate(23, 28);
     t.Out().Text("PRESS ANY KEY TO CONTINUE");
     t.Keys().WaitAny();
@@ -48,8 +48,8 @@ void GraphPause(shell::Tlx& t) {
 void UpdateCycle(shell::Tlx& t) {
   for (;;) {
     PriceUpdateRun(t);
-    if (t.RunMode != 7) {
-      t.RunMode = 0;
+    if (t.RunMode != shell::RunMode::kPause) {
+      t.RunMode = shell::RunMode::kIdle;
       shell::ShowMainMenu(t);
       return;
     }
@@ -58,10 +58,10 @@ void UpdateCycle(shell::Tlx& t) {
     } catch (const platform::EscapeTrap&) {
       // Abandoned during a pause: slot 2 holds the unfiled period only for the graphs, and must not
       // reach PARAM.T through a later save.
-      t.SysParam[2] = static_cast<float>(t.Update.period - 1);
+      t.CurrentPeriod() = static_cast<float>(t.Update.period - 1);
       throw;
     }
-    t.RunMode = 4;
+    t.RunMode = shell::RunMode::kResume;
   }
 }
 

@@ -1,5 +1,6 @@
 // The main module's side of the update's graph pauses: the update cycle that calls the update with
-// RunMode 1, shows each analysed share's graph (or waits for a key) and resumes it with RunMode 4.
+// RunMode kFreshStart, shows each analysed share's graph (or waits for a key) and resumes it with
+// RunMode kResume.
 #pragma once
 
 namespace tlx::shell {
@@ -13,7 +14,7 @@ namespace tlx::update {
 // gives 0.
 void BuildGraphWindow(shell::Tlx& t);
 
-// The whole update cycle from the main menu; returns with RunMode 0 after showing the main menu.
+// The whole update cycle from the main menu; returns with RunMode kIdle after showing the main menu.
 void UpdateCycle(shell::Tlx& t);
 
 }  // namespace tlx::update

@@ -129,7 +129,7 @@ bool DateDialogue(shell::Tlx& t) {
 
 void ProcedureChoice(shell::Tlx& t) {
   if (t.Update.replication) {
-    t.SysParam[24] = 1;
+    t.UpdateProcedure() = 1;
     return;
   }
   auto& out = t.Out();
@@ -155,16 +155,16 @@ void ProcedureChoice(shell::Tlx& t) {
   out.Text("The full procedure gives the analysis & graphs");
   out.Locate(23, 27);
   out.Text("for all shares on the system.");
-  t.SysParam[24] = platform::IsKey(platform::WaitChar(t.Keys()), 'Q') ? 1.0f : 2.0f;
+  t.UpdateProcedure() = platform::IsKey(platform::WaitChar(t.Keys()), 'Q') ? 1.0f : 2.0f;
 }
 
 void PriceUpdateRun(shell::Tlx& t) {
   auto& out = t.Out();
   auto& u = t.Update;
   try {
-    if (t.RunMode == 4) {
+    if (t.RunMode == shell::RunMode::kResume) {
       // Back from a pause: the main module closed every file and may have left graphics on.
-      t.SysParam[2] = static_cast<float>(u.period - 1);
+      t.CurrentPeriod() = static_cast<float>(u.period - 1);
       t.m.graphics.SetTextMode();
       out.Cls();
     } else {
@@ -188,27 +188,27 @@ void PriceUpdateRun(shell::Tlx& t) {
     for (int s = u.share + 1; s <= t.Shares(); ++s) {
       if (ShareStage(t, s, scratch, signalFiles)) {
         u.share = s;
-        t.SysParam[2] = static_cast<float>(u.period);
-        t.RunMode = 7;
+        t.CurrentPeriod() = static_cast<float>(u.period);
+        t.RunMode = shell::RunMode::kPause;
         return;
       }
       u.share = s;
     }
   } catch (const UpdateEnded&) {
-    t.RunMode = 9;
+    t.RunMode = shell::RunMode::kOver;
     out.Color(15, 1);
     return;
   }
 
   if (u.replication) {
-    t.SysParam[2] = static_cast<float>(u.period);
+    t.CurrentPeriod() = static_cast<float>(u.period);
     shell::SaveParams(t);
-    t.RunMode = 9;
+    t.RunMode = shell::RunMode::kOver;
     out.Color(15, 1);
     return;
   }
   SummaryAndFiling(t);
-  t.RunMode = 9;
+  t.RunMode = shell::RunMode::kOver;
   out.Color(15, 1);
 }
 

@@ -1,8 +1,8 @@
 // The weekly (or daily) price update: the date of the new period, the sector index values, each
 // share's price with its checks, the analysis of each share as its price arrives, and the summary
 // with the filing of the new period. The run pauses after each analysed share so that the main
-// module can show the share's graph; RunMode carries the protocol (1 fresh start, 4 resume, 7 pause,
-// 9 over).
+// module can show the share's graph; RunMode carries the protocol (kFreshStart, kResume, kPause,
+// kOver).
 #pragma once
 
 #include <functional>
@@ -26,12 +26,12 @@ inline constexpr const char* kScratchFile = "\\T\\ttemp.t";
 
 // Thrown where the update run ends at once (an Esc that the global trap did not take, an unexpected
 // key at the leaders-and-laggards hard-copy question); PriceUpdateRun catches it and returns with
-// RunMode 9.
+// RunMode::kOver.
 struct UpdateEnded {};
 
-// The update routine, called by the main module with RunMode 1 (fresh start) or 4 (resume after a
-// pause); returns with RunMode 7 (pause for the graph of ShareNo), 9 (over) or 1 (E at the first
-// question, nothing written).
+// The update routine, called by the main module with RunMode kFreshStart or kResume (after a
+// pause); returns with RunMode kPause (pause for the graph of ShareNo), kOver, or kFreshStart (E at
+// the first question, nothing written).
 void PriceUpdateRun(shell::Tlx& t);
 
 // The keystroke value entry: digits and "." are taken, Backspace takes one back, Enter ends, and the

@@ -110,7 +110,7 @@ void PrepareGraphPeriod(shell::Tlx& t, signals::SignalChannel& channel, int s, i
     t.GraphSignals[static_cast<size_t>(k)][2 * i] = v;
     t.GraphSignals[static_cast<size_t>(k)][2 * i - 1] = v;
   }
-  const float width = t.SysParam[7];
+  const float width = t.ChannelWidth();
   for (size_t c : {2 * i, 2 * i - 1}) {
     t.GraphSignals[5][c] = t.GraphSignals[4][2 * i] * (1 + width / 100);
     t.GraphSignals[6][c] = t.GraphSignals[4][2 * i] * (1 - width / 100);
@@ -245,7 +245,7 @@ void ShowAnalysis(shell::Tlx& t, int s, const ShareReference& r, float price) {
   out.NewLine().NewLine();
 
   const float held = t.SharesHeld[static_cast<size_t>(s)];
-  if (s == 1 || t.SysParam[24] != 1.0f || held != 0.0f) {
+  if (s == 1 || !t.QuickUpdate() || held != 0.0f) {
     out.Locate(21, 9);
     out.Color(0, 3);
     out.Num(held).Text("Shares Held.");
@@ -348,7 +348,7 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
     t.GraphSignals[static_cast<size_t>(k)][99] = t.IndicatorValue[static_cast<size_t>(k)];
     t.GraphSignals[static_cast<size_t>(k)][100] = t.IndicatorValue[static_cast<size_t>(k)];
   }
-  const float width = t.SysParam[7];
+  const float width = t.ChannelWidth();
   for (size_t c : {99u, 100u}) {
     t.GraphSignals[5][c] = t.GraphSignals[4][100] * (1 + width / 100);
     t.GraphSignals[6][c] = t.GraphSignals[4][100] * (1 - width / 100);

@@ -173,7 +173,7 @@ void SummaryAndFiling(shell::Tlx& t) {
     out.Tab(10).Text("Do you Confirm Input for Filing ?   (Y or N)  ");
     if (!platform::AskYes(keys)) return;
 
-    t.SysParam[2] = static_cast<float>(t.Update.period);
+    t.CurrentPeriod() = static_cast<float>(t.Update.period);
     shell::SaveParams(t);
     std::string date = t.Update.dateText;
     date.erase(date.find_last_not_of(' ') + 1);

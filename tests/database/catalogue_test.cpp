@@ -82,7 +82,7 @@ class CatalogueTest : public ::testing::Test {
     }
   }
   std::string At(int row, int col, size_t length) { return m.Row(row).substr(static_cast<size_t>(col), length); }
-  void List(int count, int mode, shell::TextStyle style = {14, 1}) {
+  void List(int count, shell::ListMode mode, shell::TextStyle style = {14, 1}) {
     t.ListCount = count;
     t.ListMode = mode;
     ShowShareNames(t, style);
@@ -142,7 +142,7 @@ TEST_F(CatalogueTest, WriteShareRecordWritesTheWholeRecordFromTheArrays) {
 
 TEST_F(CatalogueTest, ListOfTenSharesHasSevenEntriesPerColumn) {
   AddShares(10);
-  List(10, 0, {14, 1});
+  List(10, shell::ListMode::kShares, {14, 1});
   EXPECT_EQ(At(2, 1, 19), " 1  SHARE NAME 0001");
   EXPECT_EQ(At(8, 1, 19), " 7  SHARE NAME 0007");
   EXPECT_EQ(At(9, 1, 19), std::string(19, ' '));
@@ -183,7 +183,7 @@ TEST_F(CatalogueTest, ListGeometryByCount) {
       WriteShareRecordAt(fresh.t.Dir(), i, ShareRecord{name, 1, 1000, 0, 0});
     }
     fresh.t.ListCount = c.count;
-    fresh.t.ListMode = 0;
+    fresh.t.ListMode = shell::ListMode::kShares;
     ShowShareNames(fresh.t, {14, 1});
     char expected[32];
     std::snprintf(expected, sizeof expected, "%s%sSHARE NAME %04d", platform::NumberText(static_cast<float>(c.entry)).c_str(),
@@ -199,7 +199,7 @@ TEST_F(CatalogueTest, ListGeometryByCount) {
 
 TEST_F(CatalogueTest, ListOf128SharesWrapsBackToTheFirstColumn) {
   AddShares(128);
-  List(128, 0);
+  List(128, shell::ListMode::kShares);
   // Entries 101..120 overwrite the first column, 121..128 the second.
   EXPECT_EQ(At(2, 1, 15), " 101 SHARE NAME");
   EXPECT_EQ(At(21, 1, 15), " 120 SHARE NAME");
@@ -216,13 +216,13 @@ TEST_F(CatalogueTest, ListOf128SharesWrapsBackToTheFirstColumn) {
 TEST_F(CatalogueTest, SuppressedSharesAreListedOnlyForRevision) {
   AddShares(5);
   AddShare(3, "SUPPRESSED ONE", 1, 0);
-  List(5, 0);
+  List(5, shell::ListMode::kShares);
   EXPECT_EQ(At(2, 1, 8), " 1  SHAR");
   EXPECT_EQ(At(3, 1, 8), " 2  SHAR");
   EXPECT_EQ(At(4, 1, 8), " 4  SHAR");
   EXPECT_EQ(At(5, 1, 8), " 5  SHAR");
   m.machine.screen.Fill(' ', 0x07);
-  List(5, 3);
+  List(5, shell::ListMode::kSharesWithSuppressed);
   EXPECT_EQ(At(4, 1, 18), " 3  SUPPRESSED ONE");
   EXPECT_EQ(At(6, 1, 8), " 5  SHAR");
 }
@@ -233,17 +233,17 @@ TEST_F(CatalogueTest, RecordsNotInUseAreNeverListed) {
   AddShare(3, "@ SIGN");  // code 64: below "A"
   AddShare(4, "abbey lower");
   AddShare(5, "ZETA");
-  for (int mode : {0, 3}) {
+  for (shell::ListMode mode : {shell::ListMode::kShares, shell::ListMode::kSharesWithSuppressed}) {
     m.machine.screen.Fill(' ', 0x07);
     List(6, mode);  // record 6 is beyond the file
-    EXPECT_EQ(At(2, 1, 15), " 4  abbey lower") << mode;
-    EXPECT_EQ(At(3, 1, 8), " 5  ZETA") << mode;
-    EXPECT_EQ(At(4, 1, 8), std::string(8, ' ')) << mode;
+    EXPECT_EQ(At(2, 1, 15), " 4  abbey lower") << static_cast<int>(mode);
+    EXPECT_EQ(At(3, 1, 8), " 5  ZETA") << static_cast<int>(mode);
+    EXPECT_EQ(At(4, 1, 8), std::string(8, ' ')) << static_cast<int>(mode);
   }
 }
 
 TEST_F(CatalogueTest, MissingCatalogueListsNothing) {
-  List(5, 0);
+  List(5, shell::ListMode::kShares);
   for (int row = 0; row < 25; ++row) EXPECT_EQ(m.Row(row), std::string(80, ' ')) << row;
   EXPECT_EQ(m.machine.screen.CursorRow(), 7);
 }
@@ -253,13 +253,13 @@ TEST_F(CatalogueTest, SectorListLeavesOutSectorsNotInUse) {
   WriteSectorRecordAt(t.Dir(), 2, {"UNUSED", 0});
   WriteSectorRecordAt(t.Dir(), 3, {"WITHDRAWN", -1});
   WriteSectorRecordAt(t.Dir(), 5, {"MECHANICAL ENGINEERING", 1});
-  List(5, 4);
+  List(5, shell::ListMode::kSectors);
   EXPECT_EQ(At(2, 1, 19), " 1  CAPITAL GOODS  ");
   EXPECT_EQ(At(3, 1, 20), " 5  MECHANICAL ENGI ");  // cut to 15 characters
   EXPECT_EQ(At(4, 1, 5), std::string(5, ' '));
   // With more than 78 entries the names are cut to 11 characters.
   m.machine.screen.Fill(' ', 0x07);
-  List(99, 4);
+  List(99, shell::ListMode::kSectors);
   EXPECT_EQ(At(3, 1, 17), " 5  MECHANICAL   ");
 }
 

@@ -244,5 +244,77 @@ TEST(KeyDecoderTiming, BytesAfterTheDelayAreKeysOfTheirOwn) {
   }
 }
 
+// The terminal's answers to queries are replies, never keys; what follows them is typed as usual.
+TEST(KeyDecoderReplies, AnswersAreTakenWholeAsReplies) {
+  using Kind = TerminalReply::Kind;
+  struct ReplyCase {
+    const char* what;
+    std::string bytes;
+    bool expectCursorReport;
+    Kind kind;
+    char marker;
+    std::vector<int> params;
+    std::string body;
+    const char* keys;
+  };
+  const ReplyCase cases[] = {
+      {"xterm vt340 device attributes (4: sixel)", "\x1b[?63;1;2;4;6;9;15;22c" "a", false, Kind::kDeviceAttributes,
+       '?', {63, 1, 2, 4, 6, 9, 15, 22}, "?63;1;2;4;6;9;15;22", "a"},
+      {"secondary device attributes", "\x1b[>41;390;0c", false, Kind::kDeviceAttributes, '>', {41, 390, 0},
+       ">41;390;0", ""},
+      {"window size in pixels", "\x1b[4;350;640tq", false, Kind::kWindowReport, 0, {4, 350, 640}, "4;350;640", "q"},
+      {"cell size in pixels", "\x1b[6;14;8t", false, Kind::kWindowReport, 0, {6, 14, 8}, "6;14;8", ""},
+      {"cursor position report (it used to be F3)", "\x1b[24;80R", false, Kind::kCursorPosition, 0, {24, 80},
+       "24;80", ""},
+      {"cursor report on row 1 while one is awaited", "\x1b[1;5R", true, Kind::kCursorPosition, 0, {1, 5}, "1;5",
+       ""},
+      {"a mode report", "\x1b[?2026;2$y", false, Kind::kControl, '?', {2026, 2}, "?2026;2", ""},
+      {"DCS ended by ST (it used to become typed characters)", "\x1bP1+r544e=787465726d\x1b\\x", false,
+       Kind::kString, 'P', {}, "1+r544e=787465726d", "x"},
+      {"OSC colour answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07" "b", false, Kind::kString, ']', {},
+       "11;rgb:0000/0000/0000", "b"},
+      {"kitty graphics answer (APC)", "\x1b_Gi=31;OK\x1b\\", false, Kind::kString, '_', {}, "Gi=31;OK", ""},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    decoder.ExpectCursorReport(c.expectCursorReport);
+    EXPECT_EQ(Decode(decoder, c.bytes), c.keys) << c.what;
+    auto r = decoder.NextReply();
+    ASSERT_TRUE(r.has_value()) << c.what;
+    EXPECT_EQ(r->kind, c.kind) << c.what;
+    EXPECT_EQ(r->marker, c.marker) << c.what;
+    if (c.kind != Kind::kString) {
+      EXPECT_EQ(r->params, c.params) << c.what;
+    }
+    EXPECT_EQ(r->body, c.body) << c.what;
+    EXPECT_FALSE(decoder.HasReply()) << c.what;
+  }
+}
+
+TEST(KeyDecoderReplies, KeysStayKeys) {
+  const Case cases[] = {
+      {"plain F3 is no cursor report", "\x1b[1;1R", "F3"},
+      {"a lone Alt+P is dropped as before", "\x1bP", ""},
+      {"a string cut by another sequence is dropped", "\x1bPabc\x1bOP", "F1"},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    EXPECT_EQ(Decode(decoder, c.bytes), c.keys) << c.what;
+    EXPECT_FALSE(decoder.HasReply()) << c.what;
+  }
+}
+
+TEST(KeyDecoderReplies, AReplySplitOverSlowReadsIsStillOneReply) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1bP>|XTerm(", 0);
+  decoder.Feed("390)", 200);  // long after a key's delay, within a reply's
+  decoder.Feed("\x1b\\z", 400);
+  decoder.Timeout(2000);
+  EXPECT_EQ(Drain(decoder), "z");
+  auto r = decoder.NextReply();
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->body, ">|XTerm(390)");
+}
+
 }  // namespace
 }  // namespace tlx::frontend

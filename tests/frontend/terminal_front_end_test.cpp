@@ -117,7 +117,7 @@ TEST_F(TerminalFrontEndTest, TakesTheTerminalAndGivesItBackWithTheLastScreen) {
     EXPECT_EQ(pty.Output().rfind(kEnter, 0), 0u);
 
     PutText(screen, 21, 28, "    Program Terminated   ", 0x0E);
-    fe.Show(screen, graphics, true);
+    fe.Show(platform::Frame(screen, graphics), true);
     EXPECT_NE(pty.Output().find("    Program Terminated"), std::string::npos);
     fe.Close(screen);
     EXPECT_TRUE(SameModes(pty.Modes(), before));
@@ -139,7 +139,7 @@ TEST_F(TerminalFrontEndTest, DestructorRestoresWithoutClose) {
   termios before = pty.Modes();
   {
     TerminalFrontEnd fe(pty.Options());
-    fe.Show(screen, graphics, true);
+    fe.Show(platform::Frame(screen, graphics), true);
     pty.Output();
   }
   EXPECT_TRUE(SameModes(pty.Modes(), before));
@@ -203,41 +203,41 @@ TEST_F(TerminalFrontEndTest, ColourCountFromTerminfo) {
 TEST_F(TerminalFrontEndTest, KeepsToTheFrameRateUnlessAskedToShowNow) {
   TerminalFrontEnd fe(pty.Options());
   screen.SetCursorVisible(false);
-  fe.Show(screen, graphics, false);
+  fe.Show(platform::Frame(screen, graphics), false);
   EXPECT_NE(pty.Output(), "") << "the first frame goes out at once";
 
   PutText(screen, 0, 0, "progress 1");
   pty.clockMs += 5;
-  fe.Show(screen, graphics, false);
+  fe.Show(platform::Frame(screen, graphics), false);
   PutText(screen, 0, 0, "progress 2");
   pty.clockMs += 5;
-  fe.Show(screen, graphics, false);
+  fe.Show(platform::Frame(screen, graphics), false);
   EXPECT_EQ(pty.Output(), "") << "too soon after the last frame";
-  fe.Show(screen, graphics, true);
+  fe.Show(platform::Frame(screen, graphics), true);
   EXPECT_EQ(pty.Output(), "\x1b[1;1Hprogress 2");
 
   PutText(screen, 0, 0, "progress 3");
   pty.clockMs += TerminalFrontEnd::kFrameIntervalMs - 1;
-  fe.Show(screen, graphics, false);
+  fe.Show(platform::Frame(screen, graphics), false);
   EXPECT_EQ(pty.Output(), "");
   pty.clockMs += 1;
-  fe.Show(screen, graphics, false);
+  fe.Show(platform::Frame(screen, graphics), false);
   EXPECT_EQ(pty.Output(), "\x1b[1;10H3");
-  fe.Show(screen, graphics, true);
+  fe.Show(platform::Frame(screen, graphics), true);
   EXPECT_EQ(pty.Output(), "") << "nothing new";
 }
 
 TEST_F(TerminalFrontEndTest, CtrlLRepaintsEverything) {
   TerminalFrontEnd fe(pty.Options());
   PutText(screen, 3, 28, "TRENDLEX MAIN MENU");
-  fe.Show(screen, graphics, true);
+  fe.Show(platform::Frame(screen, graphics), true);
   pty.Output();
   pty.Type("\x0c");
   EXPECT_EQ(fe.ReadKey(-1), KeyEvent::Of(KeyKind::kRefresh));
   std::string out = pty.Output();
   EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(out.find("TRENDLEX MAIN MENU"), std::string::npos);
-  fe.Show(screen, graphics, true);
+  fe.Show(platform::Frame(screen, graphics), true);
   EXPECT_EQ(pty.Output(), "") << "already repainted";
 }
 
@@ -245,13 +245,13 @@ TEST_F(TerminalFrontEndTest, SmallTerminalShowsANoticeUntilResized) {
   pty.Resize(24, 100);
   TerminalFrontEnd fe(pty.Options());
   PutText(screen, 3, 28, "TRENDLEX MAIN MENU");
-  fe.Show(screen, graphics, true);
+  fe.Show(platform::Frame(screen, graphics), true);
   std::string out = pty.Output();
   EXPECT_NE(out.find("This terminal is 100x24 characters"), std::string::npos) << out;
   EXPECT_EQ(out.find("TRENDLEX"), std::string::npos);
 
   PutText(screen, 5, 12, "Quit.");
-  fe.Show(screen, graphics, true);
+  fe.Show(platform::Frame(screen, graphics), true);
   EXPECT_EQ(pty.Output(), "") << "the notice stays";
 
   pty.Type("x\x1bOP\x0c");  // typed blind: dropped, but Ctrl+L repaints the notice
@@ -271,13 +271,13 @@ TEST_F(TerminalFrontEndTest, SmallTerminalShowsANoticeUntilResized) {
   raise(SIGWINCH);
   PutText(screen, 7, 12, "Carry out");
   pty.clockMs += TerminalFrontEnd::kFrameIntervalMs;
-  fe.Show(screen, graphics, false);
+  fe.Show(platform::Frame(screen, graphics), false);
   EXPECT_NE(pty.Output().find("This terminal is 79x25"), std::string::npos) << "noticed by Show as well";
 }
 
 TEST_F(TerminalFrontEndTest, SignalWithoutASizeChangeRepaintsNothing) {
   TerminalFrontEnd fe(pty.Options());
-  fe.Show(screen, graphics, true);
+  fe.Show(platform::Frame(screen, graphics), true);
   pty.Output();
   raise(SIGWINCH);
   EXPECT_EQ(fe.ReadKey(0), std::nullopt);
@@ -293,7 +293,7 @@ TEST_F(TerminalFrontEndTest, SignalWithoutASizeChangeRepaintsNothing) {
 TEST_F(TerminalFrontEndTest, ContinueRepaints) {
   TerminalFrontEnd fe(pty.Options());
   PutText(screen, 0, 0, "before the stop");
-  fe.Show(screen, graphics, true);
+  fe.Show(platform::Frame(screen, graphics), true);
   pty.Output();
   raise(SIGCONT);
   EXPECT_EQ(fe.ReadKey(-1), KeyEvent::Of(KeyKind::kRefresh));
@@ -304,16 +304,16 @@ TEST_F(TerminalFrontEndTest, GraphicsModesShowAsCharacterCells) {
   TerminalFrontEnd fe(pty.Options());
   for (int mode : {2, 8, 9}) EXPECT_TRUE(fe.SupportsGraphicsMode(mode));
   for (int mode : {0, 1, 7, 10}) EXPECT_FALSE(fe.SupportsGraphicsMode(mode));
-  fe.Show(screen, graphics, true);
+  fe.Show(platform::Frame(screen, graphics), true);
   pty.Output();
   graphics.SetMode(9, 0);
   for (int x = 0; x < 640; ++x) graphics.SetPixel(x, 0, 14);
-  fe.Show(screen, graphics, true);
+  fe.Show(platform::Frame(screen, graphics), true);
   std::string out = pty.Output();
   EXPECT_NE(out.find("\x1b[93m\xe2\xa0\x89\xe2\xa0\x89"), std::string::npos) << "a yellow line of braille dots";
   graphics.SetTextMode();
   PutText(screen, 0, 0, "text again");
-  fe.Show(screen, graphics, true);
+  fe.Show(platform::Frame(screen, graphics), true);
   EXPECT_NE(pty.Output().find("text again"), std::string::npos);
 }
 
@@ -332,7 +332,7 @@ class TerminalFrontEndExit : public TerminalFrontEndTest {
       setrlimit(RLIMIT_CORE, &noCore);
       TerminalFrontEnd fe(pty.Options());
       PutText(screen, 0, 0, "running");
-      fe.Show(screen, graphics, true);
+      fe.Show(platform::Frame(screen, graphics), true);
       body(fe);
       _exit(99);
     }

@@ -1,4 +1,5 @@
 #include "frontend/terminal_output.h"
+#include "platform/frame.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +263,8 @@ TEST(TerminalOutputGraphics, FramebufferBecomesBrailleCells) {
   graphics.SetPixel(600, 190, 12);    // bottom-right dot of cell (3, 7), bright red
   graphics.SetPixel(601, 190, 12);
   graphics.SetPixel(560, 195, 1);     // bottom-left dot of the same cell, blue: fewer pixels
-  OutGrid grid = GraphicsGrid(graphics, 4, 8);
+  platform::TextScreen shadow;
+  OutGrid grid = GraphicsGrid(platform::Frame(shadow, graphics), 4, 8);
   ASSERT_EQ(grid.rows, 4);
   ASSERT_EQ(grid.cols, 8);
   EXPECT_FALSE(grid.cursor.has_value());
@@ -279,7 +281,8 @@ TEST(TerminalOutputGraphics, TwoColourModeDrawsWhite) {
   GraphicsScreen graphics([](int) { return true; });
   graphics.SetMode(2, 0);
   graphics.SetPixel(0, 0, 1);
-  OutGrid grid = GraphicsGrid(graphics, 25, 80);
+  platform::TextScreen shadow;
+  OutGrid grid = GraphicsGrid(platform::Frame(shadow, graphics));
   EXPECT_EQ(grid.At(0, 0).fg, 15);
   EXPECT_NE(grid.At(0, 0).ch, U' ');
 }

@@ -338,7 +338,7 @@ TEST_F(FundamentalAnalysisTest, PegOrderPrintListsRankedSharesOnly) {
 
 TEST_F(FundamentalAnalysisTest, NumberOrderPrintAndTheListOfAChoiceNotOnTheMenu) {
   StorePegData();
-  // 3: every share that is not suppressed, in number order, data or not.
+  // Choice 3: every share that is not suppressed, in number order, data or not.
   ASSERT_TRUE(Run(7, "3<Enter>0<Enter>"));
   auto lines = Lines(m.machine.printer.Printed(), "\r\n");
   ASSERT_EQ(lines.size(), 9u);

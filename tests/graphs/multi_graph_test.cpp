@@ -118,9 +118,10 @@ TEST_F(MultiGraphTest, EachGraphStaysInItsQuarterWithTitleAndLabel) {
       EXPECT_EQ(Show(count, price, &ftse, false, "BETA PLC"), MultiGraphEnd::kNext);
       const PixelRect r = QuarterRect(count);
       const MultiQuarter q = QuarterOf(count);
-      // Every lit pixel outside the text rows lies in the quarter.
+      // Every lit pixel outside the text rows (text over graphics is drawn into the pixels) lies in
+      // the quarter.
       const int cell = Screen().Height() / 25;
-      const auto textRow = [&](int y) { return y / cell + 1 == 1 || y / cell + 1 == q.labelRow; };
+      const auto textRow = [&](int y) { return h->Row(y / cell).find_first_not_of(' ') != std::string::npos; };
       int lit = 0;
       for (int y = 0; y < Screen().Height(); ++y) {
         if (textRow(y)) continue;

@@ -90,9 +90,9 @@ TEST_F(PriceUpdateTest, ExitAtTheFirstQuestionWritesNothing) {
   auto before = h.dir.Path() / "date.T";
   auto size = std::filesystem::file_size(before);
   h.frontEnd.AddScript("E");
-  t.RunMode = 1;
+  t.RunMode = shell::RunMode::kFreshStart;
   PriceUpdateRun(t);
-  EXPECT_EQ(t.RunMode, 1);
+  EXPECT_EQ(t.RunMode, shell::RunMode::kFreshStart);
   EXPECT_EQ(std::filesystem::file_size(before), size);
   EXPECT_NE(Screen().find("The Last Week Input to the System was Week No  57"), std::string::npos);
 }
@@ -101,9 +101,9 @@ TEST_F(PriceUpdateTest, AFullSystemTakesNoFurtherPeriod) {
   MakeSystem(2, 520);
   const auto size = std::filesystem::file_size(h.dir.Path() / "date.T");
   h.frontEnd.AddScript("x");
-  t.RunMode = 1;
+  t.RunMode = shell::RunMode::kFreshStart;
   PriceUpdateRun(t);
-  EXPECT_EQ(t.RunMode, 1);
+  EXPECT_EQ(t.RunMode, shell::RunMode::kFreshStart);
   EXPECT_EQ(h.frontEnd.KeysLeft(), 0u);
   EXPECT_EQ(std::filesystem::file_size(h.dir.Path() / "date.T"), size);
   EXPECT_NE(Screen().find("The System is Full. No further Week can be Input."), std::string::npos);
@@ -133,9 +133,9 @@ TEST_F(PriceUpdateTest, ReplicationCopiesEveryValueAndFilesWithoutAsking) {
   MakeSystem(3, 60);
   t.SysParam[1] = 3;
   h.frontEnd.AddScript("N01/01/01<Enter>N");
-  t.RunMode = 1;
+  t.RunMode = shell::RunMode::kFreshStart;
   UpdateCycle(t);
-  EXPECT_EQ(t.RunMode, 0);
+  EXPECT_EQ(t.RunMode, shell::RunMode::kIdle);
   EXPECT_EQ(h.frontEnd.KeysLeft(), 0u);
   for (int s = 1; s <= 3; ++s) EXPECT_EQ(Price(s, n), Price(s, n - 1)) << s;
   for (int k = 1; k <= 6; ++k) EXPECT_EQ(database::ReadSectorValue(t, k, n), 1000.0f + 10.0f * k);
@@ -286,7 +286,7 @@ TEST_F(PriceUpdateTest, AnalysisScreenAndRecordsOfOneShare) {
 
 TEST_F(PriceUpdateTest, DecliningFilingKeepsThePeriodCount) {
   MakeSystem(2, 60);
-  t.RunMode = 1;
+  t.RunMode = shell::RunMode::kFreshStart;
   h.frontEnd.AddScript("YNF<Enter>x<Enter>xN");
   UpdateCycle(t);
   EXPECT_EQ(t.Period(), 60);
@@ -339,7 +339,7 @@ TEST_F(PriceUpdateTest, GraphWindowHoldsEachOfTheLastFiftyPeriodsTwice) {
 TEST_F(PriceUpdateTest, EscDuringAPauseLeavesThePeriodCountUnchanged) {
   MakeSystem(2, 60);
   t.Keys().SetEscTrap(true);
-  t.RunMode = 1;
+  t.RunMode = shell::RunMode::kFreshStart;
   h.frontEnd.AddScript("YNF<Enter><Esc>");
   EXPECT_THROW(UpdateCycle(t), platform::EscapeTrap);
   EXPECT_EQ(t.Period(), 60);
