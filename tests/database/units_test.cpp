@@ -9,6 +9,7 @@
 #include <string>
 
 #include "database/catalogue.h"
+#include "database/demo_system.h"
 #include "database/import_backup.h"
 #include "database/price_db.h"
 #include "database/revision.h"
@@ -20,6 +21,7 @@
 #include "portfolio/sub_portfolios.h"
 #include "portfolio/valuation.h"
 #include "shell/params.h"
+#include "shell/session.h"
 #include "signals/signal_file.h"
 #include "signals/indicators.h"
 #include "signals/signal_generation.h"
@@ -339,6 +341,60 @@ TEST_F(UnitsTest, NoAtTheQuestionChangesNoFile) {
     EXPECT_EQ(now, files) << c.name;
     EXPECT_FALSE(t.Dir().Exists(kUnitFile)) << c.name;
   }
+}
+
+// A directory whose values all fit the finest units, through a session of every routine that
+// rewrites what it reads without changing it (F4 over signals it filed before, the print routine,
+// no block of shares, a price and a share's details retyped, a sub-portfolio purchase of no shares
+// with the master rebuilt, the valuations, the backup, a data disk holding only the index, the
+// historic graphs): every data file stays byte for byte as it was, apart from the run's working
+// slots of PARAM.T, and no UNITS.T appears.
+TEST(UnitsSessionTest, EveryRoutineLeavesAFinestDirectoryByteForByte) {
+  testing::TempDir root;
+  const fs::path data = root.Path() / "data";
+  DemoOptions o;
+  o.shares = 6;
+  o.periods = 60;
+  o.lastDate = platform::DateTime{2026, 12, 18, 0, 0, 0};
+  WriteDemoSystem(data, o);
+  o.shares = 1;
+  WriteDemoSystem(root.Path() / "A", o);
+  shell::HeadlessOptions options;
+  options.clock = platform::DateTime{2026, 12, 24, 9, 30, 0};
+  options.printerSpool = root.Path() / "printer.out";
+  // Signals, a holding and a sub-portfolio on file first, so that the session has them to rewrite.
+  ASSERT_EQ(shell::RunHeadlessSession(data,
+                                      "x<F4><F9>Y1<Enter>Y<F7><F2>3<Enter>100<Enter>250<Enter>x<F1>"
+                                      "<F7><F6><F6>ALICE<Enter><F2>1<Enter>2<Enter>50<Enter>100<Enter>x<F1><F1>",
+                                      options)
+                .exitStatus,
+            0);
+  auto dataFiles = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(data)) files[e.path().filename().string()] = testing::FileBytes(e.path());
+    // Slots 21..60 are the run's working values.
+    std::string& param = files.at("PARAM.T");
+    size_t at = 0;
+    for (int line = 0; line < 20; ++line) at = param.find('\n', at) + 1;
+    param.resize(at);
+    return files;
+  };
+  const auto before = dataFiles();
+  const std::string price = platform::NumberTextBare(PriceFile(platform::DataDir(data)).ReadPrice(3, 4));
+  const std::string session = "x<F4><F9>Y1<Enter>Y"
+                              "<F3><F4>50<Enter>60<Enter>1<Enter>6<Enter>"
+                              "<F5>0<Enter>"
+                              "<F6><F2>3<Enter>4<Enter>" + price + "<Enter>n<Enter>"
+                              "<F6><F3>2<Enter>ALBION BREWERIES<Enter>22<Enter>2161<Enter>0<Enter>N"
+                              "<F7><F2>1<Enter>3<Enter>0<Enter>x<F5>1<Enter>x<F10>x<F1>"
+                              "<F8>x<F9>A<Enter>xy<F10>{screen end}<F1>";
+  shell::SessionResult r = shell::RunHeadlessSession(data, session, options);
+  ASSERT_FALSE(r.scriptExhausted) << r.finalScreen;
+  ASSERT_EQ(r.dumps.size(), 1u);
+  EXPECT_NE(r.dumps[0].text.find("TRENDLEX MAIN MENU"), std::string::npos) << r.dumps[0].text;
+  EXPECT_EQ(dataFiles(), before);
+  EXPECT_FALSE(fs::exists(data / "UNITS.T"));
+  EXPECT_TRUE(fs::exists(root.Path() / "TBAK" / "SIG1.T"));
 }
 
 }  // namespace
