@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "frontend/print_archive.h"
 #include "frontend/terminal_front_end.h"
 #include "platform/clock.h"
 #include "platform/vga_font.h"
@@ -39,7 +41,10 @@ Options:
                            "none" for none)
   --date YYYY-MM-DD        fix the clock's date (and --time HH:MM:SS its time) for the session
   --time HH:MM:SS
-  --printer FILE           where printed output goes (default: PRINTER.PRN in the data directory)
+  --printer FILE           where printed output goes (default: PRINTER.PRN in the data directory);
+                           every print job is also kept in prints/ of the data directory as text and PDF
+  --print-command CMD      hand each print job's PDF to CMD, the file as its last argument (for
+                           example "lp -d QUEUE"); TLX_PRINT_COMMAND gives one when this is not given
   --blink-bright-bg        show the blink attribute as a bright background instead of blinking
   -h, --help               show this help
   --version                show the version
@@ -75,6 +80,7 @@ int main(int argc, char** argv) {
   std::set<int> modes{2, 8, 9};
   std::optional<tlx::platform::DateTime> fixed;
   std::optional<fs::path> printer;
+  std::optional<std::string> printCommand;
   tlx::frontend::TerminalOptions termOptions;
 
   for (int i = 1; i < argc; ++i) {
@@ -135,6 +141,8 @@ int main(int argc, char** argv) {
         fixed = t;
       } else if (a == "--printer") {
         printer = fs::path(value("a file"));
+      } else if (a == "--print-command") {
+        printCommand = value("a command");
       } else if (a == "--blink-bright-bg") {
         termOptions.blinkAsBrightBackground = true;
       } else {
@@ -165,12 +173,17 @@ int main(int argc, char** argv) {
     std::cerr << problem << "\n";
   }
   fs::path spool = printer.value_or(tlx::shell::DefaultPrinterSpool(dir));
+  if (!printCommand) {
+    if (const char* c = std::getenv(tlx::frontend::kPrintCommandVariable)) printCommand = std::string(c);
+  }
+  tlx::frontend::PrintArchive prints(tlx::frontend::PrintsFolder(dir), printCommand);
 
   if (script) {
     tlx::shell::HeadlessOptions options;
     options.graphicsModes = modes;
     options.clock = fixed;
     options.printerSpool = spool;
+    options.prints = &prints;
     tlx::shell::SessionResult result;
     try {
       result = tlx::shell::RunHeadlessSession(dir, *script, options);
@@ -201,7 +214,7 @@ int main(int argc, char** argv) {
     tlx::platform::SystemClock systemClock;
     tlx::platform::FixedClock fixedClock(fixed.value_or(tlx::platform::DateTime{}));
     tlx::platform::Clock& clock = fixed ? static_cast<tlx::platform::Clock&>(fixedClock) : systemClock;
-    return tlx::shell::RunProgramOn(terminal, clock, dir, spool);
+    return tlx::shell::RunProgramOn(terminal, clock, dir, spool, nullptr, &prints);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,9 @@ int64_t BlockRecordNo(int block, int period);
 
 // Stored form of a price at the finest unit: pence x 10 rounded to the nearest integer (halves to
 // even). A value that does not fit in 16 bits is the run-time failure "overflow" (RunError 6), never
-// wrapped. Other units: StoredPriceAt and PriceOfSteps (units.h).
+// wrapped. Other units: StoredPriceAt and PriceOfSteps (units.h). A stored value is read as a price
+// with the share's unit only: PriceFile::ReadPrice, ReadPrices or PriceOfStored.
 int16_t StoredPrice(float price, int location);
-inline float PriceFromStored(int16_t stored) { return static_cast<float>(stored) / 10.0f; }
 // Stored form of a sector index value: rounded, unscaled.
 int16_t StoredSectorValue(float value, int location);
 
@@ -71,6 +72,8 @@ class PriceFile {
   const UnitTable& Units() const { return units_; }
   // After a share's unit has changed on file.
   void ReloadUnits();
+  // The prices of periods first .. first + out.size() - 1 (first >= 1) of one share, read in one step.
+  void ReadPrices(int share, int firstPeriod, std::span<float> out);
   platform::RecordFile& File() { return file_; }
 
  private:

@@ -116,6 +116,12 @@ void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes
       ThrowIo(kLocOpen, target.filename().string() + " is read-only and was not replaced");
     }
     if (::access(target.c_str(), W_OK) != 0) ThrowIo(kLocOpen, "cannot replace " + target.string());
+    // A file that already holds these bytes, in a directory where it could be replaced, is left as
+    // it stands: the outcome is the same without the cost of a synced rewrite.
+    if (static_cast<uintmax_t>(st.st_size) == bytes.size() && S_ISREG(st.st_mode) && ::access(target.c_str(), R_OK) == 0 &&
+        ::access(target.parent_path().c_str(), W_OK) == 0 && ReadAll(systemName) == bytes) {
+      return;
+    }
   }
   fs::path tmp = target;
   tmp += ".tmp";

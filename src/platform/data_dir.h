@@ -31,7 +31,8 @@ class DataDir {
   // a directory) is a RunError that says why.
   std::optional<std::string> ReadAll(std::string_view systemName) const;
   // Writes a temporary file beside the target and renames it over the target. An existing target keeps
-  // its mode bits; one that is read-only is not replaced (RunError 70, permission denied).
+  // its mode bits; one that is read-only is not replaced (RunError 70, permission denied); one that
+  // already holds exactly these bytes (and could be replaced) is left as it stands.
   void WriteAllAtomic(std::string_view systemName, std::string_view bytes) const;
 
   // The files of the directory whose names end in `extension` (case-insensitive, e.g. ".T").

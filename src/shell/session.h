@@ -11,19 +11,22 @@
 #include "frontend/headless_front_end.h"
 #include "platform/clock.h"
 #include "platform/front_end.h"
+#include "platform/print_job.h"
 #include "platform/text_screen.h"
 
 namespace tlx::shell {
 
 // Runs the program until it ends; returns the exit status. `lastScreen` receives the final text
-// screen. The front end is closed before returning.
+// screen. Print jobs go to `prints` when given. The front end is closed before returning.
 int RunProgramOn(platform::FrontEnd& frontEnd, platform::Clock& clock, const std::filesystem::path& dataDir,
-                 const std::optional<std::filesystem::path>& printerSpool, platform::TextScreen* lastScreen = nullptr);
+                 const std::optional<std::filesystem::path>& printerSpool, platform::TextScreen* lastScreen = nullptr,
+                 platform::PrintJobSink* prints = nullptr);
 
 struct HeadlessOptions {
   std::set<int> graphicsModes{2, 8, 9};
   std::optional<platform::DateTime> clock;  // a fixed clock; the system clock when not set
   std::optional<std::filesystem::path> printerSpool;
+  platform::PrintJobSink* prints = nullptr;  // where print jobs go; not kept when null
 };
 
 struct SessionResult {

@@ -387,7 +387,7 @@ TEST(UnitsSessionTest, EveryRoutineLeavesAFinestDirectoryByteForByte) {
                               "<F6><F2>3<Enter>4<Enter>" + price + "<Enter>n<Enter>"
                               "<F6><F3>2<Enter>ALBION BREWERIES<Enter>22<Enter>2161<Enter>0<Enter>N"
                               "<F7><F2>1<Enter>3<Enter>0<Enter>x<F5>1<Enter>x<F10>x<F1>"
-                              "<F8>x<F9>A<Enter>xy<F10>{screen end}<F1>";
+                              "<F8>x<F9>A<Enter>xy<F10><F1>{screen end}<F1>";
   shell::SessionResult r = shell::RunHeadlessSession(data, session, options);
   ASSERT_FALSE(r.scriptExhausted) << r.finalScreen;
   ASSERT_EQ(r.dumps.size(), 1u);
