@@ -9,7 +9,7 @@
 #include <string>
 
 #include "database/catalogue.h"
-#include "database/demo_system.h"
+#include "demo/demo_system.h"
 #include "database/import_backup.h"
 #include "database/price_db.h"
 #include "database/revision.h"
@@ -21,7 +21,7 @@
 #include "portfolio/sub_portfolios.h"
 #include "portfolio/valuation.h"
 #include "shell/params.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "signals/signal_file.h"
 #include "signals/indicators.h"
 #include "signals/signal_generation.h"
@@ -359,11 +359,11 @@ TEST(UnitsSessionTest, EveryRoutineLeavesAFinestDirectoryByteForByte) {
   WriteDemoSystem(data, o);
   o.shares = 1;
   WriteDemoSystem(root.Path() / "A", o);
-  shell::HeadlessOptions options;
+  program::HeadlessOptions options;
   options.clock = platform::DateTime{2026, 12, 24, 9, 30, 0};
   options.printerSpool = root.Path() / "printer.out";
   // Signals, a holding and a sub-portfolio on file first, so that the session has them to rewrite.
-  ASSERT_EQ(shell::RunHeadlessSession(data,
+  ASSERT_EQ(program::RunHeadlessSession(data,
                                       "x<F4><F9>Y1<Enter>Y<F7><F2>3<Enter>100<Enter>250<Enter>x<F1>"
                                       "<F7><F6><F6>ALICE<Enter><F2>1<Enter>2<Enter>50<Enter>100<Enter>x<F1><F1>",
                                       options)
@@ -388,7 +388,7 @@ TEST(UnitsSessionTest, EveryRoutineLeavesAFinestDirectoryByteForByte) {
                               "<F6><F3>2<Enter>ALBION BREWERIES<Enter>22<Enter>2161<Enter>0<Enter>N"
                               "<F7><F2>1<Enter>3<Enter>0<Enter>x<F5>1<Enter>x<F10>x<F1>"
                               "<F8>x<F9>A<Enter>xy<F10><F1>{screen end}<F1>";
-  shell::SessionResult r = shell::RunHeadlessSession(data, session, options);
+  program::SessionResult r = program::RunHeadlessSession(data, session, options);
   ASSERT_FALSE(r.scriptExhausted) << r.finalScreen;
   ASSERT_EQ(r.dumps.size(), 1u);
   EXPECT_NE(r.dumps[0].text.find("TRENDLEX MAIN MENU"), std::string::npos) << r.dumps[0].text;
