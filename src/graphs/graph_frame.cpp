@@ -72,6 +72,9 @@ TextGeometry GraphTextGeometry(int screenMode) {
 }
 
 float AxisFigure(const GraphScale& scale, int k, int intervals) {
+  // The ends are the scale's own ends, so that rounding in the logarithms never turns 1000 into 999.
+  if (k <= 0) return scale.high;
+  if (k >= intervals) return scale.semiLog ? scale.LogLow() : scale.low;
   const float parts = static_cast<float>(intervals - k);
   if (scale.semiLog) {
     const float low = scale.LogLow();
