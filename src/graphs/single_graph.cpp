@@ -299,7 +299,8 @@ void RunRelative(shell::Tlx& t, const GraphInput& in) {
     }
     float m = 0.0f;
     for (int i = in.firstPoint; i <= kPoints && k != 0.0f; ++i) {
-      if (!(pair.x(i) > 0.0f)) continue;
+      // A point without a price or index value has no relative value.
+      if (!(pair.x(i) > 0.0f) || !(pair.y(i) > 0.0f)) continue;
       r[At(i)] = pair.y(i) / (pair.x(i) * k) - 1.0f;
       ok[At(i)] = std::isfinite(r[At(i)]);
       if (ok[At(i)]) m = std::max(m, std::fabs(r[At(i)]));
