@@ -4,57 +4,33 @@
 //   2. a whole headless session from the key script to the last signal record (in-process),
 //   3. the whole tlx process started with --keys (the binary named on the command line, or the one
 //      built beside this benchmark).
-// It measures and prints; it does not pass or fail. The signal files of all three are compared, so
-// that a figure never comes from a run that filed something else.
+// The first is also measured with fewer threads than the machine's (1, 2, 4, ...), as on a smaller
+// machine. It measures and prints; it does not pass or fail. The signal files of every run are
+// compared, so that a figure never comes from a run that filed something else.
 //
 //   bench_signal_generation [path/to/tlx] [repetitions] [passes]
 // With "passes" only the first measurement is made (for a profiler).
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
+#include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <random>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "bench_support.h"
 #include "database/catalogue.h"
 #include "database/price_db.h"
-#include "frontend/headless_front_end.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
 #include "shell/params.h"
 #include "program/headless_session.h"
 #include "shell/tlx.h"
 #include "signals/signal_generation.h"
 
-extern char** environ;
-
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace tlx::bench;
 
 namespace {
 
 constexpr int kShares = 128;
 constexpr int kPeriods = 520;
 const char* const kScript = "x<F4><F9>Y1<Enter>Y";
-
-// A machine and program state on a data directory, with no keys to read.
-struct Program {
-  explicit Program(const fs::path& dir)
-      : clock(tlx::platform::DateTime{2026, 12, 22, 9, 30, 0}), machine(frontEnd, clock, dir, std::nullopt), t(machine) {}
-  tlx::frontend::HeadlessFrontEnd frontEnd;
-  tlx::platform::FixedClock clock;
-  tlx::platform::Machine machine;
-  tlx::shell::Tlx t;
-};
 
 // The full-size system: PARAM.T of an installed weekly system, 128 named shares, 520 weekly dates
 // and prices that follow a deterministic random walk.
@@ -100,48 +76,19 @@ void RemoveSignalFiles(const fs::path& dir) {
 
 std::string SignalFiles(const fs::path& dir) {
   std::string all;
-  for (int b = 1; b <= 8; ++b) {
-    std::ifstream in(dir / ("SIG" + std::to_string(b) + ".T"), std::ios::binary);
-    all += std::string(std::istreambuf_iterator<char>(in), {});
-    all += '|';
-  }
+  for (int b = 1; b <= 8; ++b) all += FileBytes(dir / ("SIG" + std::to_string(b) + ".T")) + '|';
   return all;
 }
 
-struct Figures {
-  std::vector<double> ms;
-  void Add(Clock::duration d) { ms.push_back(std::chrono::duration<double, std::milli>(d).count()); }
-  void Print(const char* what) {
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-58s min %7.2f ms   median %7.2f ms   max %7.2f ms   (%zu runs)\n", what, ms.front(),
-                ms[ms.size() / 2], ms.back(), ms.size());
-  }
-};
-
 // Runs `run` `repetitions` times, each time on a data directory without signal files (or with
 // those of the previous run, when `fresh` is false).
-Figures Measure(const fs::path& dir, int repetitions, bool fresh, const std::function<void()>& run) {
-  Figures f;
-  for (int i = 0; i < repetitions; ++i) {
-    if (fresh) RemoveSignalFiles(dir);
-    const auto start = Clock::now();
-    run();
-    f.Add(Clock::now() - start);
-  }
-  return f;
-}
-
-int RunProcess(const std::string& binary, const fs::path& dir) {
-  std::vector<std::string> args = {binary, "--dir", dir.string(), "--keys", kScript, "--date", "2026-12-22",
-                                    "--time", "09:30:00", "--screen-out", "/dev/null"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+Figures MeasureRuns(const fs::path& dir, int repetitions, bool fresh, const std::function<void()>& run) {
+  return Measure(
+      repetitions,
+      [&] {
+        if (fresh) RemoveSignalFiles(dir);
+      },
+      run);
 }
 
 }  // namespace
@@ -151,15 +98,15 @@ int main(int argc, char** argv) {
   const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;
   const fs::path dir = fs::temp_directory_path() / ("tlx-bench-signals-" + std::to_string(getpid()));
   MakeSystem(dir);
-  std::printf("Signal generation, All Indices, %d shares x %d periods, parameters of a new system\n", kShares,
-              kPeriods);
+  std::printf("Signal generation, All Indices, %d shares x %d periods, parameters of a new system; %u cores\n", kShares,
+              kPeriods, std::thread::hardware_concurrency());
 
   // 1. The passes and the files.
   std::string computed;
   for (bool fresh : {true, false}) {
     Program p(dir);
     tlx::shell::LoadParams(p.t);
-    Figures f = Measure(dir, repetitions, fresh, [&] { tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares); });
+    Figures f = MeasureRuns(dir, repetitions, fresh, [&] { tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares); });
     f.Print(fresh ? "passes and signal files (files new)" : "passes and signal files (files rewritten)");
     computed = SignalFiles(dir);
   }
@@ -168,7 +115,7 @@ int main(int argc, char** argv) {
   for (int threads = 1; threads < tlx::signals::SignalThreads(); threads *= 2) {
     Program p(dir);
     tlx::shell::LoadParams(p.t);
-    Figures f = Measure(dir, repetitions, true, [&] { tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares, threads); });
+    Figures f = MeasureRuns(dir, repetitions, true, [&] { tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares, threads); });
     f.Print(("passes and signal files (files new), " + std::to_string(threads) + " thread(s)").c_str());
     threadsSame = threadsSame && SignalFiles(dir) == computed;
   }
@@ -184,7 +131,7 @@ int main(int argc, char** argv) {
   tlx::program::HeadlessOptions options;
   options.clock = tlx::platform::DateTime{2026, 12, 22, 9, 30, 0};
   options.printerSpool = dir / "PRINTER.PRN";
-  Figures session = Measure(dir, repetitions, true, [&] { tlx::program::RunHeadlessSession(dir, kScript, options); });
+  Figures session = MeasureRuns(dir, repetitions, true, [&] { tlx::program::RunHeadlessSession(dir, kScript, options); });
   session.Print("headless session, key script to last record");
   const bool sessionSame = SignalFiles(dir) == computed;
 
@@ -192,7 +139,7 @@ int main(int argc, char** argv) {
   bool processSame = false;
   if (access(binary.c_str(), X_OK) == 0) {
     int status = 0;
-    Figures process = Measure(dir, repetitions, true, [&] { status = RunProcess(binary, dir); });
+    Figures process = MeasureRuns(dir, repetitions, true, [&] { status = RunProcess(binary, SessionArgs(dir, kScript)); });
     process.Print("whole tlx process with --keys");
     processSame = status == 0 && SignalFiles(dir) == computed;
   } else {

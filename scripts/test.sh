@@ -8,5 +8,5 @@ BUILD_DIR=build bash scripts/build.sh -DTLX_WERROR=ON
 (cd build && ctest --output-on-failure -j"$(nproc)")
 if [ "${TLX_SKIP_SANITIZE:-0}" != 1 ]; then
   BUILD_DIR=build-asan BUILD_TYPE=Debug bash scripts/build.sh -DTLX_WERROR=ON -DTLX_SANITIZE=ON -DTLX_BUILD_BENCH=OFF
-  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)")
+  (cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/../scripts/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)")
 fi

@@ -2,6 +2,7 @@
 // --dir names another), on the terminal, or headless from a key script.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "frontend/print_archive.h"
 #include "frontend/terminal_front_end.h"
 #include "platform/clock.h"
 #include "platform/vga_font.h"
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
   std::set<int> modes{2, 8, 9};
   std::optional<tlx::platform::DateTime> fixed;
   std::optional<fs::path> printer;
+  std::optional<std::string> printCommand;
   tlx::frontend::TerminalOptions termOptions;
 
   CLI::App app("Runs tlx on the data directory (by default the working directory).", "tlx");
@@ -131,8 +134,14 @@ int main(int argc, char** argv) {
       ->trigger_on_parse();
   app.add_option_function<std::string>(
          "--printer", [&](const std::string& f) { printer = fs::path(f); },
-         "where printed output goes (default: PRINTER.PRN in the data directory)")
+         "where printed output goes (default: PRINTER.PRN in the data directory); every print job is also "
+         "kept in prints/ of the data directory as text and PDF")
       ->type_name("FILE");
+  app.add_option_function<std::string>(
+         "--print-command", [&](const std::string& c) { printCommand = c; },
+         "hand each print job's PDF to CMD, the file as its last argument (for example \"lp -d QUEUE\"); "
+         "TLX_PRINT_COMMAND gives one when this is not given")
+      ->type_name("CMD");
   app.add_flag("--blink-bright-bg", termOptions.blinkAsBrightBackground,
                "show the blink attribute as a bright background instead of blinking");
   if (std::optional<int> status = tlx::program::ParseCommandLine(app, argc, argv)) return *status;
@@ -157,12 +166,17 @@ int main(int argc, char** argv) {
     std::cerr << problem << "\n";
   }
   fs::path spool = printer.value_or(tlx::shell::DefaultPrinterSpool(dir));
+  if (!printCommand) {
+    if (const char* c = std::getenv(tlx::frontend::kPrintCommandVariable)) printCommand = std::string(c);
+  }
+  tlx::frontend::PrintArchive prints(tlx::frontend::PrintsFolder(dir), printCommand);
 
   if (script) {
     tlx::program::HeadlessOptions options;
     options.graphicsModes = modes;
     options.clock = fixed;
     options.printerSpool = spool;
+    options.prints = &prints;
     tlx::program::SessionResult result;
     try {
       result = tlx::program::RunHeadlessSession(dir, *script, options);
@@ -193,7 +207,7 @@ int main(int argc, char** argv) {
     tlx::platform::SystemClock systemClock;
     tlx::platform::FixedClock fixedClock(fixed.value_or(tlx::platform::DateTime{}));
     tlx::platform::Clock& clock = fixed ? static_cast<tlx::platform::Clock&>(fixedClock) : systemClock;
-    return tlx::shell::RunProgramOn(terminal, clock, dir, spool);
+    return tlx::shell::RunProgramOn(terminal, clock, dir, spool, nullptr, &prints);
   } catch (const std::exception& e) {
     return Fail(e.what());
   }

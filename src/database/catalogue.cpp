@@ -63,8 +63,8 @@ namespace {
 // Records first..last of a catalogue in one read, each decoded.
 template <typename Record, size_t kLength, typename Decode>
 std::vector<Record> ReadRecordRun(const platform::DataDir& dir, const char* name, int first, int last, Decode decode) {
-  platform::RecordFile file(dir.Resolve(name), kLength);
   if (last < first) return {};
+  platform::RecordFile file(dir.Resolve(name), kLength);
   std::vector<uint8_t> bytes(static_cast<size_t>(last - first + 1) * kLength);
   file.ReadRun(first, bytes);
   std::vector<Record> records;

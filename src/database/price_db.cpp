@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/rounding.h"
@@ -60,6 +61,13 @@ int16_t PriceFile::ReadStored(int share, int period) {
   return file_.ReadInt16(BlockRecordNo(share, period));
 }
 
+void PriceFile::ReadPrices(int share, int firstPeriod, std::span<float> out) {
+  CheckPeriod(firstPeriod);
+  std::vector<uint8_t> stored(2 * out.size());
+  file_.ReadRun(BlockRecordNo(share, firstPeriod), stored);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = PriceFromStored(platform::GetInt16(stored.data() + 2 * i));
+}
+
 float PriceFile::ReadPrice(int share, int period) { return PriceFromStored(ReadStored(share, period)); }
 
 void PriceFile::WritePrice(int share, int period, float price) {
@@ -114,7 +122,7 @@ void WriteSectorValue(shell::Tlx& t, int sector, int period, float value) {
 void LoadPriceSeries(shell::Tlx& t, int share) {
   PriceFile file(t.Dir());
   int n = std::min(t.Period(), shell::kMaxPeriods);
-  for (int p = 1; p <= n; ++p) t.PriceSeries[static_cast<size_t>(p)] = file.ReadPrice(share, p);
+  if (n >= 1) file.ReadPrices(share, 1, std::span<float>(t.PriceSeries.data() + 1, static_cast<size_t>(n)));
 }
 
 }  // namespace tlx::database

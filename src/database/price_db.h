@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,8 @@ class PriceFile {
   float ReadPrice(int share, int period);
   void WritePrice(int share, int period, float price);
   int16_t ReadStored(int share, int period);
+  // The prices of periods first .. first + out.size() - 1 (first >= 1) of one share, read in one step.
+  void ReadPrices(int share, int firstPeriod, std::span<float> out);
   platform::RecordFile& File() { return file_; }
 
  private:

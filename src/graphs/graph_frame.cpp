@@ -181,8 +181,8 @@ void DrawCursorLine(platform::GraphicsScreen& screen, int point, float priceHeig
   screen.Line(x, priceHeight + 1.0f, x, plotHeight, colour);
 }
 
-int MoveCursor(int point, int step, int direction) {
-  return std::clamp(point + step * direction, 1, kPoints);
+int MoveCursor(int point, int step, int direction, int first, int last) {
+  return std::clamp(point + step * direction, first, std::max(first, last));
 }
 
 }  // namespace tlx::graphs

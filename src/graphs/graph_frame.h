@@ -2,8 +2,8 @@
 // vertical scales, the text geometry of the labels, the mapping of the 100 plot points to periods, and
 // the small digit glyphs written inside split-screen graphs.
 //
-// Text over the graphics (axis figures, date line, legends, cursor readout) is not drawn here; the
-// functions below give the values and rows those labels use.
+// The texts over the graphics (axis figures, date line, legends, cursor readout) and the cursor loop
+// are in graph_labels.h; the functions below give the values and rows those labels use.
 #pragma once
 
 #include <array>
@@ -112,7 +112,7 @@ void DrawSplitFigures(platform::GraphicsScreen& screen, const GlyphStore& store,
 // to the top of the plot, in colour 11 (the foreground in mode 2), or in colour 0 to remove it.
 void DrawCursorLine(platform::GraphicsScreen& screen, int point, float priceHeight, float plotHeight, bool erase);
 // The point the cursor moves to from `point` by `step` (2 in a 50-period graph, 1 in a 100-period graph) to
-// the left (direction -1) or right (+1), kept within 1..100.
-int MoveCursor(int point, int step, int direction);
+// the left (direction -1) or right (+1), kept within first..last (1..100 unless a display limits it).
+int MoveCursor(int point, int step, int direction, int first = 1, int last = kPoints);
 
 }  // namespace tlx::graphs

@@ -36,6 +36,10 @@ double SystemClock::Seconds() const {
   return t.hour * 3600.0 + t.minute * 60.0 + t.second + frac;
 }
 
+double SystemClock::Monotonic() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void SystemClock::Sleep(double seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }

@@ -22,6 +22,9 @@ class Clock {
   virtual double Seconds() const = 0;
   // Sleeps (or, for a fake clock, advances time).
   virtual void Sleep(double seconds) = 0;
+  // Seconds from an arbitrary start that never go back (not at midnight, not when the date is set):
+  // for measuring how long something took. A fake clock gives its seconds count.
+  virtual double Monotonic() const { return Seconds(); }
 
   // The system date as "mm-dd-yyyy" and the time as "hh:mm:ss".
   std::string DateText() const;
@@ -33,6 +36,7 @@ class SystemClock : public Clock {
   DateTime Now() const override;
   double Seconds() const override;
   void Sleep(double seconds) override;
+  double Monotonic() const override;
 };
 
 // A clock that stands still unless advanced, for tests and scripted sessions.

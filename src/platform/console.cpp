@@ -11,6 +11,7 @@ namespace tlx::platform {
 namespace {
 constexpr int kZoneWidth = 14;
 constexpr int kLocPrinterLine = 9101;
+constexpr int kLocPrintJob = 9102;
 }  // namespace
 
 PrintOutput& PrintOutput::Text(std::string_view text) {
@@ -126,10 +127,36 @@ void PrinterConsole::SendStep(const std::string& bytes) {
   for (;;) {
     try {
       printer_.Send(bytes, kLocPrinterLine);
-      return;
+      break;
     } catch (const RunError& e) {
       if (!handler_) throw;
       handler_(e);
+    }
+  }
+  DeliverJobs();
+}
+
+void PrinterConsole::EndJob() {
+  Flush();
+  printer_.EndJob();
+  DeliverJobs();
+}
+
+void PrinterConsole::DeliverJobs() {
+  while (printer_.HasUndelivered()) {
+    try {
+      printer_.DeliverNext(kLocPrintJob);
+    } catch (const RunError& e) {
+      if (!handler_) {
+        printer_.DropUndelivered();
+        throw;
+      }
+      try {
+        handler_(e);
+      } catch (...) {
+        printer_.DropUndelivered();
+        throw;
+      }
     }
   }
 }

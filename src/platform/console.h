@@ -100,7 +100,9 @@ class ScreenConsole : public PrintOutput {
 
 // Printer output at width 230. Text is gathered into lines; each line (with its carriage return and
 // line feed) is sent as one step, and a failing step is retried after the error handler has let the
-// user fix the printer, so printing resumes where it failed.
+// user fix the printer, so printing resumes where it failed. A print job finished by a step (its form
+// feed) is delivered right after it, with the same retry; when the user abandons the retry the job
+// is not delivered (it stays kept).
 class PrinterConsole : public PrintOutput {
  public:
   using FailureHandler = std::function<void(const RunError&)>;
@@ -120,6 +122,9 @@ class PrinterConsole : public PrintOutput {
   void FormFeed() { Control(std::string_view(&kFormFeed, 1)); }
   // Sends any text gathered but not yet ended by a new line.
   void Flush();
+  // The end of a print job (the printing routine is done, or a new job begins): pending text is
+  // sent and the job is delivered, a failing delivery being retried like a failing line.
+  void EndJob();
   // Called with the failure of a step before the step is tried again. Without a handler the
   // failure propagates.
   void SetFailureHandler(FailureHandler h) { handler_ = std::move(h); }
@@ -130,6 +135,7 @@ class PrinterConsole : public PrintOutput {
 
  private:
   void SendStep(const std::string& bytes);
+  void DeliverJobs();
 
   Printer& printer_;
   FailureHandler handler_;

@@ -83,7 +83,10 @@ void DataDir::Remove(std::string_view systemName) const {
 }
 
 std::optional<std::string> DataDir::ReadAll(std::string_view systemName) const {
-  const fs::path path = Resolve(systemName);
+  return ReadFileBytes(Resolve(systemName));
+}
+
+std::optional<std::string> ReadFileBytes(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
@@ -122,6 +125,12 @@ void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMo
       fail(errors.createLocation, target.filename().string() + " is read-only and was not replaced");
     }
     if (::access(target.c_str(), W_OK) != 0) fail(errors.createLocation, "cannot replace " + target.string());
+    // A file that already holds these bytes, in a directory where it could be replaced, is left as
+    // it stands: the outcome is the same without the cost of a synced rewrite.
+    if (static_cast<uintmax_t>(st.st_size) == bytes.size() && S_ISREG(st.st_mode) && ::access(target.c_str(), R_OK) == 0 &&
+        ::access(target.parent_path().c_str(), W_OK) == 0 && ReadFileBytes(target) == bytes) {
+      return;
+    }
   }
   fs::path tmp = target;
   tmp += ".tmp";

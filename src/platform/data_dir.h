@@ -31,7 +31,8 @@ class DataDir {
   // a directory) is a RunError that says why.
   std::optional<std::string> ReadAll(std::string_view systemName) const;
   // Writes a temporary file beside the target and renames it over the target. An existing target keeps
-  // its mode bits; one that is read-only is not replaced (RunError 70, permission denied).
+  // its mode bits; one that is read-only is not replaced (RunError 70, permission denied); one that
+  // already holds exactly these bytes (and could be replaced) is left as it stands.
   void WriteAllAtomic(std::string_view systemName, std::string_view bytes) const;
 
   // The files of the directory whose names end in `extension` (case-insensitive, e.g. ".T").
@@ -43,6 +44,10 @@ class DataDir {
   std::filesystem::path root_;
 };
 
+// The bytes of a file; nothing when it does not exist, a RunError that says why when it cannot be
+// read (permission denied, a directory).
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
+
 // How WriteFileAtomic reports a failing step: the locations of creating the temporary file and of
 // writing, syncing and renaming it, and the error number of a failure with errno `err`.
 struct AtomicWriteErrors {
@@ -53,8 +58,8 @@ struct AtomicWriteErrors {
 
 // The one atomic write of the program: `bytes` go to a temporary file beside `target` (its name and
 // ".tmp"), which is synced and renamed over the target, so the target is either the old file or the
-// new one. With `keepMode` an existing target keeps its mode bits and a read-only one is not replaced
-// (RunError 70, permission denied). A failure removes the temporary file and is a RunError.
+// new one. With `keepMode` an existing target keeps its mode bits, a read-only one is not replaced
+// (RunError 70, permission denied), and one that already holds the bytes is left as it stands. A failure removes the temporary file and is a RunError.
 void WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes, bool keepMode,
                      const AtomicWriteErrors& errors);
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/errors.h"
 
 namespace tlx::platform {
@@ -23,6 +24,44 @@ void Printer::Send(std::string_view bytes, int location) {
     if (!ok) throw RunError(ErrorNumber::kDeviceFault, location, "cannot write the printer spool file");
   }
   printed_.append(bytes);
+  Track(bytes);
+}
+
+void Printer::KeepJobs(PrintJobSink* sink, const Clock* clock, JobNamer namer) {
+  sink_ = sink;
+  clock_ = clock;
+  namer_ = std::move(namer);
+}
+
+void Printer::Track(std::string_view bytes) {
+  if (!sink_) return;
+  constexpr char kFormFeed = 12;
+  while (!bytes.empty()) {
+    if (!job_) {
+      job_.emplace();
+      if (clock_) job_->date = clock_->Now();
+    }
+    const size_t ff = bytes.find(kFormFeed);
+    const size_t n = ff == std::string_view::npos ? bytes.size() : ff + 1;
+    job_->bytes.append(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+    if (ff != std::string_view::npos) EndJob();
+  }
+}
+
+void Printer::EndJob() {
+  if (!job_) return;
+  PrintJob job = std::move(*job_);
+  job_.reset();
+  if (!sink_ || !PrintsAnything(job.bytes)) return;
+  job.report = namer_ ? namer_(PrintJobText(LayOutPrintJob(job.bytes))) : "print";
+  finished_.push_back(std::move(job));
+}
+
+void Printer::DeliverNext(int location) {
+  if (finished_.empty()) return;
+  sink_->Deliver(finished_.front(), location);
+  finished_.pop_front();
 }
 
 }  // namespace tlx::platform

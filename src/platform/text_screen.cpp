@@ -72,12 +72,14 @@ std::string TextScreen::ToUtf8(bool trimRight) const {
 }
 
 std::string TextScreen::AttributeDump() const {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  char buf[4];
+  out.reserve(static_cast<size_t>(kRows * (2 * kCols + 1)));
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {
-      std::snprintf(buf, sizeof buf, "%02X", At(r, c).attr);
-      out += buf;
+      const unsigned attr = At(r, c).attr & 0xFFu;
+      out += kHex[attr >> 4];
+      out += kHex[attr & 0xFu];
     }
     out += '\n';
   }

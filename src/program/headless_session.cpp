@@ -19,8 +19,10 @@ SessionResult RunHeadlessSession(const std::filesystem::path& dataDir, std::stri
   platform::Machine machine(fe, clock, dataDir, options.printerSpool);
   fe.AttachPrinter(&machine.printer);
   shell::Tlx t(machine);
+  shell::KeepPrintJobs(machine, t, options.prints);
   SessionResult result;
   result.exitStatus = shell::RunOnMachine(machine, t, result.scriptExhausted);
+  shell::FinishPrintJobs(machine);
   fe.Show(platform::Frame(machine.screen, machine.graphics), true);
   fe.Close(machine.screen);
   result.finalScreen = machine.screen.ToUtf8();

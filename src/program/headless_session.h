@@ -11,6 +11,7 @@
 
 #include "frontend/headless_front_end.h"
 #include "platform/clock.h"
+#include "platform/print_job.h"
 
 namespace tlx::program {
 
@@ -18,6 +19,7 @@ struct HeadlessOptions {
   std::set<int> graphicsModes{2, 8, 9};
   std::optional<platform::DateTime> clock;  // a fixed clock; the system clock when not set
   std::optional<std::filesystem::path> printerSpool;
+  platform::PrintJobSink* prints = nullptr;  // where print jobs go; not kept when null
 };
 
 struct SessionResult {

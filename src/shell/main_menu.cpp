@@ -1,5 +1,7 @@
 #include "shell/main_menu.h"
 
+#include <algorithm>
+
 #include <array>
 #include <iterator>
 #include <string_view>
@@ -106,10 +108,7 @@ void StartUp(Tlx& t) {
   // First run: the graphics modes are probed.
   if (t.Installed() == 0.0f) DetectGraphMode(t);
   // Every share's record read into the per-share arrays.
-  for (int s = 1; s <= t.Shares() && s <= kMaxShares; ++s) {
-    t.ShareNo = s;
-    ReadShareRecordHook(t);
-  }
+  ReadShareRecordsHook(t, std::min(t.Shares(), kMaxShares));
 }
 
 }  // namespace
@@ -146,6 +145,8 @@ void EndOfProgram(Tlx& t) {
 }
 
 void MainMenuOnce(Tlx& t) {
+  // What the last routine printed is a finished print job.
+  t.Lpt().EndJob();
   const MainItems items = MainMenuItems(t);
   const Menu menu = MainMenuOf(items);
   DrawMenu(t, menu);

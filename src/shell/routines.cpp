@@ -1,9 +1,12 @@
 #include "shell/routines.h"
 
+#include <vector>
+
 #include "database/catalogue.h"
 #include "database/import_backup.h"
 #include "database/revision.h"
 #include "database/share_addition.h"
+#include "histgraph/historic_graph.h"
 #include "portfolio/portfolio.h"
 #include "reports/print_routine.h"
 #include "shell/tlx.h"
@@ -19,6 +22,7 @@ void RunSignalPath(Tlx& t) { signals::SignalSystemPath(t); }
 bool MenuRoutineBuilt(MenuChoice menuChoice) {
   switch (menuChoice) {
     case MenuChoice::kPrintRoutine:
+    case MenuChoice::kHistoricGraphs:
     case MenuChoice::kAddShares:
     case MenuChoice::kRevision:
     case MenuChoice::kPortfolio:
@@ -31,6 +35,7 @@ bool MenuRoutineBuilt(MenuChoice menuChoice) {
 void RunMenuRoutine(Tlx& t, MenuChoice menuChoice) {
   switch (menuChoice) {
     case MenuChoice::kPrintRoutine: reports::PriceSignalPrintRoutine(t); break;
+    case MenuChoice::kHistoricGraphs: histgraph::HistoricGraphRoutine(t); break;
     case MenuChoice::kAddShares: database::AddNewShares(t); break;
     case MenuChoice::kRevision: database::RevisionMenu(t); break;
     case MenuChoice::kPortfolio: portfolio::PortfolioEntry(t); break;
@@ -40,6 +45,12 @@ void RunMenuRoutine(Tlx& t, MenuChoice menuChoice) {
   }
 }
 
-void ReadShareRecordHook(Tlx& t) { database::ReadShareRecord(t); }
+void ReadShareRecordsHook(Tlx& t, int last) {
+  const std::vector<database::ShareRecord> records = database::ReadShareRecordsAt(t.Dir(), 1, last);
+  for (int s = 1; s <= last; ++s) {
+    t.ShareNo = s;
+    database::ApplyShareRecord(t, records[static_cast<size_t>(s - 1)]);
+  }
+}
 
 }  // namespace tlx::shell

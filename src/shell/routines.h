@@ -12,8 +12,9 @@ void RunUpdateCycle(Tlx& t);
 void RunSignalPath(Tlx& t);
 // Every other choice of the main menu.
 void RunMenuRoutine(Tlx& t, MenuChoice menuChoice);
-// Loads the share-name record of ShareNo into the per-share arrays.
-void ReadShareRecordHook(Tlx& t);
+// Loads the share-name records of shares 1..last into the per-share arrays (read in one step), as
+// reading each with ShareNo set to it in turn would.
+void ReadShareRecordsHook(Tlx& t, int last);
 
 // Whether the routine of a main-menu choice is part of the program yet.
 bool MenuRoutineBuilt(MenuChoice menuChoice);

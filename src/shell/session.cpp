@@ -6,14 +6,31 @@
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "shell/main_menu.h"
+#include "shell/report_names.h"
 #include "shell/text_kit.h"
 #include "shell/tlx.h"
 
 namespace tlx::shell {
 namespace {
 constexpr int kLocUnexpected = 1999;
-
+constexpr int kLocLastPrintJob = 1998;
 }  // namespace
+
+void KeepPrintJobs(platform::Machine& machine, Tlx& t, platform::PrintJobSink* prints) {
+  machine.printer.KeepJobs(prints, &machine.clock,
+                           [&t](std::string_view text) { return ReportName(text, t.MenuChoice); });
+}
+
+// A job still open when the program ends (a fatal error while printing) is kept as it stands; its
+// delivery is tried once, with no one left to retry it.
+void FinishPrintJobs(platform::Machine& machine) {
+  try {
+    machine.printer.EndJob();
+    while (machine.printer.HasUndelivered()) machine.printer.DeliverNext(kLocLastPrintJob);
+  } catch (const platform::RunError&) {
+    machine.printer.DropUndelivered();
+  }
+}
 
 int RunOnMachine(platform::Machine& machine, Tlx& t, bool& exhausted) {
   exhausted = false;
@@ -50,11 +67,14 @@ std::filesystem::path DefaultPrinterSpool(const std::filesystem::path& dataDir) 
 }
 
 int RunProgramOn(platform::FrontEnd& frontEnd, platform::Clock& clock, const std::filesystem::path& dataDir,
-                 const std::optional<std::filesystem::path>& printerSpool, platform::TextScreen* lastScreen) {
+                 const std::optional<std::filesystem::path>& printerSpool, platform::TextScreen* lastScreen,
+                 platform::PrintJobSink* prints) {
   platform::Machine machine(frontEnd, clock, dataDir, printerSpool);
   Tlx t(machine);
+  KeepPrintJobs(machine, t, prints);
   bool exhausted = false;
   int status = RunOnMachine(machine, t, exhausted);
+  FinishPrintJobs(machine);
   machine.keyboard.Show(true);
   if (lastScreen) *lastScreen = machine.screen;
   frontEnd.Close(machine.screen);

@@ -13,15 +13,22 @@
 namespace tlx::shell {
 
 // Runs the program until it ends; returns the exit status. `lastScreen` receives the final text
-// screen. The front end is closed before returning.
+// screen. Print jobs go to `prints` when given. The front end is closed before returning.
 int RunProgramOn(platform::FrontEnd& frontEnd, platform::Clock& clock, const std::filesystem::path& dataDir,
-                 const std::optional<std::filesystem::path>& printerSpool, platform::TextScreen* lastScreen = nullptr);
+                 const std::optional<std::filesystem::path>& printerSpool, platform::TextScreen* lastScreen = nullptr,
+                 platform::PrintJobSink* prints = nullptr);
 
 struct Tlx;
 
 // Runs the program on a machine until it ends and returns the exit status; `exhausted` tells whether
 // a scripted keyboard ran out of keys. The front end stays open.
 int RunOnMachine(platform::Machine& machine, Tlx& t, bool& exhausted);
+
+// Print jobs of the run go to `prints` (not kept when null), named after the report being printed.
+void KeepPrintJobs(platform::Machine& machine, Tlx& t, platform::PrintJobSink* prints);
+// A job still open when the program ends (a fatal error while printing) is kept as it stands; its
+// delivery is tried once, with no one left to retry it.
+void FinishPrintJobs(platform::Machine& machine);
 
 // The default printer spool file in a data directory.
 std::filesystem::path DefaultPrinterSpool(const std::filesystem::path& dataDir);

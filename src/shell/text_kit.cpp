@@ -68,6 +68,8 @@ void ClearPromptAt(Tlx& t, int row, int col) {
 
 void PrinterPrompt(Tlx& t, TextStyle box) {
   auto& out = t.Out();
+  // Taking the printer begins a new print job.
+  t.Lpt().EndJob();
   if (t.PrinterReminded() != 1.0f) {
     out.Cls();
     DrawSingleBox(t, 4, 15, 7, 73, box);

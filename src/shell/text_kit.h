@@ -40,7 +40,7 @@ void KeysOff(Tlx& t);
 void ClearPromptAt(Tlx& t, int row, int col);
 
 // Once per run: "Make sure Printer is switched on." in a box drawn in `box`; always clears the
-// screen.
+// screen. Called whenever a routine takes the printer, it also ends the print job before.
 void PrinterPrompt(Tlx& t, TextStyle box);
 
 // The run-time error handler. Printer failures (24, 25, 27) show their messages and wait for a

@@ -57,8 +57,11 @@ enum class RunMode : int {
   kSignals = 2,   // the signal generation runs
   kResume = 4,    // the update goes on after a graph pause
   kPause = 7,     // the update paused for the graph of ShareNo
+  kGraphShown = 8,  // that graph has been shown; the pause goes on at the graph option menu
   kOver = 9,      // the update is over
 };
+// Whether the price update is paused for a graph (its share's data are then in the arrays).
+inline bool InGraphPause(RunMode m) { return m == RunMode::kPause || m == RunMode::kGraphShown; }
 
 // The main menu's choice codes (the routine each function key runs).
 enum class MenuChoice : int {

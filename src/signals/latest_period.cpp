@@ -195,8 +195,5 @@ SignalRecord ComputeLatestPeriod(shell::Tlx& t, int period, float price, float l
   return r.record;
 }
 
-SignalReader ChannelReader(SignalChannel& channel, int share) {
-  return [&channel, share](int period) { return channel.Read(share, period); };
-}
 
 }  // namespace tlx::signals

@@ -58,7 +58,5 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
 SignalRecord ComputeLatestPeriod(shell::Tlx& t, int period, float price, float lastPrice, float sumShort,
                                  float sumLong, const SignalReader& readRecord);
 
-// A reader of share s's records from a signal channel whose file holds the share's block.
-SignalReader ChannelReader(SignalChannel& channel, int share);
 
 }  // namespace tlx::signals

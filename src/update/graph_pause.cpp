@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "histgraph/historic_graph.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
@@ -36,10 +37,15 @@ void GraphPause(shell::Tlx& t) {
     t.Keys().WaitAny();
   } else {
     BuildGraphWindow(t);
-    // The historic graph routine that draws the window is not part of the program yet: until it
-    // is, the pause waits for the key that the analysis screen asks for ("PRESS ANY KEY TO VIEW
-    // THE GRAPH") and goes on with the next share.
-    t.Keys().WaitAny();
+    // The graph of the share from the data the update left: the key the analysis screen asks for
+    // ("PRESS ANY KEY TO VIEW THE GRAPH") shows it, and leaving the graph option menu afterwards
+    // resumes the update.
+    histgraph::GraphState g;
+    g.GraphSubject = histgraph::kSubjectShare;
+    g.GraphType = 7;
+    g.ExtraPeriods = 0;
+    g.SectorName = histgraph::SectorNameOf(t, static_cast<int>(t.ShareSectorNo[s]), 15);
+    histgraph::ShowSubjectGraphs(t, g);
   }
 }
 

@@ -2,6 +2,9 @@
 // period n with its plausibility check, the indicators and signals of the period, the analysis
 // screen and the graph data for the pause that follows.
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <span>
 #include <string>
 
 #include "database/catalogue.h"
@@ -40,11 +43,19 @@ struct ShareReference {
   float sumLong = 0;
 };
 
-float PriceAtPeriod(database::PriceFile& prices, int share, int period) {
-  if (period < 1) return 0;
-  float p = prices.ReadPrice(share, period);
-  return p < 0.5f ? 0.0f : p;
-}
+// The share's prices of periods 1 .. n - 1, read in one step; a price below half a penny is 0.
+struct StoredPrices {
+  StoredPrices(database::PriceFile& prices, int share, int n) : last(std::min(n - 1, shell::kMaxPeriods)) {
+    if (last >= 1) prices.ReadPrices(share, 1, std::span<float>(price.data() + 1, static_cast<size_t>(last)));
+  }
+  float At(int period) const {
+    if (period < 1 || period > last) return 0;
+    const float p = price[static_cast<size_t>(period)];
+    return p < 0.5f ? 0.0f : p;
+  }
+  int last;
+  std::array<float, shell::kMaxPeriods + 1> price{};
+};
 
 float SectorAtPeriod(database::SectorFile& sectors, int sector, int period) {
   if (period < 1 || sector < 1 || sector > 99) return 0;
@@ -57,12 +68,12 @@ float SectorAtPeriod(database::SectorFile& sectors, int sector, int period) {
 // The slot of period n - 60 holds that period's own price, and when the averages, the trend windows
 // or the relative strength index reach further back than 60 periods the window is loaded that much
 // longer, so every window of the indicators reads the prices of the periods it names.
-ShareReference ReadReference(shell::Tlx& t, int s, database::PriceFile& prices, database::SectorFile& sectors,
+ShareReference ReadReference(shell::Tlx& t, int s, const StoredPrices& prices, database::SectorFile& sectors,
                              platform::RecordFile& scratch) {
   const int n = t.Update.period;
   const int interval = t.Daily() ? 60 : 52;
   ShareReference r;
-  r.y = PriceAtPeriod(prices, s, n - interval);
+  r.y = prices.At(n - interval);
   scratch.WriteInt16(14 * s + 14, Rounded(r.y));
   if (s == 1) t.Update.ftseReference = r.y;
   const int sector = static_cast<int>(t.ShareSectorNo[static_cast<size_t>(s)]);
@@ -77,7 +88,7 @@ ShareReference ReadReference(shell::Tlx& t, int s, database::PriceFile& prices, 
                 signals::WindowPeriods(params.backLook) + std::max(signals::WindowPeriods(params.forwardLook), 0)});
   t.PriceSeries[0] = 0;
   for (int q = std::max(n - reach, 0); q <= n - 1; ++q) {
-    float p = PriceAtPeriod(prices, s, q);
+    float p = prices.At(q);
     t.PriceSeries[static_cast<size_t>(q)] = p;
     if (s == 1 && q >= n - (kGraphPeriods - 1)) t.FtseWindow[static_cast<size_t>(q - n + kGraphPeriods)] = p;
     if (q >= n - longLength) r.sumLong += p;
@@ -98,10 +109,10 @@ ShareReference ReadReference(shell::Tlx& t, int s, database::PriceFile& prices, 
 
 // One step of the graph data: the stored signal record of period q into GraphSignals columns 2i - 1
 // and 2i, i = q - n + 50.
-void PrepareGraphPeriod(shell::Tlx& t, signals::SignalChannel& channel, int s, int q) {
+void PrepareGraphPeriod(shell::Tlx& t, const signals::ShareSignals& records, int q) {
   const int n = t.Update.period;
   const auto i = static_cast<size_t>(q - n + kGraphPeriods);
-  signals::SignalRecord record = q >= 1 ? channel.Read(s, q) : signals::SignalRecord{};
+  const signals::SignalRecord record = q >= 1 ? records.At(q) : signals::SignalRecord{};
   for (int k = 1; k <= 11; ++k) {
     if (k == 5 || k == 6) continue;
     float v = record.Value(k);
@@ -278,6 +289,11 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
     return false;
   }
 
+  // The share's prices and signal records up to period n - 1, each read in one step: nothing of
+  // them changes while the share is worked on.
+  const StoredPrices stored(prices, s, n);
+  auto records = std::make_unique<signals::ShareSignals>();
+  records->Load(channel, s);
   database::SectorFile sectors(t.Dir());
   ShareReference r;
   float price = 0;
@@ -289,7 +305,7 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
       out.Color(12, 1);
       out.Num(static_cast<float>(s)).Text(t.ShareName).Text("?");
     }
-    r = ReadReference(t, s, prices, sectors, scratch);
+    r = ReadReference(t, s, stored, sectors, scratch);
     if (u.replication) {
       price = r.last;
       break;
@@ -297,7 +313,7 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
     int q = n - (kGraphPeriods - 1);
     price = EnterValue(t, kPriceRow, kPriceCol, [&] {
       if (q > n - 1) return false;
-      PrepareGraphPeriod(t, channel, s, q++);
+      PrepareGraphPeriod(t, *records, q++);
       return q <= n - 1;
     });
     out.Color(15, 1);
@@ -310,12 +326,16 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
   }
   prices.WritePrice(s, n, price);
   t.PriceSeries[static_cast<size_t>(n)] = price;
-  scratch.WriteInt16(14 * s + 13, Rounded(price));
 
-  signals::SignalRecord record = LatestPeriod(t, price, r, signals::ChannelReader(channel, s));
+  const signals::SignalReader reader = [&records](int q) { return records->At(q); };
+  signals::SignalRecord record = LatestPeriod(t, price, r, reader);
   channel.Write(s, n, record);
-  for (int k = 1; k <= 11; ++k) scratch.WriteInt16(14 * s + k, Rounded(t.ComponentSignal[static_cast<size_t>(k)]));
-  scratch.WriteInt16(14 * s + 12, Rounded(t.IndicatorValue[9]));
+  // Scratch rows 1..11 (the component signals), 12 (the level) and 13 (the price) in one step.
+  std::array<uint8_t, 2 * 13> rows{};
+  for (int k = 1; k <= 11; ++k) platform::PutInt16(rows.data() + 2 * (k - 1), Rounded(t.ComponentSignal[static_cast<size_t>(k)]));
+  platform::PutInt16(rows.data() + 2 * 11, Rounded(t.IndicatorValue[9]));
+  platform::PutInt16(rows.data() + 2 * 12, Rounded(price));
+  scratch.WriteRun(14 * s + 1, rows);
   if (u.replication) return false;
 
   for (int k = 1; k <= 11; ++k) {

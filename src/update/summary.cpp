@@ -1,8 +1,10 @@
 // The end of a normal update: the summary screen of every share's combined signal and movement, the
 // filing of the new period on confirmation, the printed summary grouped by combined signal, and the
 // portfolio valuation.
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "database/catalogue.h"
 #include "platform/console.h"
@@ -31,14 +33,53 @@ struct ScratchShare {
   float Movement() const { return (price - reference) * 100.0f / reference; }
 };
 
-ScratchShare ReadScratch(platform::RecordFile& scratch, int s) {
+ScratchShare DecodeScratch(const uint8_t* rows) {
+  auto row = [&](int k) { return platform::GetInt16(rows + 2 * (k - 1)); };
   ScratchShare r;
-  for (int k = 1; k <= 11; ++k) r.signal[static_cast<size_t>(k)] = scratch.ReadInt16(14 * s + k);
-  r.level = scratch.ReadInt16(14 * s + 12);
-  r.price = scratch.ReadInt16(14 * s + 13);
-  r.reference = scratch.ReadInt16(14 * s + 14);
+  for (int k = 1; k <= 11; ++k) r.signal[static_cast<size_t>(k)] = row(k);
+  r.level = row(12);
+  r.price = row(13);
+  r.reference = row(14);
   return r;
 }
+
+// The share-name records and the scratch rows (14s + 1 .. 14s + 14) of the shares on the system,
+// each file read in one step; nothing writes either while the summary is shown or printed.
+class SummaryRows {
+ public:
+  SummaryRows(shell::Tlx& t, platform::RecordFile& scratch)
+      : scratch_(scratch),
+        count_(std::clamp(t.Shares(), 0, shell::kMaxShares)),
+        names_(database::ReadShareRecordsAt(t.Dir(), 1, count_)),
+        rows_(static_cast<size_t>(kRowBytes * count_)) {
+    if (count_ > 0) scratch.ReadRun(15, rows_);
+  }
+
+  // Takes share s's record into the program's state as ReadShareRecord does; whether it is listed.
+  bool Listed(shell::Tlx& t, int s) const {
+    t.ShareNo = s;
+    if (s >= 1 && s <= count_) {
+      database::ApplyShareRecord(t, names_[static_cast<size_t>(s - 1)]);
+    } else {
+      database::ReadShareRecord(t);
+    }
+    return t.ShareIndexCode[static_cast<size_t>(s)] > 0.0f;
+  }
+
+  ScratchShare Scratch(int s) const {
+    if (s >= 1 && s <= count_) return DecodeScratch(rows_.data() + static_cast<size_t>(kRowBytes * (s - 1)));
+    std::array<uint8_t, kRowBytes> rows{};
+    scratch_.ReadRun(14 * s + 1, rows);
+    return DecodeScratch(rows.data());
+  }
+
+ private:
+  static constexpr int kRowBytes = 2 * 14;
+  platform::RecordFile& scratch_;
+  int count_;
+  std::vector<database::ShareRecord> names_;
+  std::vector<uint8_t> rows_;
+};
 
 void LevelColour(platform::ScreenConsole& out, int level) {
   if (level <= 14) {
@@ -54,18 +95,13 @@ void LevelColour(platform::ScreenConsole& out, int level) {
   }
 }
 
-bool Listed(shell::Tlx& t, int s) {
-  t.ShareNo = s;
-  database::ReadShareRecord(t);
-  return t.ShareIndexCode[static_cast<size_t>(s)] > 0.0f;
-}
-
 void SummaryScreen(shell::Tlx& t, platform::RecordFile& scratch) {
   auto& out = t.Out();
   int lines = 0;
+  const SummaryRows shares(t, scratch);
   for (int s = 1; s <= t.Shares(); ++s) {
-    if (!Listed(t, s)) continue;
-    ScratchShare r = ReadScratch(scratch, s);
+    if (!shares.Listed(t, s)) continue;
+    ScratchShare r = shares.Scratch(s);
     if (lines == 0) {
       out.Color(7, 0);
       out.Cls();
@@ -111,13 +147,14 @@ void PrintedSummary(shell::Tlx& t, platform::RecordFile& scratch) {
   lpt.NewLine();
 
   for (auto& row : t.SignalCounts) row.fill(0);
+  const SummaryRows shares(t, scratch);
   float movementSum = 0;
   int moved = 0;
   for (int m = 1; m <= 13; ++m) {
     bool printed = false;
     for (int s = 1; s <= t.Shares(); ++s) {
-      const bool listed = Listed(t, s);
-      ScratchShare r = ReadScratch(scratch, s);
+      const bool listed = shares.Listed(t, s);
+      ScratchShare r = shares.Scratch(s);
       if (s == 1 ? m != 1 : (!listed || r.level != 25 - m)) continue;
       printed = true;
       lpt.Num(static_cast<float>(s)).Tab(6).Text(t.ShareName).Tab(24).Num(r.price);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -80,6 +83,47 @@ TEST(RecordFileTest, RunsOfRecordsMatchSingleRecords) {
   EXPECT_THROW(f.ReadRun(1, std::span<uint8_t>(run.data(), 3)), RunError);  // not whole records
   f.WriteInt16(1, -2);
   EXPECT_EQ(FileBytes(d.Path() / "R.T").substr(0, 2), std::string("\xFE\xFF", 2));
+}
+
+}  // namespace
+}  // namespace tlx::platform
+
+namespace tlx::platform {
+namespace {
+
+TEST(DataDirTest, RewriteWithTheSameBytesLeavesTheFileAsItStands) {
+  TempDir dir;
+  DataDir d(dir.Path());
+  d.WriteAllAtomic("\\T\\PARAM.T", "10\n20\n");
+  struct stat before {};
+  ASSERT_EQ(::stat((dir.Path() / "PARAM.T").c_str(), &before), 0);
+  d.WriteAllAtomic("\\T\\PARAM.T", "10\n20\n");
+  struct stat same {};
+  ASSERT_EQ(::stat((dir.Path() / "PARAM.T").c_str(), &same), 0);
+  EXPECT_EQ(same.st_ino, before.st_ino) << "not replaced";
+  d.WriteAllAtomic("\\T\\PARAM.T", "10\n21\n");
+  struct stat changed {};
+  ASSERT_EQ(::stat((dir.Path() / "PARAM.T").c_str(), &changed), 0);
+  EXPECT_NE(changed.st_ino, before.st_ino);
+  EXPECT_EQ(FileBytes(dir.Path() / "PARAM.T"), "10\n21\n");
+}
+
+TEST(RecordFileTest, OpenedForReadingAMissingFileReadsAsZerosAndIsNotCreated) {
+  TempDir dir;
+  const auto path = dir.Path() / "SIG3.T";
+  RecordFile file(path, 4, RecordFile::ReadOnly{});
+  std::array<uint8_t, 8> run{1, 2, 3, 4, 5, 6, 7, 8};
+  file.ReadRun(2, run);
+  EXPECT_EQ(run, (std::array<uint8_t, 8>{}));
+  EXPECT_THROW(file.Write(1, std::array<uint8_t, 4>{1, 2, 3, 4}), RunError);
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  RecordFile writer(path, 4);
+  writer.Write(2, std::array<uint8_t, 4>{9, 8, 7, 6});
+  RecordFile reader(path, 4, RecordFile::ReadOnly{});
+  reader.ReadRun(2, run);
+  EXPECT_EQ(run, (std::array<uint8_t, 8>{9, 8, 7, 6, 0, 0, 0, 0}));
+  EXPECT_THROW(reader.Write(1, std::array<uint8_t, 4>{1, 2, 3, 4}), RunError);
 }
 
 }  // namespace

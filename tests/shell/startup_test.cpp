@@ -206,7 +206,7 @@ TEST_F(StartUpTest, EscAtTheTitleScreenCountsAsAKey) {
   EXPECT_EQ(r.exitStatus, 0);
 }
 
-TEST_F(StartUpTest, WorkingSlotsAreClearedExceptSlot46AndUnbuiltChoicesReturnToTheMenu) {
+TEST_F(StartUpTest, WorkingSlotsAreClearedExceptSlot46AndARoutineReturnsToTheMenu) {
   NewSystem();
   Run("x");
   std::vector<float> slots = ReadParamFile(dir.Path());
@@ -216,7 +216,7 @@ TEST_F(StartUpTest, WorkingSlotsAreClearedExceptSlot46AndUnbuiltChoicesReturnToT
   std::ostringstream text;
   for (int i = 1; i <= 60; ++i) text << slots[static_cast<size_t>(i)] << "\r\n";
   std::ofstream(dir.Path() / "PARAM.T", std::ios::binary | std::ios::trunc) << text.str();
-  SessionResult r = Run("x<F10>{screen back}<F1>");
+  SessionResult r = Run("x<F10><F1>{screen back}<F1>");
   ASSERT_EQ(r.dumps.size(), 1u);
   EXPECT_EQ(At(r.dumps[0].text, 3, 28, 18), "TRENDLEX MAIN MENU");
   std::vector<float> after = ReadParamFile(dir.Path());

@@ -284,7 +284,8 @@ TEST_F(PriceUpdateTest, AnalysisScreenAndRecordsOfOneShare) {
 TEST_F(PriceUpdateTest, DecliningFilingKeepsThePeriodCount) {
   MakeSystem(2, 60);
   t.RunMode = shell::RunMode::kFreshStart;
-  h.frontEnd.AddScript("YNF<Enter>x<Enter>xN");
+  // Each pause: a key shows the graph, one leaves it, one leaves the graph option menu.
+  h.frontEnd.AddScript("YNF<Enter>xxx<Enter>xxxN");
   UpdateCycle(t);
   EXPECT_EQ(t.Period(), 60);
   shell::LoadParams(t);
@@ -433,7 +434,9 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
       "YN"       // the proposed date, no sector data
       "Q"        // the Quick procedure
       "<Enter>"  // share 1 keeps its price
-      "{screen share1}x"
+      "{screen share1}x"  // the graph of share 1
+      "{screen graph1}x"  // leaves the graph
+      "x"                 // leaves the graph option menu
       "210<Enter>"  // share 2
       "{screen pause2}x"
       "{screen summary}Y"  // filing
@@ -452,15 +455,16 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
   signals::OpenSignalFile(channel, 1);
   EXPECT_NE(channel.Read(2, 61), signals::SignalRecord{});
   EXPECT_EQ(channel.Read(3, 61), signals::SignalRecord{});
-  ASSERT_EQ(r.dumps.size(), 4u);
+  ASSERT_EQ(r.dumps.size(), 5u);
   EXPECT_NE(r.dumps[0].text.find("GRAPH IS BEING COMPILED."), std::string::npos);
-  // Share 1's pause would show its graph: it only waits for the key the screen asks for.
+  // Share 1's pause shows its graph from the data the update left.
   EXPECT_EQ(r.dumps[0].text.find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
-  EXPECT_EQ(r.dumps[1].text.find("GRAPH IS BEING COMPILED."), std::string::npos);
-  EXPECT_NE(r.dumps[1].text.find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
-  EXPECT_NE(r.dumps[2].text.find("Do you Confirm Input for Filing ?"), std::string::npos) << r.dumps[2].text;
-  EXPECT_EQ(r.dumps[2].text.find("SHARE 3"), std::string::npos);
-  EXPECT_NE(r.dumps[3].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+  EXPECT_NE(r.dumps[1].text.find("Combined Signal Graph of Coy No. 1"), std::string::npos) << r.dumps[1].text;
+  EXPECT_EQ(r.dumps[2].text.find("GRAPH IS BEING COMPILED."), std::string::npos);
+  EXPECT_NE(r.dumps[2].text.find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
+  EXPECT_NE(r.dumps[3].text.find("Do you Confirm Input for Filing ?"), std::string::npos) << r.dumps[3].text;
+  EXPECT_EQ(r.dumps[3].text.find("SHARE 3"), std::string::npos);
+  EXPECT_NE(r.dumps[4].text.find("TRENDLEX MAIN MENU"), std::string::npos);
   EXPECT_NE(r.printed.find("Summary Print of Current Status of All Shares on System"), std::string::npos);
   EXPECT_NE(r.printed.find("Mean Annual Movement"), std::string::npos);
 }

@@ -1,0 +1,598 @@
+#include "graphs/single_graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "database/price_db.h"
+#include "graphs/beta.h"
+#include "graphs/point_figure.h"
+#include "platform/keyboard.h"
+#include "platform/number_format.h"
+#include "shell/tlx.h"
+#include "signals/signal_levels.h"
+
+namespace tlx::graphs {
+
+namespace {
+
+using platform::FormatUsing;
+using platform::GraphicsScreen;
+
+constexpr const char* kValuePattern = "#####.#";
+
+size_t At(int i) { return static_cast<size_t>(i); }
+
+bool ColourMode(const GraphicsScreen& screen) { return screen.Mode() > 3; }
+int Colour(const GraphicsScreen& screen, int colour) { return ColourMode(screen) ? colour : screen.Foreground(); }
+
+float Price(const shell::Tlx& t, int i) { return t.PriceSeries[At(i)]; }
+float Sig(const shell::Tlx& t, int row, int i) { return t.GraphSignals[At(row)][At(i)]; }
+
+std::string Whole(float v) { return platform::NumberText(v); }
+
+bool SemiLogType(int type) { return type != 5 && type != 6; }
+
+// A line through (i, y(i)) for i = first..100; a point without a value breaks the line.
+void PlotSeries(GraphicsScreen& screen, int first, int colour, const std::function<std::optional<float>(int)>& y) {
+  bool pen = false;
+  for (int i = std::max(first, 1); i <= kPoints; ++i) {
+    const std::optional<float> v = y(i);
+    if (!v || !std::isfinite(*v)) {
+      pen = false;
+      continue;
+    }
+    const float x = static_cast<float>(i);
+    if (pen) {
+      screen.LineTo(x, *v, colour);
+    } else {
+      screen.Point(x, *v, colour);
+      pen = true;
+    }
+  }
+}
+
+GraphScale ScaleFor(const shell::Tlx& t, const GraphInput& in, int type) {
+  GraphScale s;
+  s.low = in.low;
+  s.high = in.high;
+  s.height = type == 7 ? kSignalGraphHeight : kPlotHeight;
+  s.semiLog = t.SysParam[21] == 2.0f && SemiLogType(type);
+  return s;
+}
+
+// The FTSE 100 and sector lines rebased to the first price.
+std::optional<float> FtseRebased(const shell::Tlx& t, const GraphInput& in, int i) {
+  const float base = Sig(t, 3, in.firstPoint);
+  if (base == 0.0f) return std::nullopt;
+  return Sig(t, 3, i) * Price(t, in.firstPoint) / base;
+}
+std::optional<float> SectorRebased(const shell::Tlx& t, const GraphInput& in, int i) {
+  if (in.sectorBase == 0.0f) return std::nullopt;
+  return Sig(t, 12, i) * Price(t, in.firstPoint) / in.sectorBase;
+}
+
+// A graph's own lines: the value of each line at point i on its axis.
+struct GraphLine {
+  int colour;
+  std::function<std::optional<float>(int)> height;
+  std::function<std::optional<float>(int)> value;  // on the price axis, for the legend
+};
+
+std::vector<GraphLine> LinesOf(const shell::Tlx& t, const GraphInput& in, int type, const GraphScale& scale) {
+  auto row = [&t, scale](int r) {
+    return GraphLine{0, [&t, scale, r](int i) -> std::optional<float> { return ScaleY(scale, Sig(t, r, i)); },
+                     [&t, r](int i) -> std::optional<float> { return Sig(t, r, i); }};
+  };
+  auto fixed = [&t](int r, float a, float b) {
+    return GraphLine{0, [&t, r, a, b](int i) -> std::optional<float> { return a * Sig(t, r, i) + b; }, {}};
+  };
+  std::vector<GraphLine> lines;
+  auto add = [&lines](GraphLine l, int colour) {
+    l.colour = colour;
+    lines.push_back(std::move(l));
+  };
+  switch (type) {
+    case 1: add(row(1), 12); add(row(2), 11); break;
+    case 2: {
+      auto ftse = [&t, &in](int i) { return FtseRebased(t, in, i); };
+      add(GraphLine{0, [scale, ftse](int i) -> std::optional<float> {
+                      auto v = ftse(i);
+                      if (!v) return std::nullopt;
+                      return ScaleY(scale, *v);
+                    }, ftse}, 11);
+      if (!in.index) {
+        auto sector = [&t, &in](int i) { return SectorRebased(t, in, i); };
+        add(GraphLine{0, [scale, sector](int i) -> std::optional<float> {
+                        auto v = sector(i);
+                        if (!v) return std::nullopt;
+                        return ScaleY(scale, *v);
+                      }, sector}, 12);
+      }
+      break;
+    }
+    case 3: add(row(4), 12); add(row(5), 11); add(row(6), 11); break;
+    case 4: add(row(10), 12); add(row(11), 11); break;
+    case 5: add(fixed(8, 0.08f, 80.0f), 12); break;
+    case 6: add(fixed(7, 0.08f, 80.0f), 12); break;
+    case 7: add(fixed(9, 4.0f, 72.0f), 12); break;
+    default: break;
+  }
+  return lines;
+}
+
+// Frame, price line, bars and the graph's own lines (no text), in the window already set.
+void DrawPlot(shell::Tlx& t, const GraphInput& in, int type, const GraphScale& scale) {
+  GraphicsScreen& screen = t.m.graphics;
+  DrawFrame(screen, scale.height);
+  if (type == 7) screen.Line(0.0f, 144.0f, 108.0f, 144.0f);
+  PlotSeries(screen, in.firstPoint, screen.Foreground(),
+             [&](int i) -> std::optional<float> { return ScaleY(scale, Price(t, i)); });
+  const int bar = Colour(screen, 2);
+  for (int x = 2; x <= kPoints; x += 2) {
+    if (x < in.firstPoint) continue;
+    screen.Line(static_cast<float>(x), 0.0f, static_cast<float>(x), ScaleY(scale, Price(t, x)), bar);
+  }
+  for (const GraphLine& line : LinesOf(t, in, type, scale)) {
+    PlotSeries(screen, in.firstPoint, Colour(screen, line.colour), line.height);
+  }
+  screen.SetForeground(ColourMode(screen) ? 14 : screen.Foreground());
+}
+
+void DrawTitle(shell::Tlx& t, const GraphInput& in, int type, bool scaleWord) {
+  GraphInput titled = in;
+  titled.type = type;
+  GraphText(t, 1, 2, GraphTitle(t, titled));
+  if (scaleWord) GraphText(t, 1, 75, t.SysParam[21] == 2.0f && SemiLogType(type) ? "Log" : "Nat");
+  if (type == 6) GraphText(t, 2, 75, "T.M.I");
+}
+
+// The common layout of types 1..7 (and the title-only types 13, 14, 17 with `linesToo` false).
+void DrawCommon(shell::Tlx& t, const GraphInput& in, int type, bool linesToo) {
+  GraphicsScreen& screen = t.m.graphics;
+  const TextGeometry geometry = GraphTextGeometry(screen.Mode());
+  const GraphScale scale = ScaleFor(t, in, type);
+  ClearGraphScreen(t);
+  SetGraphWindow(screen);
+  DrawTitle(t, in, type, type < 10);
+  DrawDateLine(t, geometry.dateRow, t.Period(), in.extraPeriods);
+  DrawAxisFigures(t, scale, geometry, type == 7 && linesToo ? 5 : 4);
+  if (!linesToo) {
+    DrawFrame(screen, scale.height);
+    PlotSeries(screen, in.firstPoint, screen.Foreground(),
+               [&](int i) -> std::optional<float> { return ScaleY(scale, Price(t, i)); });
+    DrawLegend(t, scale, geometry, Price(t, kPoints), in.index ? "Sector  " : "Price   ");
+    return;
+  }
+  DrawPlot(t, in, type, scale);
+  const float shortMav = t.SysParam[5], longMav = t.SysParam[6];
+  auto legend = [&](std::optional<float> v, const std::string& name) {
+    if (v) DrawLegend(t, scale, geometry, *v, name);
+  };
+  switch (type) {
+    case 1:
+      legend(Sig(t, 2, kPoints), "MAV" + Whole(longMav));
+      legend(Sig(t, 1, kPoints), "MAV" + Whole(shortMav));
+      break;
+    case 2:
+      legend(FtseRebased(t, in, kPoints), "v FTSE  ");
+      if (!in.index) legend(SectorRebased(t, in, kPoints), "v Sector");
+      break;
+    case 3: legend(Sig(t, 4, kPoints), "Channel"); break;
+    case 4:
+      legend(Sig(t, 10, kPoints), "WMAV" + Whole(shortMav));
+      legend(Sig(t, 11, kPoints), "WMAV" + Whole(longMav));
+      break;
+    case 7:
+      GraphText(t, 3, 70, "Buy");
+      GraphText(t, geometry.rows == 30 ? 7 : 6, 70, "Sell");
+      break;
+    default: break;
+  }
+  DrawLegend(t, scale, geometry, Price(t, kPoints), in.index ? "Sector  " : "Price   ");
+}
+
+int CursorStep(const GraphInput& in) { return in.extraPeriods == 50 ? 1 : 2; }
+
+CursorPlug BasePlug(const shell::Tlx& t, const GraphInput& in) {
+  CursorPlug plug;
+  plug.current = t.Period();
+  plug.extraPeriods = in.extraPeriods;
+  plug.first = std::clamp(in.firstPoint, 1, kPoints);
+  plug.step = CursorStep(in);
+  plug.price = [&t](int i) { return Price(t, i); };
+  return plug;
+}
+
+// The single graphs of types 1..7 with their cursor.
+void RunCommon(shell::Tlx& t, const GraphInput& in) {
+  const int type = in.type;
+  t.SysParam[21] = 1.0f;
+  const TextGeometry geometry = GraphTextGeometry(t.m.graphics.Mode());
+  DrawCommon(t, in, type, true);
+  CursorPlug plug = BasePlug(t, in);
+  plug.row = geometry.dateRow + 1;
+  plug.top = type == 7 ? kSignalGraphHeight : kPlotHeight;
+  plug.priceHeight = [&t, &in, type](int i) { return ScaleY(ScaleFor(t, in, type), Price(t, i)); };
+  plug.values = [&t, type](int i) { return ReadoutValues(t, type, i); };
+  const int step = plug.step;
+  plug.verdict = [&t, type, step, &in](int i) { return ReadoutVerdict(t, type, i, step, in.firstPoint); };
+  plug.redraw = [&t, &in, type] { DrawCommon(t, in, type, true); };
+  RunCursorLoop(t, plug);
+}
+
+// The split screen: four panels, the cursor on the prices-and-combined-signals panel.
+struct Panel {
+  int type;
+  float x1, y1, x2, y2;
+  int a, b;  // column and row of the panel's figures
+};
+constexpr Panel kPanels[] = {
+    {1, -22.0f, -240.0f, 238.0f, 180.0f, 0, 1},
+    {3, -22.0f, -50.0f, 238.0f, 370.0f, 0, 0},
+    {2, -140.0f, -50.0f, 120.0f, 370.0f, 1, 0},
+    {7, -140.0f, -240.0f, 120.0f, 180.0f, 1, 1},
+};
+
+void DrawSplit(shell::Tlx& t, const GraphInput& in) {
+  GraphicsScreen& screen = t.m.graphics;
+  const TextGeometry geometry = GraphTextGeometry(screen.Mode());
+  ClearGraphScreen(t);
+  DrawTitle(t, in, 9, true);
+  for (const Panel& p : kPanels) {
+    screen.SetWindow(p.x1, p.y1, p.x2, p.y2);
+    DrawPlot(t, in, p.type, ScaleFor(t, in, p.type));
+  }
+  SetGraphWindow(screen);
+  for (const Panel& p : kPanels) DrawSplitFigures(screen, t.GraphBuffer, ScaleFor(t, in, p.type), p.a, p.b, false);
+  GraphText(t, geometry.legendRow, 15, "Moving Averages");
+  GraphText(t, geometry.legendRow, 50, "Composite Signal");
+  GraphText(t, geometry.dateRow, 15, "Channel Analysis");
+  GraphText(t, geometry.dateRow, 50, "FTSE & Sector");
+  const Panel& cursor = kPanels[3];
+  screen.SetWindow(cursor.x1, cursor.y1, cursor.x2, cursor.y2);
+}
+
+void RunSplit(shell::Tlx& t, const GraphInput& in) {
+  t.SysParam[21] = 1.0f;
+  const TextGeometry geometry = GraphTextGeometry(t.m.graphics.Mode());
+  DrawSplit(t, in);
+  CursorPlug plug = BasePlug(t, in);
+  plug.row = geometry.dateRow + 1;
+  plug.top = kSignalGraphHeight;
+  plug.priceHeight = [&t, &in](int i) { return ScaleY(ScaleFor(t, in, 7), Price(t, i)); };
+  plug.values = [&t](int i) { return ReadoutValues(t, 7, i); };
+  plug.verdict = [&t, &in](int i) { return ReadoutVerdict(t, 7, i, CursorStep(in), in.firstPoint); };
+  plug.redraw = [&t, &in] { DrawSplit(t, in); };
+  RunCursorLoop(t, plug);
+}
+
+// The second-menu graphs' common top: the title, and the date line at `dateRow` (0: none).
+void SecondMenuTop(shell::Tlx& t, const GraphInput& in, int dateRow) {
+  ClearGraphScreen(t);
+  SetGraphWindow(t.m.graphics);
+  DrawTitle(t, in, in.type, false);
+  if (dateRow > 0) DrawDateLine(t, dateRow, t.Period(), in.extraPeriods);
+}
+
+// Type 11: three relative series, each scaled by its largest absolute value to +-100 in its band.
+void RunRelative(shell::Tlx& t, const GraphInput& in) {
+  GraphicsScreen& screen = t.m.graphics;
+  SecondMenuTop(t, in, 25);
+  // The bases: the first point where both values of a pair are above 0.
+  struct Pair {
+    std::function<float(int)> y, x;
+    float bottom, top;
+    int upperRow, zeroRow, lowerRow;
+  };
+  const Pair pairs[] = {
+      {[&t](int i) { return Price(t, i); }, [&t](int i) { return Sig(t, 12, i); }, -650.0f, 150.0f, 2, 5, 8},
+      {[&t](int i) { return Price(t, i); }, [&t](int i) { return Sig(t, 3, i); }, -400.0f, 400.0f, 10, 13, 16},
+      {[&t](int i) { return Sig(t, 12, i); }, [&t](int i) { return Sig(t, 3, i); }, -150.0f, 650.0f, 18, 21, 24},
+  };
+  for (const Pair& pair : pairs) {
+    std::array<float, 101> r{};
+    std::array<bool, 101> ok{};
+    float k = 0.0f;
+    for (int i = in.firstPoint; i <= kPoints && k == 0.0f; ++i) {
+      if (pair.y(i) > 0.0f && pair.x(i) > 0.0f) k = pair.y(i) / pair.x(i);
+    }
+    float m = 0.0f;
+    for (int i = in.firstPoint; i <= kPoints && k != 0.0f; ++i) {
+      if (!(pair.x(i) > 0.0f)) continue;
+      r[At(i)] = pair.y(i) / (pair.x(i) * k) - 1.0f;
+      ok[At(i)] = std::isfinite(r[At(i)]);
+      if (ok[At(i)]) m = std::max(m, std::fabs(r[At(i)]));
+    }
+    screen.SetWindow(kWindowLeft, pair.bottom, kWindowRight, pair.top);
+    screen.Line(0.0f, 0.0f, 100.0f, 0.0f);
+    screen.Line(0.0f, -100.0f, 0.0f, 100.0f);
+    PlotSeries(screen, in.firstPoint, Colour(screen, 11), [&](int i) -> std::optional<float> {
+      if (!ok[At(i)]) return std::nullopt;
+      return m > 0.0f ? r[At(i)] / m * 100.0f : 0.0f;
+    });
+    GraphText(t, pair.upperRow, 1, FormatUsing("####.#_%", 100.0f * m));
+    GraphText(t, pair.zeroRow, 5, "0");
+    GraphText(t, pair.lowerRow, 1, FormatUsing("####.#_%", -100.0f * m));
+  }
+  GraphText(t, 9, 9, t.ShareName.substr(0, 15) + "Relative to " + in.sectorName + "Sector");
+  GraphText(t, 17, 9, t.ShareName.substr(0, 15) + "Relative to FTSE 100");
+  GraphText(t, 24, 9, in.sectorName + "Sector Relative to FTSE 100");
+  SetGraphWindow(screen);
+  t.SysParam[34] = 1.0f;
+  BetaAnalysis(t);
+  t.Keys().WaitAny();
+}
+
+// Type 12: the price between the lowest and highest of the last ShortMav periods.
+void DrawBarrier(shell::Tlx& t, const GraphInput& in, const Barriers& b, int n) {
+  GraphicsScreen& screen = t.m.graphics;
+  const TextGeometry geometry = GraphTextGeometry(screen.Mode());
+  SecondMenuTop(t, in, geometry.dateRow);
+  GraphScale linear{in.low, in.high, kPlotHeight, false};
+  DrawAxisFigures(t, linear, geometry);
+  DrawFrame(screen);
+  PlotSeries(screen, in.firstPoint, screen.Foreground(),
+             [&](int i) -> std::optional<float> { return ScaleY(linear, Price(t, i)); });
+  PlotSeries(screen, n + 1, Colour(screen, 11), [&](int i) -> std::optional<float> {
+    if (!b.defined[At(i)]) return std::nullopt;
+    return ScaleY(linear, b.low[At(i)]);
+  });
+  PlotSeries(screen, n + 1, Colour(screen, 12), [&](int i) -> std::optional<float> {
+    if (!b.defined[At(i)]) return std::nullopt;
+    return ScaleY(linear, b.high[At(i)]);
+  });
+  screen.SetForeground(ColourMode(screen) ? 14 : screen.Foreground());
+}
+
+void RunBarrier(shell::Tlx& t, const GraphInput& in) {
+  const int n = static_cast<int>(t.SysParam[5] * (2.0f - static_cast<float>(in.extraPeriods) / 50.0f));
+  const Barriers b = HighLowBarriers(t, n, in.firstPoint);
+  DrawBarrier(t, in, b, n);
+  CursorPlug plug = BasePlug(t, in);
+  plug.first = std::clamp(std::max(n + 1, in.firstPoint + n), 1, kPoints);
+  plug.wholeSteps = true;
+  plug.toggles = false;
+  plug.row = 24;
+  plug.priceLabel = "Price";
+  plug.verdictColumn = 50;
+  const GraphScale linear{in.low, in.high, kPlotHeight, false};
+  plug.priceHeight = [&t, linear](int i) { return ScaleY(linear, Price(t, i)); };
+  const int step = plug.step;
+  plug.verdict = [&t, &b, step](int i) { return BarrierVerdict(t, b, i, step); };
+  RunCursorLoop(t, plug);
+}
+
+// Type 15: the last twelve values of Coppock's index, scaled by the largest to +-100.
+void RunCoppock(shell::Tlx& t, const GraphInput& in) {
+  GraphicsScreen& screen = t.m.graphics;
+  const TextGeometry geometry = GraphTextGeometry(screen.Mode());
+  SecondMenuTop(t, in, geometry.dateRow);
+  DrawAxisFigures(t, ScaleFor(t, in, 15), geometry);
+  const int n = t.ShareNo;
+  database::PriceFile prices(t.Dir());
+  const Coppock c = CoppockIndex(t.Period(), [&](int period) {
+    return database::PriceFromStored(prices.ReadStored(n, period));
+  });
+  screen.SetWindow(kWindowLeft, -140.0f, kWindowRight, 140.0f);
+  screen.Line(0.0f, 0.0f, 100.0f, 0.0f);
+  bool pen = false;
+  for (int j = 1; j <= 12; ++j) {
+    const auto k = At(28 + j);
+    if (!c.kOk[k]) {
+      pen = false;
+      continue;
+    }
+    const float x = static_cast<float>(j) * 100.0f / 12.0f;
+    const float y = c.scale > 0.0f ? c.k[k] / c.scale * 100.0f : 0.0f;
+    if (pen) {
+      screen.LineTo(x, y, Colour(screen, 11));
+    } else {
+      screen.Point(x, y, Colour(screen, 11));
+      pen = true;
+    }
+  }
+  SetGraphWindow(screen);
+  GraphText(t, 3, 1, FormatUsing("####_%", c.scale));
+  // The lower scale value stands a row above the date line, where "Date" would otherwise overwrite it.
+  GraphText(t, geometry.dateRow - 1, 1, FormatUsing("####_%", -c.scale));
+  t.Keys().WaitAny();
+}
+
+// Type 16: the point-and-figure chart of the points on file, on the range of its prices alone.
+void RunPointFigure(shell::Tlx& t, const GraphInput& in) {
+  GraphicsScreen& screen = t.m.graphics;
+  const int first = std::clamp(in.firstPoint, 1, kPoints + 1);
+  const std::span<const float> prices(t.PriceSeries.data() + first, static_cast<size_t>(kPoints + 1 - first));
+  const ValueRange range = PointFigureRange(prices);
+  SecondMenuTop(t, in, 0);
+  DrawAxisFigures(t, GraphScale{range.low, range.high, kPlotHeight, false}, GraphTextGeometry(screen.Mode()));
+  DrawPointFigure(screen, t.GraphBuffer, BuildPointFigure(prices, range.low, range.high));
+  t.Keys().WaitAny();
+}
+
+// Types 13, 14 and 17: the common title, date line, figures and the price legend.
+void RunTitleOnly(shell::Tlx& t, const GraphInput& in) {
+  DrawCommon(t, in, in.type, false);
+  t.Keys().WaitAny();
+}
+
+}  // namespace
+
+std::string TypeTitle(int type) {
+  switch (type) {
+    case 1: return " Moving Averages";
+    case 2: return " FTSE & Sector";
+    case 3: return " Channel Analysis";
+    case 4: return "Weighted Moving Averages";
+    case 5: return " Relative Strength Index";
+    case 6: return " Trend Movement Index";
+    case 7: return " Combined Signal";
+    case 9: return " Split Screen";
+    case 11: return " Relative Price";
+    case 12: return " High / Low Barrier";
+    case 13:
+    case 14:
+    case 17: return " Combined Signal";
+    case 15: return " Coppock Index";
+    case 16: return " Point & Figure Chart";
+    default: return "";
+  }
+}
+
+std::string GraphTitle(const shell::Tlx& t, const GraphInput& in) {
+  const std::string periods = platform::PrintedNumber(static_cast<float>(50 + in.extraPeriods));
+  const std::string number = platform::PrintedNumber(static_cast<float>(t.ShareNo));
+  if (in.index) {
+    return "Value." + periods + t.PeriodUnit + " Graph of FTSE & Sector Index No." + number + in.name;
+  }
+  return "Price.   " + periods + t.PeriodUnit + TypeTitle(in.type) + " Graph of Coy No." + number + in.name;
+}
+
+std::vector<ReadoutItem> ReadoutValues(const shell::Tlx& t, int type, int i) {
+  const std::string shortMav = Whole(t.SysParam[5]), longMav = Whole(t.SysParam[6]);
+  auto value = [&](int row) { return FormatUsing(kValuePattern, Sig(t, row, i)); };
+  switch (type) {
+    case 1: return {{30, "MAV" + shortMav + value(1)}, {52, "MAV" + longMav + value(2)}};
+    case 2: return {{30, "FTSE " + value(3)}, {54, "Sector Index " + value(12)}};
+    case 3: return {{30, "Channel Value " + value(4)}};
+    case 4: return {{30, "WMAV" + shortMav + value(10)}, {52, " WMAV" + longMav + value(11)}};
+    case 5: return {{30, "R.S.I. " + value(8)}};
+    case 6: return {{30, "T.M.I " + value(7)}};
+    case 7: return {{52, signals::CombinedSignalName(Sig(t, 9, i))}};
+    default: return {};
+  }
+}
+
+std::string ChannelVerdict(float p, float pp, float c, float cp, float upper, float lower, float r, bool back) {
+  if (lower < p && p < upper) return "Hold";
+  if (!back) return "";
+  std::string v = "Hold";
+  if (p > pp && (p < c || (p > c && c > cp))) v = "Buy ";
+  if (p < pp && (p > c || (p < c && c < cp))) v = "Sell";
+  if (pp != 0.0f && cp != 0.0f) {
+    const float rp = (p - pp) / pp;
+    const float rc = (c - cp) / cp;
+    if (p > upper * r && rp < rc) v = "Sell";
+    if (p < (2.0f - r) * lower && rp > rc) v = "Buy ";
+    if (p > upper * r * r * r * r) v = "SELL";
+    const float d = 2.0f - r;
+    if (p < lower * d * d * d * d) v = "BUY ";
+  }
+  return v;
+}
+
+std::string ReadoutVerdict(const shell::Tlx& t, int type, int i, int s, int firstPoint) {
+  const bool back = i - s >= std::max(firstPoint, 1);
+  const int j = back ? i - s : i;
+  const float p = Price(t, i), pp = Price(t, j);
+  switch (type) {
+    case 1: {
+      if (!back) return "";
+      const float sm = Sig(t, 1, i), lm = Sig(t, 2, i);
+      if (p > pp && sm > lm && p > sm) return "Buy ";
+      if (p < pp && sm < lm && p < sm) return "Sell";
+      return "Hold";
+    }
+    case 3:
+      return ChannelVerdict(p, pp, Sig(t, 4, i), Sig(t, 4, j), Sig(t, 5, i), Sig(t, 6, i),
+                            1.0f + t.SysParam[7] / 100.0f, back);
+    case 4: {
+      if (!back) return "";
+      const float ws = Sig(t, 10, i), wl = Sig(t, 11, i);
+      if (ws > wl && ws > Sig(t, 10, j) && wl > Sig(t, 11, j)) return "Buy ";
+      if (ws < wl && ws < Sig(t, 10, j) && wl < Sig(t, 11, j)) return "Sell";
+      return "Hold";
+    }
+    case 5:
+    case 6: {
+      const float v = Sig(t, type == 5 ? 8 : 7, i);
+      if (v > 400.0f) return "Buy ";
+      if (v < -400.0f) return "Sell";
+      return "Hold";
+    }
+    default: return "";
+  }
+}
+
+Barriers HighLowBarriers(const shell::Tlx& t, int n, int firstPoint) {
+  Barriers b;
+  if (n < 1) return b;
+  for (int i = std::max(n + 1, firstPoint + n); i <= kPoints; ++i) {
+    float low = Price(t, i - n), high = low;
+    for (int j = i - n; j <= i - 1; ++j) {
+      low = std::min(low, Price(t, j));
+      high = std::max(high, Price(t, j));
+    }
+    b.low[At(i)] = low;
+    b.high[At(i)] = high;
+    b.defined[At(i)] = true;
+  }
+  return b;
+}
+
+std::string BarrierVerdict(const shell::Tlx& t, const Barriers& b, int i, int step) {
+  const int j = i + 1 - step;
+  if (j < 1 || j > kPoints || !b.defined[At(j)]) return "     ";
+  if (Price(t, i) < b.low[At(j)]) return "Sell";
+  if (Price(t, i) > b.high[At(j)]) return "Buy ";
+  return "     ";
+}
+
+Coppock CoppockIndex(int current, const std::function<float(int)>& price) {
+  Coppock c;
+  for (int k = 1; k <= 40; ++k) {
+    const int from = current - 160 + 4 * (k - 1) + 1;
+    if (from < 1) continue;
+    float sum = 0.0f;
+    for (int p = from; p < from + 4; ++p) sum += price(p);
+    c.m[At(k)] = sum;
+    c.mOk[At(k)] = true;
+  }
+  for (int k = 14; k <= 40; ++k) {
+    if (!c.mOk[At(k)] || !c.mOk[At(k - 13)] || c.m[At(k - 13)] == 0.0f) continue;
+    c.roc[At(k)] = c.m[At(k)] / c.m[At(k - 13)] * 100.0f - 100.0f;
+    c.rocOk[At(k)] = std::isfinite(c.roc[At(k)]);
+  }
+  for (int k = 23; k <= 40; ++k) {
+    float sum = 0.0f;
+    bool ok = true;
+    for (int j = 1; j <= 10; ++j) {
+      const auto r = At(k - 10 + j);
+      ok = ok && c.rocOk[r];
+      sum += c.roc[r] * static_cast<float>(j) / 55.0f;
+    }
+    if (!ok) continue;
+    c.k[At(k)] = sum;
+    c.kOk[At(k)] = true;
+  }
+  for (int k = 29; k <= 40; ++k) {
+    if (c.kOk[At(k)]) c.scale = std::max(c.scale, std::fabs(c.k[At(k)]));
+  }
+  return c;
+}
+
+void ClearGraphScreen(shell::Tlx& t) {
+  t.Out().Cls();
+  t.m.graphics.Clear();
+}
+
+void ShowSingleGraph(shell::Tlx& t, const GraphInput& in) {
+  switch (in.type) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7: RunCommon(t, in); break;
+    case 9: RunSplit(t, in); break;
+    case 11: RunRelative(t, in); break;
+    case 12: RunBarrier(t, in); break;
+    case 15: RunCoppock(t, in); break;
+    case 16: RunPointFigure(t, in); break;
+    default: RunTitleOnly(t, in); break;
+  }
+}
+
+}  // namespace tlx::graphs

@@ -1,0 +1,213 @@
+#include "histgraph/graph_data.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/catalogue.h"
+#include "database/price_db.h"
+#include "graphs/graph_frame.h"
+#include "shell/tlx.h"
+#include "signals/signal_file.h"
+
+namespace tlx::histgraph {
+
+namespace {
+
+constexpr int kMaxSector = 99;
+
+bool ShareSubject(int subject) { return subject == kSubjectShare || subject == kSubjectAllShares; }
+
+// Positions first..last of `series` (indexed by window position) that hold 0 take the last value
+// known before them; leading ones the first value known. False when none is known.
+template <typename Get, typename Set>
+bool FillFromLastKnown(int first, int last, Get get, Set set) {
+  int known = 0;
+  for (int i = first; i <= last && known == 0; ++i) {
+    if (get(i) != 0.0f) known = i;
+  }
+  if (known == 0) return false;
+  float value = get(known);
+  for (int i = first; i <= last; ++i) {
+    if (get(i) == 0.0f) {
+      set(i, value);
+    } else {
+      value = get(i);
+    }
+  }
+  return true;
+}
+
+// Every period on two neighbouring points: position m goes to 2m and 2m - 1.
+void Widen(std::array<float, 101>& row) {
+  for (int m = 50; m >= 1; --m) row[static_cast<size_t>(2 * m)] = row[static_cast<size_t>(m)];
+  for (int m = 1; m <= 50; ++m) row[static_cast<size_t>(2 * m - 1)] = row[static_cast<size_t>(2 * m)];
+}
+
+void WidenPrices(shell::Tlx& t) {
+  for (int m = 50; m >= 1; --m) t.PriceSeries[static_cast<size_t>(2 * m)] = t.PriceSeries[static_cast<size_t>(m)];
+  for (int m = 1; m <= 50; ++m) {
+    t.PriceSeries[static_cast<size_t>(2 * m - 1)] = t.PriceSeries[static_cast<size_t>(2 * m)];
+  }
+}
+
+}  // namespace
+
+int FirstPointOnFile(int current, int extraPeriods) {
+  for (int p = 1; p <= graphs::kPoints; ++p) {
+    if (graphs::PointPeriod(p, current, extraPeriods) >= 1) return p;
+  }
+  return graphs::kPoints + 1;
+}
+
+void LoadGraphData(shell::Tlx& t, GraphState& g) {
+  const int k = t.Period();
+  const int extra = g.ExtraPeriods == 50 ? 50 : 0;
+  const int length = 50 + extra;
+  const int before = k - 50 - extra;  // the period of window position 0
+  const int n = t.ShareNo;
+  const float width = t.SysParam[7];
+  auto& sig = t.GraphSignals;
+  g.FirstPoint = FirstPointOnFile(k, extra);
+  g.FirstPosition = std::max(1, 1 - before);
+
+  // The share's prices and signal rows.
+  const bool readShare = ShareSubject(g.GraphSubject) && !shell::InGraphPause(t.RunMode) && n >= 1 && n <= shell::kMaxShares;
+  if (readShare) {
+    database::PriceFile prices(t.Dir());
+    signals::SignalChannel channel(t.Dir());
+    signals::OpenSignalFile(channel, signals::SignalBlock(n));
+    for (int i = 1; i <= length; ++i) {
+      const int j = before + i;
+      const auto c = static_cast<size_t>(i);
+      if (j < 1) {
+        t.PriceSeries[c] = 0.0f;
+        for (int r = 1; r <= 11; ++r) sig[static_cast<size_t>(r)][c] = 0.0f;
+        continue;
+      }
+      const float price = database::PriceFromStored(prices.ReadStored(n, j));
+      t.PriceSeries[c] = price < 0.5f ? 0.0f : price;
+      const signals::SignalRecord rec = channel.Read(n, j);
+      for (int r = 1; r <= 11; ++r) sig[static_cast<size_t>(r)][c] = rec.Value(r);
+      sig[9][c] = std::clamp(sig[9][c], 12.0f, 24.0f);
+      sig[5][c] = sig[4][c] * (1.0f + width / 100.0f);
+      sig[6][c] = sig[4][c] * (1.0f - width / 100.0f);
+    }
+  }
+
+  // The sector and FTSE 100 series.
+  const bool readSeries = !(g.GraphType == kTypeMulti && ShareSubject(g.GraphSubject)) &&
+                          !(g.GraphType == kTypePointFigure && g.GraphSubject == kSubjectShare);
+  if (readSeries) {
+    const int s = ShareSubject(g.GraphSubject) ? static_cast<int>(t.ShareSectorNo[static_cast<size_t>(std::clamp(n, 0, shell::kMaxShares))])
+                                               : n;
+    if (g.GraphSubject == kSubjectAllSectors && s >= 1 && s <= kMaxSector) {
+      t.ShareName = database::ReadSectorRecordAt(t.Dir(), s).name.substr(0, 20);
+    }
+    {
+      database::SectorFile sectors(t.Dir());
+      for (int i = 1; i <= length; ++i) {
+        const int j = before + i;
+        float v = 0.0f;
+        if (j >= 1) {
+          v = 1.0f;
+          if (s >= 1 && s <= kMaxSector) v = std::max(1.0f, std::floor(sectors.ReadSectorValue(s, j)));
+        }
+        sig[12][static_cast<size_t>(i)] = v;
+      }
+    }
+    if (!ShareSubject(g.GraphSubject)) {
+      for (int i = 1; i <= length; ++i) {
+        const float v = sig[12][static_cast<size_t>(i)];
+        t.PriceSeries[static_cast<size_t>(i)] = v == 1.0f ? 0.0f : v;
+      }
+      FillFromLastKnown(
+          g.FirstPosition, length, [&](int i) { return t.PriceSeries[static_cast<size_t>(i)]; },
+          [&](int i, float v) { t.PriceSeries[static_cast<size_t>(i)] = v; });
+      for (int i = g.FirstPosition; i <= length; ++i) {
+        if (t.PriceSeries[static_cast<size_t>(i)] == 0.0f) t.PriceSeries[static_cast<size_t>(i)] = 1.0f;
+      }
+    }
+    const bool laterAllSectors = g.GraphSubject == kSubjectAllSectors && t.SysParam[29] != 1.0f;
+    if (!laterAllSectors) {
+      database::PriceFile prices(t.Dir());
+      for (int i = 1; i <= length; ++i) {
+        const int j = before + i;
+        t.FtseWindow[static_cast<size_t>(i)] = j >= 1 ? database::PriceFromStored(prices.ReadStored(1, j)) : 0.0f;
+      }
+      g.FtseKnown = FillFromLastKnown(
+          g.FirstPosition, length, [&](int i) { return t.FtseWindow[static_cast<size_t>(i)]; },
+          [&](int i, float v) { t.FtseWindow[static_cast<size_t>(i)] = v; });
+    }
+    for (int i = 1; i <= length; ++i) {
+      const auto c = static_cast<size_t>(i);
+      sig[3][c] = t.FtseWindow[c];
+      if (sig[12][c] == 1.0f) sig[12][c] = t.FtseWindow[c];
+    }
+    const auto first = static_cast<size_t>(g.FirstPosition);
+    g.SectorBase = first <= static_cast<size_t>(length) && sig[12][first] > 1.0f ? sig[12][first]
+                                                                                : t.FtseWindow[first];
+  }
+
+  // The widening of a fifty-period window, of the arrays read here.
+  if (extra == 0) {
+    if (readShare || (readSeries && !ShareSubject(g.GraphSubject))) WidenPrices(t);
+    if (readShare) {
+      for (int r = 1; r <= 11; ++r) {
+        if (r != 3) Widen(sig[static_cast<size_t>(r)]);
+      }
+    }
+    if (readSeries) {
+      Widen(sig[3]);
+      Widen(sig[12]);
+    }
+  }
+  // Points before period 1 hold nothing, whoever filled the arrays.
+  for (int p = 1; p < g.FirstPoint && p <= graphs::kPoints; ++p) {
+    t.PriceSeries[static_cast<size_t>(p)] = 0.0f;
+    for (int r = 1; r <= 12; ++r) sig[static_cast<size_t>(r)][static_cast<size_t>(p)] = 0.0f;
+  }
+
+  WorkOutScale(t, g);
+}
+
+void WorkOutScale(shell::Tlx& t, GraphState& g) {
+  const float width = t.SysParam[7];
+  const auto& sig = t.GraphSignals;
+  float low = 10000.0f;
+  float high = -10000.0f;
+  bool any = false;
+  auto both = [&](float v) {
+    if (!std::isfinite(v)) return;
+    low = std::min(low, v);
+    high = std::max(high, v);
+    any = true;
+  };
+  const bool share = ShareSubject(g.GraphSubject);
+  const bool lines = !share || (g.GraphType != kTypePointFigure && g.GraphType != kTypeMulti);
+  const auto first = static_cast<size_t>(std::clamp(g.FirstPoint, 1, graphs::kPoints));
+  const float p1 = t.PriceSeries[first];
+  const float ftseBase = t.FtseWindow[static_cast<size_t>(std::clamp(g.FirstPosition, 1, 100))];
+  for (int p = g.FirstPoint; p <= graphs::kPoints; ++p) {
+    const auto i = static_cast<size_t>(p);
+    if (share) {
+      both(t.PriceSeries[i]);
+      for (size_t r : {1u, 2u, 10u, 11u}) both(sig[r][i]);
+      const float up = sig[4][i] * (1.0f + width / 100.0f);
+      const float down = sig[4][i] * (1.0f - width / 100.0f);
+      if (std::isfinite(up)) high = std::max(high, up);
+      if (std::isfinite(down)) low = std::min(low, down);
+    } else {
+      both(t.PriceSeries[i]);
+    }
+    if (lines) {
+      if (g.FtseKnown && ftseBase != 0.0f) both(sig[3][i] * p1 / ftseBase);
+      if (share && g.SectorBase != 0.0f) both(sig[12][i] * p1 / g.SectorBase);
+    }
+  }
+  if (!any) low = high = 0.0f;
+  const graphs::ValueRange range = graphs::RoundRange(low, high);
+  g.GraphLow = range.low;
+  g.GraphHigh = range.high;
+}
+
+}  // namespace tlx::histgraph

@@ -1,0 +1,34 @@
+// Print jobs are named after the report title they print, else after the routine that printed them.
+#include "shell/report_names.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/tlx.h"
+
+namespace tlx::shell {
+namespace {
+
+TEST(ReportNames, TheEarliestKnownTitleNamesTheJob) {
+  struct Case {
+    const char* text;
+    MenuChoice menuChoice;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"Current Date & Time  12-24-2026\n  Summary Print of Current Status of All Shares on System\n", MenuChoice::kPriceUpdate,
+       "update-summary"},
+      {"   Leaders & Laggards over Past Year at Week No  30 18/12/26\n", MenuChoice::kPriceUpdate, "leaders-and-laggards"},
+      {"  Complete Price History Print  12-24-2026\n Short MAV  COMPOSITE\n", MenuChoice::kPrintRoutine, "signal-listing"},
+      {"  Complete Price History Print  12-24-2026\n Wghted Short  Wghted Long\n", MenuChoice::kPrintRoutine, "signal-values"},
+      {"  Complete Price History Print  12-24-2026\nDate  FTSE\n", MenuChoice::kPrintRoutine, "long-term-summary"},
+      {"   Master Portfolio Valuation\n   Sub Portfolio Valuation for 1 GROWTH\n", MenuChoice::kPortfolio, "master-portfolio-valuation"},
+      {"   Sub Portfolio Valuation for 2 INCOME\n", MenuChoice::kPortfolio, "sub-portfolio-valuation"},
+      {"   Portfolio Valuation\n", MenuChoice::kPriceUpdate, "portfolio-valuation"},
+      {"  Earnings per share  Dividend\n 1 FTSE", MenuChoice::kRevision, "share-details"},
+      {"anything", MenuChoice::kNone, "print"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReportName(c.text, c.menuChoice), c.name) << c.text;
+}
+
+}  // namespace
+}  // namespace tlx::shell
