@@ -115,7 +115,7 @@ inline void WriteTestSystem(const std::filesystem::path& dir, const TestSystem& 
     r.name = sys.name ? sys.name(s) : ShareName(s);
     r.sectorNo = sys.sector ? sys.sector(s) : static_cast<int16_t>(1 + s % 5);
     r.indexCode = sys.suppressed.count(s) ? int16_t{0} : sys.indexCode ? sys.indexCode(s) : static_cast<int16_t>(1000 + s);
-    database::EncodeShareRecord(r, reinterpret_cast<uint8_t*>(nam.data()) + (s - 1) * database::kShareRecordLength);
+    database::EncodeShareRecord(r, {}, reinterpret_cast<uint8_t*>(nam.data()) + (s - 1) * database::kShareRecordLength);
   }
   WriteBytes(dir / "NAM.T", nam);
 
