@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "tlx ver 3.1", "show the version");
   app.footer(
       "Keys: F1..F10, or Alt+1 .. Alt+9 and Alt+0 for F1..F10 where the terminal keeps a function key for\n"
-      "itself. Esc returns to the main menu. Ctrl+L repaints the screen.");
+      "itself. Esc returns to the main menu. Ctrl+L repaints the screen. Ctrl+P saves the screen as a\n"
+      "PNG picture in the prints folder of the data directory.");
   app.add_option("-d,--dir", dir, "use DIR as the data directory")->type_name("DIR");
   app.add_option_function<std::string>(
          "--new-system", [&](const std::string& d) { newSystem = fs::path(d); },
@@ -144,6 +145,16 @@ int main(int argc, char** argv) {
       ->type_name("CMD");
   app.add_flag("--blink-bright-bg", termOptions.blinkAsBrightBackground,
                "show the blink attribute as a bright background instead of blinking");
+  app.add_option_function<std::string>(
+         "--graphics",
+         [&](const std::string& text) {
+           auto way = tlx::frontend::ParseGraphicsProtocol(text);
+           if (!way) throw CLI::ValidationError("--graphics is auto, sixel, kitty, iterm2 or symbols");
+           termOptions.graphics = *way;
+         },
+         "how graphics screens are shown: auto (the default: what the terminal can show), sixel, kitty, iterm2 "
+         "or symbols; the variable TLX_GRAPHICS says the same when the option is not given")
+      ->type_name("WAY");
   if (std::optional<int> status = tlx::program::ParseCommandLine(app, argc, argv)) return *status;
 
   if (newSystem) {
@@ -203,6 +214,7 @@ int main(int argc, char** argv) {
     return Fail("the terminal front end needs a terminal (use --script for a headless session)");
   }
   try {
+    termOptions.printsDir = dir / "prints";
     tlx::frontend::TerminalFrontEnd terminal(termOptions);
     tlx::platform::SystemClock systemClock;
     tlx::platform::FixedClock fixedClock(fixed.value_or(tlx::platform::DateTime{}));
