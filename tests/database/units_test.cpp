@@ -264,6 +264,9 @@ TEST_F(UnitsTest, PurchaseOfFiftyThousandSharesAndItsValuation) {
   EXPECT_FLOAT_EQ(r.holding, 50000.0f);
   EXPECT_FLOAT_EQ(r.cost, 30000.0f);
   EXPECT_NE(Screen().find("Mean Price of Holding(P)                   60.00"), std::string::npos) << Screen();
+  // The question stood on the free rows above "Press any Key to Continue" and is gone.
+  EXPECT_NE(Screen().find("Cost of Acquisition"), std::string::npos) << Screen();
+  EXPECT_EQ(Screen().find("does not fit"), std::string::npos) << Screen();
 
   ASSERT_TRUE(Run("{screen}x", [&] { portfolio::PortfolioValuation(t, false, portfolio::kPortfolioStyle); }));
   const std::string valuation = Dump(1);
