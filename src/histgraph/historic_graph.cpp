@@ -192,6 +192,8 @@ void Display(shell::Tlx& t, GraphState& g, double noted) {
   if (t.HardCopy() == 1.0f && mode != 3) mode = 2;
   auto& screen = t.m.graphics;
   screen.SetMode(mode, kLocGraphMode);
+  // A hard copy asked for here is the black-and-white screen print: Ctrl+P saves it so.
+  screen.SetHardCopyInBlackAndWhite(t.SysParam[22] == 1.0f && mode == 2);
   if ((mode >= 3 && mode <= 10) || mode > 11) {
     screen.SetForeground(14);
     t.Out().Color(14, 0);
