@@ -28,14 +28,14 @@
 #include "support/file_bytes.h"
 #include "support/headless_machine.h"
 #include "update/price_update.h"
-#include "signals/signal_test_system.h"
+#include "support/test_system.h"
 
 namespace tlx::database {
 namespace {
 
 namespace fs = std::filesystem;
-using signals::testing::TestSystem;
-using signals::testing::WriteTestSystem;
+using tlx::testing::TestSystem;
+using tlx::testing::WriteTestSystem;
 
 TEST(UnitTableTest, FileTextRoundTripAndDamagedFilesRefused) {
   testing::TempDir dir;
@@ -258,8 +258,8 @@ TEST_F(UnitsTest, PurchaseOfFiftyThousandSharesAndItsValuation) {
       << Dump(0);
   EXPECT_EQ(UnitTable::Load(t.Dir()).Of(2), (ShareUnits{0, 1, 0}));
   const std::string nam = testing::FileBytes(h.dir.Path() / "NAM.T");
-  EXPECT_EQ(signals::testing::Int16At(nam, 32 + 28), 5000);
-  EXPECT_EQ(signals::testing::Int16At(nam, 32 + 30), 30000);
+  EXPECT_EQ(tlx::testing::Int16At(nam, 32 + 28), 5000);
+  EXPECT_EQ(tlx::testing::Int16At(nam, 32 + 30), 30000);
   ShareRecord r = ReadShareRecordAt(t.Dir(), 2);
   EXPECT_FLOAT_EQ(r.holding, 50000.0f);
   EXPECT_FLOAT_EQ(r.cost, 30000.0f);
