@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 dir=${TLX_FUZZ_BUILD_DIR:-build-fuzz}
-cmake -S fuzz -B "$dir" -DCMAKE_CXX_COMPILER="${TLX_FUZZ_CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$dir" -j"${TLX_JOBS:-$(nproc)}"
+cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER="${TLX_FUZZ_CXX:-clang++}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTLX_FUZZ=ON -DTLX_BUILD_BENCH=OFF >/dev/null
+cmake --build "$dir" -j"${TLX_JOBS:-$(nproc)}" --target fuzz_targets
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for f in fuzz/fuzz_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
@@ -22,7 +23,7 @@ for t in "${targets[@]}"; do
   seeds=()
   [ -d "fuzz/seeds/$t" ] && seeds=("fuzz/seeds/$t")
   echo "fuzz: $t for ${seconds}s"
-  if ! "$dir/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=0 \
+  if ! "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=0 \
       -artifact_prefix="$dir/artifacts/$t-" "$corpus" "${seeds[@]}" >"$dir/$t.log" 2>&1; then
     tail -40 "$dir/$t.log"
     echo "fuzz: $t found a fault (input in $dir/artifacts)"
