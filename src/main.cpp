@@ -46,11 +46,14 @@ Options:
   --print-command CMD      hand each print job's PDF to CMD, the file as its last argument (for
                            example "lp -d QUEUE"); TLX_PRINT_COMMAND gives one when this is not given
   --blink-bright-bg        show the blink attribute as a bright background instead of blinking
+  --colours auto|16|8|mono the terminal's colours: 16 (bright ones by SGR 90..97 and 100..107), 8
+                           (bright foregrounds as bold) or none; auto (the default) uses 16 wherever the
+                           terminal has colour, 8 only on terminals that truly have 8 (the Linux console)
   -h, --help               show this help
   --version                show the version
 
 Keys: F1..F10, or Alt+1 .. Alt+9 and Alt+0 for F1..F10 where the terminal keeps a function key for
-itself. Esc returns to the main menu. Ctrl+L repaints the screen.
+itself; a mouse click on a menu line acts as its key. Esc returns to the main menu. Ctrl+L repaints the screen.
 )";
 
 bool ParseDate(const std::string& s, tlx::platform::DateTime& t) {
@@ -145,6 +148,11 @@ int main(int argc, char** argv) {
         printCommand = value("a command");
       } else if (a == "--blink-bright-bg") {
         termOptions.blinkAsBrightBackground = true;
+      } else if (a == "--colours" || a == "--colors") {
+        const std::string v = value("auto, 16, 8 or mono");
+        const auto choice = tlx::frontend::ParseColourChoice(v);
+        if (!choice) return Fail("--colours wants auto, 16, 8 or mono, not " + v);
+        termOptions.colours = *choice;
       } else {
         return Fail("unknown option " + a + " (see tlx --help)");
       }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -210,6 +211,9 @@ std::string Capability(const char* name) {
   return out;
 }
 
+constexpr const char* kModesOn = "\x1b[?1036s\x1b[?1036h\x1b[?1000h\x1b[?1006h";
+constexpr const char* kModesOff = "\x1b[?1006l\x1b[?1000l\x1b[?1036r";
+
 int64_t SteadyMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -229,7 +233,8 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   int err = 0;
   bool haveTerminfo = setupterm(termName, out, &err) == OK;
   std::string smcup, rmcup;
-  ColourDepth depth = ColourDepth::k8;
+  // Without an entry the terminal gets the ANSI colours.
+  int colours = 8;
   if (haveTerminfo) {
     static const struct {
       const char* name;
@@ -254,11 +259,16 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
     }
     smcup = Capability("smcup");
     rmcup = Capability("rmcup");
-    int colours = tigetnum("colors");
-    depth = colours >= 16 ? ColourDepth::k16 : colours >= 8 ? ColourDepth::k8 : ColourDepth::kMono;
+    colours = tigetnum("colors");
     del_curterm(cur_term);
   }
-  output_.SetStyle(OutputStyle{depth, options_.blinkAsBrightBackground});
+  std::string term = options_.term;
+  if (term.empty() && std::getenv("TERM") != nullptr) term = std::getenv("TERM");
+  OutputStyle style;
+  style.depth = ChooseColourDepth(term, colours, options_.colours);
+  style.charset = options_.charset.value_or(UserCharset());
+  style.blinkAsBrightBackground = options_.blinkAsBrightBackground;
+  output_.SetStyle(style);
   altScreen_ = !smcup.empty();
 
   termios raw = saved;
@@ -284,8 +294,9 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   gTty.resized = 0;
   gTty.continued = 0;
   // Autowrap off while running, so a cell in the last column never scrolls the screen.
-  CopyInto(gTty.enter, gTty.enterLength, smcup + "\x1b[?7l\x1b[?25l");
-  CopyInto(gTty.leave, gTty.leaveLength, "\x1b[0m\x1b[?25h\x1b[?7h" + rmcup);
+  // xterm's meta-sends-escape is saved and set, and mouse clicks reported, while running.
+  CopyInto(gTty.enter, gTty.enterLength, smcup + "\x1b[?7l\x1b[?25l" + kModesOn);
+  CopyInto(gTty.leave, gTty.leaveLength, std::string(kModesOff) + "\x1b[0m\x1b[?25h\x1b[?7h" + rmcup);
   if (!gAtExitRegistered) {
     std::atexit(AtExit);
     gAtExitRegistered = true;
@@ -296,6 +307,13 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   InstallHandlers();
   EnterTerminal();
   QuerySize();
+  RequestSize();
+}
+
+void TerminalFrontEnd::RequestSize() {
+  if (!TooSmall() || sizeRequested_) return;
+  sizeRequested_ = true;
+  Write("\x1b[8;" + std::to_string(std::max(rows_, kMinRows)) + ";" + std::to_string(std::max(cols_, kMinCols)) + "t");
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() { Release(nullptr); }
@@ -344,6 +362,7 @@ bool TerminalFrontEnd::TakeSignals() {
   gTty.resized = 0;
   int oldRows = rows_, oldCols = cols_;
   QuerySize();
+  RequestSize();
   bool sizeChanged = rows_ != oldRows || cols_ != oldCols;
   if (!continued && !sizeChanged) return false;
   output_.Invalidate();

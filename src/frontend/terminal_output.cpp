@@ -233,13 +233,13 @@ std::string TerminalOutput::Frame(const OutGrid& grid) {
             SameColours(r, cursorCol_, c)) {
           // A short gap of unchanged cells in the current colours: writing them again is shorter
           // than a cursor move.
-          for (int g = cursorCol_; g < c; ++g) platform::AppendUtf8(out, grid.At(r, g).ch);
+          for (int g = cursorCol_; g < c; ++g) AppendForCharset(out, grid.At(r, g).ch, style_.charset);
         } else {
           AppendCursorMove(out, r, c);
         }
       }
       AppendSgr(out, sgr_, cell);
-      platform::AppendUtf8(out, cell.ch);
+      AppendForCharset(out, cell.ch, style_.charset);
       cursorRow_ = r;
       cursorCol_ = c + 1;
       // In the last column the terminal's cursor stays put (or waits to wrap): not worth guessing.
@@ -266,7 +266,9 @@ std::string TerminalOutput::Frame(const OutGrid& grid) {
 
 std::string TerminalOutput::Notice(int cols, int rows) {
   std::string text = "This terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
-                     " characters; tlx needs at least 80x25. Please make it larger.";
+                     " characters; tlx needs at least 80x25. Please make it larger: drag the window's edge, or"
+                     " set 80 columns and 25 rows in the terminal's settings (in xterm, resize -s 25 80 before"
+                     " starting tlx).";
   std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
   std::vector<std::string> lines = Wrap(text, cols);
   for (size_t i = 0; i < lines.size() && static_cast<int>(i) < std::max(rows, 1); ++i) {
@@ -294,7 +296,7 @@ std::string TerminalOutput::ScreenText(const platform::TextScreen& screen) const
     int end = rowEnd(r);
     for (int c = 0; c < end; ++c) {
       AppendSgr(out, state, grid.At(r, c));
-      platform::AppendUtf8(out, grid.At(r, c).ch);
+      AppendForCharset(out, grid.At(r, c).ch, style_.charset);
     }
     out += "\x1b[0m\r\n";
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/charset.h"
+
 namespace tlx::platform {
 class TextScreen;
 class GraphicsScreen;
@@ -24,6 +26,8 @@ struct OutputStyle {
   ColourDepth depth = ColourDepth::k16;
   // Attribute bit 7 gives a bright background instead of blinking.
   bool blinkAsBrightBackground = false;
+  // What the terminal's character set can show (UTF-8, or the nearest characters of another).
+  Charset charset = Charset::kUtf8;
 };
 
 // One character cell as the terminal shows it; colours are PC colour numbers 0..15.

@@ -132,6 +132,17 @@ TEST_F(TerminalOutputFrames, Cp437GoesOutAsUtf8) {
   EXPECT_EQ(Next(), "\x1b[1;1H\xe2\x95\x94\xc2\xa3\xe2\x96\x91");
 }
 
+TEST_F(TerminalOutputFrames, OtherCharsetsGetTheNearestCharacters) {
+  screen.Put(0, 0, 0xC9, 0x07);
+  screen.Put(0, 1, 0x9C, 0x07);
+  screen.Put(0, 2, 0xB0, 0x07);
+  output.SetStyle(OutputStyle{ColourDepth::k16, false, Charset::kLatin1});
+  EXPECT_NE(Next().find("+\xa3:"), std::string::npos);
+  output.SetStyle(OutputStyle{ColourDepth::k16, false, Charset::kAscii});
+  EXPECT_NE(Next().find("+L:"), std::string::npos);
+  EXPECT_NE(output.ScreenText(screen).find("+L:"), std::string::npos) << "the last screen too";
+}
+
 // The SGR sequence for one cell of attribute `attr`.
 std::string Sgr(uint8_t attr, OutputStyle style) {
   TextScreen screen;
@@ -206,7 +217,10 @@ TEST(TerminalOutputNotice, SaysWhatIsNeededWithinTheTerminal) {
     text += (*it)[2].str() + " ";
   }
   EXPECT_GE(row, 2);
-  EXPECT_EQ(text, "This terminal is 40x10 characters; tlx needs at least 80x25. Please make it larger. ");
+  EXPECT_EQ(text,
+            "This terminal is 40x10 characters; tlx needs at least 80x25. Please make it larger: drag the "
+            "window's edge, or set 80 columns and 25 rows in the terminal's settings (in xterm, resize -s 25 80 "
+            "before starting tlx). ");
 }
 
 TEST(TerminalOutputNotice, NextFrameRedrawsEverything) {
