@@ -266,9 +266,8 @@ std::string TerminalOutput::Frame(const OutGrid& grid) {
 
 std::string TerminalOutput::Notice(int cols, int rows) {
   std::string text = "This terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
-                     " characters; tlx needs at least 80x25. Please make it larger: drag the window's edge, or"
-                     " set 80 columns and 25 rows in the terminal's settings (in xterm, resize -s 25 80 before"
-                     " starting tlx).";
+                     " characters; tlx needs at least 80x25. Please make it larger: drag the window's edge, set"
+                     " 80 columns and 25 rows in the terminal's settings, or start xterm as xterm -geometry 80x25.";
   std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
   std::vector<std::string> lines = Wrap(text, cols);
   for (size_t i = 0; i < lines.size() && static_cast<int>(i) < std::max(rows, 1); ++i) {

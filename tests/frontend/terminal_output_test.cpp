@@ -219,8 +219,8 @@ TEST(TerminalOutputNotice, SaysWhatIsNeededWithinTheTerminal) {
   EXPECT_GE(row, 2);
   EXPECT_EQ(text,
             "This terminal is 40x10 characters; tlx needs at least 80x25. Please make it larger: drag the "
-            "window's edge, or set 80 columns and 25 rows in the terminal's settings (in xterm, resize -s 25 80 "
-            "before starting tlx). ");
+            "window's edge, set 80 columns and 25 rows in the terminal's settings, or start xterm as xterm "
+            "-geometry 80x25. ");
 }
 
 TEST(TerminalOutputNotice, NextFrameRedrawsEverything) {
