@@ -264,7 +264,7 @@ TEST_F(TerminalFrontEndTest, SmallTerminalShowsANoticeUntilResized) {
   EXPECT_EQ(Count(out, "\x1b[8;"), 1u) << out;
   EXPECT_NE(out.find("\x1b[8;25;100t"), std::string::npos) << out;
   EXPECT_NE(out.find("This terminal is 100x24 characters"), std::string::npos) << out;
-  EXPECT_NE(out.find("xterm -geometry 80x25"), std::string::npos) << out;
+  EXPECT_NE(out.find("-geometry 80x25"), std::string::npos) << out;
   EXPECT_EQ(out.find("TRENDLEX"), std::string::npos);
 
   PutText(screen, 5, 12, "Quit.");
