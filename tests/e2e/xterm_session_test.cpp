@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/x_server.h"
 
@@ -21,32 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
-  }
-  return out + "'";
-}
-
-std::string Sh(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  const int rc = pclose(p);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
-
-bool Have(const std::string& tool) {
-  int status = 0;
-  Sh("command -v " + tool + " >/dev/null", &status);
-  return status == 0;
-}
+using testing::Quote;
+using testing::Sh;
 
 constexpr const char* kYellow = "#FFFF00";  // PC colour 14 as xterm shows SGR 93
 constexpr const char* kWhite = "#FFFFFF";   // PC colour 15, SGR 97
@@ -56,7 +33,7 @@ class XtermSession : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xterm", "xdotool", "xwd", "convert"}) {
-      if (!Have(tool)) GTEST_SKIP() << tool << " is not installed";
+      if (!testing::Have(tool)) GTEST_SKIP() << tool << " is not installed";
     }
     if (!x.Ok()) GTEST_SKIP() << "no X server can run here (Xvfb did not start)";
     dir = temp.Path() / "T";
