@@ -267,6 +267,7 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   OutputStyle style;
   style.depth = ChooseColourDepth(term, colours, options_.colours);
   style.charset = options_.charset.value_or(UserCharset());
+  decoder_.SetLatin1Input(style.charset == Charset::kLatin1);
   style.blinkAsBrightBackground = options_.blinkAsBrightBackground;
   output_.SetStyle(style);
   altScreen_ = !smcup.empty();
