@@ -111,6 +111,39 @@ char NearestAscii(char32_t ch) {
   return '?';
 }
 
+char LineDrawingFor(char32_t ch, const LineDrawing& lines) {
+  // The VT100 special graphics character that shows the character, single and double lines alike.
+  char vt = 0;
+  switch (ch) {
+    case U'─': case U'═': case U'━': vt = 'q'; break;
+    case U'│': case U'║': case U'┃': vt = 'x'; break;
+    case U'┌': case U'╔': case U'╓': case U'╒': vt = 'l'; break;
+    case U'┐': case U'╗': case U'╖': case U'╕': vt = 'k'; break;
+    case U'└': case U'╚': case U'╙': case U'╘': vt = 'm'; break;
+    case U'┘': case U'╝': case U'╜': case U'╛': vt = 'j'; break;
+    case U'├': case U'╠': case U'╟': case U'╞': vt = 't'; break;
+    case U'┤': case U'╣': case U'╢': case U'╡': vt = 'u'; break;
+    case U'┬': case U'╦': case U'╥': case U'╤': vt = 'w'; break;
+    case U'┴': case U'╩': case U'╨': case U'╧': vt = 'v'; break;
+    case U'┼': case U'╬': case U'╫': case U'╪': vt = 'n'; break;
+    case U'░': vt = 'h'; break;
+    case U'▒': case U'▓': vt = 'a'; break;
+    case U'█': vt = '0'; break;
+    case U'°': vt = 'f'; break;
+    case U'±': vt = 'g'; break;
+    case U'·': case U'∙': vt = '~'; break;
+    case U'≤': vt = 'y'; break;
+    case U'≥': vt = 'z'; break;
+    case U'π': vt = '{'; break;
+    case U'£': vt = '}'; break;
+    default: return 0;
+  }
+  for (size_t i = 0; i + 1 < lines.acsc.size(); i += 2) {
+    if (lines.acsc[i] == vt) return lines.acsc[i + 1];
+  }
+  return 0;
+}
+
 void AppendForCharset(std::string& out, char32_t ch, Charset charset) {
   switch (charset) {
     case Charset::kUtf8:

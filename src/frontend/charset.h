@@ -1,8 +1,9 @@
 // What the terminal's character set can show. Screens are CP437 characters, sent as UTF-8 where the
 // locale says UTF-8; a terminal in another locale (LANG=C, a Latin-1 locale) gets the nearest
-// characters it has instead of the bytes of UTF-8, which it would show as mojibake: Latin-1 keeps its
-// own characters (the pound sign, accented letters, the degree sign ...), and everything else
-// becomes plain ASCII (box lines as - = | and +, shades and blocks as #, the pound sign as L).
+// characters it has instead of the bytes of UTF-8, which it would show as mojibake: the terminal's
+// line-drawing set where it has one (see LineDrawing), Latin-1's own characters (the pound sign,
+// accented letters, the degree sign ...), and for everything else plain ASCII (box lines as - = | and
+// +, shades and blocks as #, the pound sign as L).
 #pragma once
 
 #include <string>
@@ -29,5 +30,18 @@ void AppendForCharset(std::string& out, char32_t ch, Charset charset);
 
 // The nearest ASCII character.
 char NearestAscii(char32_t ch);
+
+// The terminal's line-drawing characters (terminfo's smacs, rmacs and acsc): where a terminal that is
+// not UTF-8 has them, box lines, shades, blocks and a few signs (the pound sign among them) are
+// drawn with them rather than with ASCII.
+struct LineDrawing {
+  std::string on;    // smacs
+  std::string off;   // rmacs
+  std::string acsc;  // pairs: the VT100 character, then what the terminal wants for it
+  bool Usable() const { return !on.empty() && !off.empty() && !acsc.empty(); }
+};
+
+// The byte that draws `ch` in the terminal's line-drawing set, or 0 when the set has nothing for it.
+char LineDrawingFor(char32_t ch, const LineDrawing& lines);
 
 }  // namespace tlx::frontend

@@ -233,6 +233,7 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   int err = 0;
   bool haveTerminfo = setupterm(termName, out, &err) == OK;
   std::string smcup, rmcup;
+  LineDrawing lineSet;
   // Without an entry the terminal gets the ANSI colours.
   int colours = 8;
   if (haveTerminfo) {
@@ -259,6 +260,7 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
     }
     smcup = Capability("smcup");
     rmcup = Capability("rmcup");
+    lineSet = LineDrawing{Capability("smacs"), Capability("rmacs"), Capability("acsc")};
     colours = tigetnum("colors");
     del_curterm(cur_term);
   }
@@ -268,6 +270,7 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   style.depth = ChooseColourDepth(term, colours, options_.colours);
   style.charset = options_.charset.value_or(UserCharset());
   decoder_.SetLatin1Input(style.charset == Charset::kLatin1);
+  style.lineDrawing = lineSet;
   style.blinkAsBrightBackground = options_.blinkAsBrightBackground;
   output_.SetStyle(style);
   altScreen_ = !smcup.empty();
@@ -297,7 +300,7 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   // Autowrap off while running, so a cell in the last column never scrolls the screen.
   // xterm's meta-sends-escape is saved and set, and mouse clicks reported, while running.
   CopyInto(gTty.enter, gTty.enterLength, smcup + "\x1b[?7l\x1b[?25l" + kModesOn);
-  CopyInto(gTty.leave, gTty.leaveLength, std::string(kModesOff) + "\x1b[0m\x1b[?25h\x1b[?7h" + rmcup);
+  CopyInto(gTty.leave, gTty.leaveLength, std::string(kModesOff) + lineSet.off + "\x1b[0m\x1b[?25h\x1b[?7h" + rmcup);
   if (!gAtExitRegistered) {
     std::atexit(AtExit);
     gAtExitRegistered = true;

@@ -198,6 +198,21 @@ void TerminalOutput::AppendSgr(std::string& out, SgrState& state, const OutCell&
   state = SgrState{fg, bg, bold, blink, reverse};
 }
 
+void TerminalOutput::AppendChar(std::string& out, char32_t ch, bool& lineDrawing) const {
+  const bool native = style_.charset == Charset::kUtf8 || (style_.charset == Charset::kLatin1 && ch >= 0xA0 && ch <= 0xFF) ||
+                      ch < 0x80 || !style_.lineDrawing.Usable();
+  const char drawn = native ? 0 : LineDrawingFor(ch, style_.lineDrawing);
+  if (drawn != 0) {
+    if (!lineDrawing) out += style_.lineDrawing.on;
+    lineDrawing = true;
+    out += drawn;
+    return;
+  }
+  if (lineDrawing) out += style_.lineDrawing.off;
+  lineDrawing = false;
+  AppendForCharset(out, ch, style_.charset);
+}
+
 std::string TerminalOutput::SgrFor(const OutCell& cell) const {
   std::string out;
   SgrState reset{-1, -1, 0, 0, 0};
@@ -233,19 +248,21 @@ std::string TerminalOutput::Frame(const OutGrid& grid) {
             SameColours(r, cursorCol_, c)) {
           // A short gap of unchanged cells in the current colours: writing them again is shorter
           // than a cursor move.
-          for (int g = cursorCol_; g < c; ++g) AppendForCharset(out, grid.At(r, g).ch, style_.charset);
+          for (int g = cursorCol_; g < c; ++g) AppendChar(out, grid.At(r, g).ch, lineDrawing_);
         } else {
           AppendCursorMove(out, r, c);
         }
       }
       AppendSgr(out, sgr_, cell);
-      AppendForCharset(out, cell.ch, style_.charset);
+      AppendChar(out, cell.ch, lineDrawing_);
       cursorRow_ = r;
       cursorCol_ = c + 1;
       // In the last column the terminal's cursor stays put (or waits to wrap): not worth guessing.
       if (cursorCol_ >= grid.cols) cursorRow_ = cursorCol_ = -1;
     }
   }
+  if (lineDrawing_) out += style_.lineDrawing.off;
+  lineDrawing_ = false;
   if (grid.cursor) {
     auto [row, col] = *grid.cursor;
     if (cursorRow_ != row || cursorCol_ != col) {
@@ -293,10 +310,12 @@ std::string TerminalOutput::ScreenText(const platform::TextScreen& screen) const
   for (int r = 0; r <= lastRow; ++r) {
     SgrState state{-1, -1, 0, 0, 0};
     int end = rowEnd(r);
+    bool lineDrawing = false;
     for (int c = 0; c < end; ++c) {
       AppendSgr(out, state, grid.At(r, c));
-      AppendForCharset(out, grid.At(r, c).ch, style_.charset);
+      AppendChar(out, grid.At(r, c).ch, lineDrawing);
     }
+    if (lineDrawing) out += style_.lineDrawing.off;
     out += "\x1b[0m\r\n";
   }
   return out;

@@ -247,11 +247,20 @@ TEST_F(TerminalSession, EightColourTerminfoStillGetsBrightColoursAndNoBold) {
   ASSERT_TRUE(tmux.WaitFor("Program Terminated")) << tmux.Screen();
 }
 
-TEST_F(TerminalSession, ALocaleWithoutUtf8GetsPlainCharacters) {
+TEST_F(TerminalSession, ALocaleWithoutUtf8GetsTheTerminalsOwnCharacters) {
   Install();
   Tmux tmux(dir);
+  // The terminal's line-drawing set where terminfo names one (tmux keeps its cells as line drawing,
+  // which a capture with attributes shows as Shift Out before them); plain ASCII without one.
   ToMainMenu(tmux, "TERM=xterm-256color LC_ALL=C");
-  const std::string menu = tmux.Screen();
+  std::string menu = tmux.ScreenWithColours();
+  EXPECT_NE(menu.find("\x0elqqqqqqqq"), std::string::npos) << menu;
+  for (unsigned char c : menu) EXPECT_LT(c, 0x80) << menu;
+  tmux.Keys("F1");
+  ASSERT_TRUE(tmux.WaitFor("Program Terminated")) << tmux.Screen();
+  tmux.Command("clear");
+  ToMainMenu(tmux, "TERM=no-such-terminal LC_ALL=C");
+  menu = tmux.Screen();
   EXPECT_NE(menu.find("+======"), std::string::npos) << menu;
   EXPECT_NE(menu.find("|          Quit."), std::string::npos) << menu;
   for (unsigned char c : menu) EXPECT_LT(c, 0x80) << menu;

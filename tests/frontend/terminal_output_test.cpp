@@ -143,6 +143,26 @@ TEST_F(TerminalOutputFrames, OtherCharsetsGetTheNearestCharacters) {
   EXPECT_NE(output.ScreenText(screen).find("+L:"), std::string::npos) << "the last screen too";
 }
 
+TEST_F(TerminalOutputFrames, TheTerminalsLineDrawingSetWhereItHasOne) {
+  // xterm's set: Esc ( 0 on, Esc ( B off, the VT100 characters as they stand.
+  const LineDrawing xterm{"\x1b(0", "\x1b(B", "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"};
+  for (int c = 0; c < 4; ++c) screen.Put(1, c, "\xc9\xcd\xbb\x9c"[c], 0x07);  // double corner, line, corner, pound
+  screen.Put(1, 4, 'A', 0x07);
+  screen.Put(1, 5, 0xB3, 0x07);
+  output.SetStyle(OutputStyle{ColourDepth::k16, false, Charset::kAscii, xterm});
+  std::string frame = Next();
+  EXPECT_NE(frame.find("\x1b(0lqk}\x1b(BA\x1b(0x\x1b(B"), std::string::npos) << frame;
+  // Latin-1 has its own pound sign; the set is off again at the end of every frame and line.
+  output.SetStyle(OutputStyle{ColourDepth::k16, false, Charset::kLatin1, xterm});
+  frame = Next();
+  EXPECT_NE(frame.find("\x1b(0lqk\x1b(B\xa3" "A\x1b(0x\x1b(B"), std::string::npos) << frame;
+  const std::string last = output.ScreenText(screen);
+  EXPECT_NE(last.find("\x1b(0x\x1b(B\x1b[0m\r\n"), std::string::npos) << last;
+  // UTF-8 needs no set.
+  output.SetStyle(OutputStyle{ColourDepth::k16, false, Charset::kUtf8, xterm});
+  EXPECT_EQ(Next().find("\x1b(0"), std::string::npos);
+}
+
 // The SGR sequence for one cell of attribute `attr`.
 std::string Sgr(uint8_t attr, OutputStyle style) {
   TextScreen screen;
