@@ -50,11 +50,15 @@ Options:
   --colours auto|16|8|mono the terminal's colours: 16 (bright ones by SGR 90..97 and 100..107), 8
                            (bright foregrounds as bold) or none; auto (the default) uses 16 wherever the
                            terminal has colour, 8 only on terminals that truly have 8 (the Linux console)
+  --graphics WAY           how graphics screens are shown: auto (the default: what the terminal can
+                           show), sixel, kitty, iterm2 or symbols; the variable TLX_GRAPHICS says the
+                           same when the option is not given
   -h, --help               show this help
   --version                show the version
 
 Keys: F1..F10, or Alt+1 .. Alt+9 and Alt+0 for F1..F10 where the terminal keeps a function key for
-itself; a mouse click on a menu line acts as its key. Esc returns to the main menu. Ctrl+L repaints the screen.
+itself; a mouse click on a menu line acts as its key. Esc returns to the main menu. Ctrl+L repaints
+the screen. Ctrl+P saves the screen as a PNG picture in the prints folder of the data directory.
 )";
 
 bool ParseDate(const std::string& s, tlx::platform::DateTime& t) {
@@ -154,6 +158,10 @@ int main(int argc, char** argv) {
         const auto choice = tlx::frontend::ParseColourChoice(v);
         if (!choice) return Fail("--colours wants auto, 16, 8 or mono, not " + v);
         termOptions.colours = *choice;
+      } else if (a == "--graphics") {
+        auto way = tlx::frontend::ParseGraphicsProtocol(value("a way to show graphics"));
+        if (!way) return Fail("--graphics is auto, sixel, kitty, iterm2 or symbols");
+        termOptions.graphics = *way;
       } else {
         return Fail("unknown option " + a + " (see tlx --help)");
       }
@@ -219,6 +227,7 @@ int main(int argc, char** argv) {
     return Fail("the terminal front end needs a terminal (use --script for a headless session)");
   }
   try {
+    termOptions.printsDir = dir / "prints";
     tlx::frontend::TerminalFrontEnd terminal(termOptions);
     tlx::platform::SystemClock systemClock;
     tlx::platform::FixedClock fixedClock(fixed.value_or(tlx::platform::DateTime{}));

@@ -7,7 +7,7 @@ namespace tlx::histgraph {
 // and the count and return to the main menu.
 void FourToAScreen(shell::Tlx& t, GraphState& g) {
   (void)g;
-  t.SysParam[29] = 0;
+  t.GraphCount() = 0;
 }
 
 }  // namespace tlx::histgraph
