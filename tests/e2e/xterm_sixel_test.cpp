@@ -26,6 +26,7 @@
 #include "platform/text_screen.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/x_server.h"
 
 namespace tlx::e2e {
 namespace {
@@ -35,43 +36,7 @@ using namespace std::chrono_literals;
 using testing::Quote;
 using testing::Sh;
 
-// An X server of its own on the first free display number, gone with the object.
-class XServer {
- public:
-  XServer() {
-    for (int n = 90; n < 190; ++n) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-        continue;
-      }
-      display_ = ":" + std::to_string(n);
-      pid_ = fork();
-      if (pid_ == 0) {
-        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i) {
-        std::this_thread::sleep_for(50ms);
-      }
-      ok_ = fs::exists("/tmp/.X11-unix/X" + std::to_string(n));
-      return;
-    }
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Ok() const { return ok_; }
-  // A shell command run on this display.
-  std::string On(const std::string& command) const { return "DISPLAY=" + display_ + " " + command; }
-
- private:
-  std::string display_;
-  pid_t pid_ = -1;
-  bool ok_ = false;
-};
+using testing::XServer;
 
 uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
