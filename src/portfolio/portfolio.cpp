@@ -44,6 +44,8 @@ constexpr shell::Menu kSingleMenu{std::nullopt, kSingleItems, kSingleKeys};
 constexpr char kPound = static_cast<char>(156);
 // The free row below the quantity where a refused answer is explained.
 constexpr int kRefusalRow = 13;
+// The two free rows above "Press any Key to Continue" where the question of coarser units stands.
+constexpr int kQuestionRow = 19;
 
 }  // namespace
 
@@ -112,12 +114,12 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
   out.Locate(12, 7);
   out.Text(purchase ? "No of Shares to Add to Portfolio " : "No of Shares to Sell from Portfolio ");
   float q = AskFittingNumber(t, 12, 50, kRefusalRow, kHoldingRefused,
-                             [&](float v) { return FitsOrMoved(t, n, kRefusalRow, held + sign * v, cost); });
+                             [&](float v) { return FitsOrMoved(t, n, kQuestionRow, held + sign * v, cost); });
   if (q != 0) {
     out.Locate(14, 7);
     out.Text(purchase ? std::string("Cost of Acquisition ") + kPound + " " : std::string("Proceeds of Sale ") + kPound + " ");
     float m = AskFittingNumber(t, 14, 50, kRefusalRow, kCostRefused,
-                               [&](float v) { return FitsOrMoved(t, n, kRefusalRow, held, cost + sign * v); });
+                               [&](float v) { return FitsOrMoved(t, n, kQuestionRow, held, cost + sign * v); });
     q *= sign;
     m *= sign;
     held += q;

@@ -55,6 +55,8 @@ constexpr shell::Menu kMultiMenu{std::nullopt, kMultiItems, kMultiKeys};
 constexpr char kPound = static_cast<char>(156);
 // The free row between the money and the new totals where a refused answer is explained.
 constexpr int kRefusalRow = 17;
+// The two free rows below "Press any Key to Continue" where the question of coarser units stands.
+constexpr int kQuestionRow = 23;
 
 // A master total kept within what its record holds at the unit.
 float Saturated(float v, int unit) {
@@ -273,7 +275,7 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
   float q = AskFittingNumber(t, 14, 50, kRefusalRow, kHoldingRefused,
                              [&](float v) {
                                const float held = h + sign * v;
-                               return FitsOrMoved(t, n, kRefusalRow, Larger(held, otherHeld + held), Larger(c, otherCost + c));
+                               return FitsOrMoved(t, n, kQuestionRow, Larger(held, otherHeld + held), Larger(c, otherCost + c));
                              });
   if (q != 0) {
     out.Locate(15, 7);
@@ -281,7 +283,7 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
     float m = AskFittingNumber(t, 15, 50, kRefusalRow, kCostRefused,
                                [&](float v) {
                                  const float cost = c + sign * v;
-                                 return FitsOrMoved(t, n, kRefusalRow, Larger(h + sign * q, otherHeld + h + sign * q),
+                                 return FitsOrMoved(t, n, kQuestionRow, Larger(h + sign * q, otherHeld + h + sign * q),
                                                     Larger(cost, otherCost + cost));
                                });
     q *= sign;
