@@ -120,38 +120,6 @@ bool ChooseGraph(shell::Tlx& t, GraphState& g) {
   }
 }
 
-void AskPeriod(shell::Tlx& t, GraphState& g) {
-  auto& out = t.Out();
-  out.Cls();
-  shell::DrawSingleBox(t, 4, 10, 18, 62, kScreen);
-  out.Locate(6, 20);
-  out.Text("For Fifty " + t.PeriodUnit + " Graph                Enter F");
-  out.Locate(8, 20);
-  out.Text("For Hundred " + t.PeriodUnit + " Graph              Enter H");
-  out.Locate(10, 28);
-  out.Text("CHOOSE PERIOD FOR GRAPH");
-  g.ExtraPeriods = platform::WaitForLetter(t.Keys(), "FH") == 'H' ? 50 : 0;
-}
-
-void AskHardCopy(shell::Tlx& t) {
-  if (t.SysParam[18] == 2.0f) return;
-  auto& out = t.Out();
-  shell::DrawSingleBox(t, 17, 21, 10, 70, kScreen);
-  out.Locate(19, 12);
-  out.Text("If Hard Copy Print Using PrtSc is to be Required - enter H");
-  out.Locate(20, 30);
-  out.Text("Otherwise enter RETURN. ");
-  out.Locate(21, 18);
-  out.Text("(N.B. This entails screenprint only in B & W.) ");
-  const platform::KeyEvent key = t.Keys().Wait();
-  if (key.IsChar('H') || key.IsChar('h')) {
-    t.SysParam[22] = 1;
-    shell::PrinterPrompt(t, kScreen);
-  } else {
-    t.SysParam[22] = 2;
-  }
-}
-
 // Shows the wait screen and returns the time noted.
 double WaitScreen(shell::Tlx& t) {
   t.Out().Cls();
@@ -188,16 +156,8 @@ void Display(shell::Tlx& t, GraphState& g, double noted) {
   const double left = kWaitScreenSeconds - (t.m.clock.Monotonic() - noted);
   if (left > 0.0) t.m.clock.Sleep(left);
 
-  int mode = static_cast<int>(t.SysParam[18]);
-  if (t.SysParam[22] == 1.0f && mode != 3) mode = 2;
+  EnterGraphMode(t);
   auto& screen = t.m.graphics;
-  screen.SetMode(mode, kLocGraphMode);
-  if ((mode >= 3 && mode <= 10) || mode > 11) {
-    screen.SetForeground(14);
-    t.Out().Color(14, 0);
-  } else {
-    t.Out().Color(15, 0);
-  }
   graphs::ClearGraphScreen(t);
 
   graphs::GraphInput in;
@@ -220,6 +180,51 @@ void Display(shell::Tlx& t, GraphState& g, double noted) {
 }
 
 }  // namespace
+
+void AskPeriod(shell::Tlx& t, GraphState& g) {
+  auto& out = t.Out();
+  out.Cls();
+  shell::DrawSingleBox(t, 4, 10, 18, 62, kScreen);
+  out.Locate(6, 20);
+  out.Text("For Fifty " + t.PeriodUnit + " Graph                Enter F");
+  out.Locate(8, 20);
+  out.Text("For Hundred " + t.PeriodUnit + " Graph              Enter H");
+  out.Locate(10, 28);
+  out.Text("CHOOSE PERIOD FOR GRAPH");
+  g.ExtraPeriods = platform::WaitForLetter(t.Keys(), "FH") == 'H' ? 50 : 0;
+}
+
+void AskHardCopy(shell::Tlx& t) {
+  if (t.SysParam[18] == 2.0f) return;
+  auto& out = t.Out();
+  shell::DrawSingleBox(t, 17, 21, 10, 70, kScreen);
+  out.Locate(19, 12);
+  out.Text("If Hard Copy Print Using PrtSc is to be Required - enter H");
+  out.Locate(20, 30);
+  out.Text("Otherwise enter RETURN. ");
+  out.Locate(21, 18);
+  out.Text("(N.B. This entails screenprint only in B & W.) ");
+  const platform::KeyEvent key = t.Keys().Wait();
+  if (key.IsChar('H') || key.IsChar('h')) {
+    t.SysParam[22] = 1;
+    shell::PrinterPrompt(t, kScreen);
+  } else {
+    t.SysParam[22] = 2;
+  }
+}
+
+void EnterGraphMode(shell::Tlx& t) {
+  int mode = static_cast<int>(t.SysParam[18]);
+  if (t.SysParam[22] == 1.0f && mode != 3) mode = 2;
+  auto& screen = t.m.graphics;
+  screen.SetMode(mode, kLocGraphMode);
+  if ((mode >= 3 && mode <= 10) || mode > 11) {
+    screen.SetForeground(14);
+    t.Out().Color(14, 0);
+  } else {
+    t.Out().Color(15, 0);
+  }
+}
 
 std::string SectorNameOf(shell::Tlx& t, int sector, size_t length) {
   if (sector < 1 || sector > kMaxSector) return std::string(length, ' ');

@@ -36,7 +36,19 @@ bool ChooseShare(shell::Tlx& t, GraphState& g);
 // The first 15 (share's sector) or 20 (chosen sector) characters of a sector's name.
 std::string SectorNameOf(shell::Tlx& t, int sector, size_t length);
 
-// The run of all shares or all sectors four to a screen (historic menu F4..F7).
+// The period question (F or f: fifty periods, H or h: a hundred; other keys ask again).
+void AskPeriod(shell::Tlx& t, GraphState& g);
+// The hard-copy question (not asked when the graph mode is 2): slot 22 = 1 and the printer reminder for
+// H or h, slot 22 = 2 for any other key.
+void AskHardCopy(shell::Tlx& t);
+// Switches to the graph mode of slot 18 (mode 2 for a hard copy, unless the mode is 3) with the colours
+// of the graphs.
+void EnterGraphMode(shell::Tlx& t);
+
+// The run of all shares (suppressed ones passed over) or all sectors in use four to a screen (historic
+// menu F4..F7): the period and hard-copy questions once before the first graph, then each subject's
+// data loaded and drawn in the next quarter of the screen, until the last or until the user quits.
+// Slot 29 counts the graphs and is 0 again however the run ends.
 void FourToAScreen(shell::Tlx& t, GraphState& g);
 
 }  // namespace tlx::histgraph
