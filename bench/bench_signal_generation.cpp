@@ -20,7 +20,8 @@
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "shell/params.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
+#include "shell/tlx.h"
 #include "signals/signal_generation.h"
 
 using namespace tlx::bench;
@@ -127,10 +128,10 @@ int main(int argc, char** argv) {
   }
 
   // 2. A headless session in-process.
-  tlx::shell::HeadlessOptions options;
+  tlx::program::HeadlessOptions options;
   options.clock = tlx::platform::DateTime{2026, 12, 22, 9, 30, 0};
   options.printerSpool = dir / "PRINTER.PRN";
-  Figures session = MeasureRuns(dir, repetitions, true, [&] { tlx::shell::RunHeadlessSession(dir, kScript, options); });
+  Figures session = MeasureRuns(dir, repetitions, true, [&] { tlx::program::RunHeadlessSession(dir, kScript, options); });
   session.Print("headless session, key script to last record");
   const bool sessionSame = SignalFiles(dir) == computed;
 

@@ -17,7 +17,7 @@
 
 #include "bench_support.h"
 #include "shell/params.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "signals/signal_generation.h"
 
 using namespace tlx::bench;
@@ -63,12 +63,12 @@ int main(int argc, char** argv) {
   std::printf("Start-up and a Quick update of %d shares, full-size demo system; %u cores, %d signal threads\n",
               kShares, std::thread::hardware_concurrency(), tlx::signals::SignalThreads());
 
-  tlx::shell::HeadlessOptions options;
+  tlx::program::HeadlessOptions options;
   options.clock = tlx::platform::DateTime{2026, 12, 22, 9, 30, 0};
   options.printerSpool = dir / "PRINTER.PRN";
   const auto restore = [&] { WriteFile(dir / "PARAM.T", params); };
 
-  Figures startSession = Measure(repetitions, {}, [&] { tlx::shell::RunHeadlessSession(dir, "x", options); });
+  Figures startSession = Measure(repetitions, {}, [&] { tlx::program::RunHeadlessSession(dir, "x", options); });
   startSession.Print("start-up to the main menu, headless session");
   bool started = true;
   Figures startProcess = Measure(repetitions, {}, [&] { started = RunProcess(binary, SessionArgs(dir, "x")) == 0 && started; });
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     if (first.empty()) first = now;
     alike = alike && now == first && FileBytes(dir / "PARAM.T") != params;
   };
-  Figures updateSession = Measure(repetitions, restore, [&] { tlx::shell::RunHeadlessSession(dir, script, options); });
+  Figures updateSession = Measure(repetitions, restore, [&] { tlx::program::RunHeadlessSession(dir, script, options); });
   check();
   updateSession.Print("Quick update of 128 shares, headless session");
   Figures updateProcess = Measure(repetitions, [&] {

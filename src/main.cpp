@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/vga_font.h"
 #include "shell/params.h"
+#include "program/headless_session.h"
 #include "shell/session.h"
 
 namespace fs = std::filesystem;
@@ -179,14 +180,14 @@ int main(int argc, char** argv) {
   tlx::frontend::PrintArchive prints(tlx::frontend::PrintsFolder(dir), printCommand);
 
   if (script) {
-    tlx::shell::HeadlessOptions options;
+    tlx::program::HeadlessOptions options;
     options.graphicsModes = modes;
     options.clock = fixed;
     options.printerSpool = spool;
     options.prints = &prints;
-    tlx::shell::SessionResult result;
+    tlx::program::SessionResult result;
     try {
-      result = tlx::shell::RunHeadlessSession(dir, *script, options);
+      result = tlx::program::RunHeadlessSession(dir, *script, options);
     } catch (const std::invalid_argument& e) {
       return Fail(e.what());
     }

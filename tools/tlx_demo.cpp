@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "database/demo_system.h"
+#include "demo/demo_system.h"
 
 namespace fs = std::filesystem;
 

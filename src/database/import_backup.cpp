@@ -1,12 +1,8 @@
 #include "database/import_backup.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -19,6 +15,7 @@
 #include "database/price_db.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
+#include "platform/environment.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
@@ -50,6 +47,11 @@ fs::path BesideDataDir(const platform::DataDir& dir, const std::string& name) {
   fs::path root = fs::absolute(dir.Root()).lexically_normal();
   if (root.filename().empty() && root.has_parent_path() && root != root.root_path()) root = root.parent_path();
   return platform::ResolveCaseInsensitive(root.parent_path(), name);
+}
+
+// A backup write that fails is a device I/O error, or disk full.
+int BackupErrorNumber(int err) {
+  return err == ENOSPC ? platform::ErrorNumber::kDiskFull : platform::ErrorNumber::kDeviceIoError;
 }
 
 [[noreturn]] void ThrowFile(int number, int location, const std::string& what) {
@@ -159,52 +161,22 @@ void CopyThroughTemporary(const fs::path& source, const fs::path& target) {
   if (in.bad()) ThrowFile(platform::ErrorNumber::kDeviceIoError, kLocBackupRead, "cannot read " + source.string());
   const std::string bytes = ss.str();
 
-  fs::path tmp = target;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) ThrowFile(platform::ErrorNumber::kDeviceIoError, kLocBackupWrite, "cannot create " + tmp.string());
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      errno = saved;
-      ThrowFile(platform::ErrorNumber::kDeviceIoError, kLocBackupWrite, "cannot write " + tmp.string());
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    int saved = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    errno = saved;
-    ThrowFile(platform::ErrorNumber::kDeviceIoError, kLocBackupWrite, "cannot write " + tmp.string());
-  }
-  if (::close(fd) != 0 || ::rename(tmp.c_str(), target.c_str()) != 0) {
-    int saved = errno;
-    ::unlink(tmp.c_str());
-    errno = saved;
-    ThrowFile(platform::ErrorNumber::kDeviceIoError, kLocBackupWrite, "cannot replace " + target.string());
-  }
+  platform::WriteFileAtomic(target, bytes, false,
+                            platform::AtomicWriteErrors{kLocBackupWrite, kLocBackupWrite, BackupErrorNumber});
 }
 
 }  // namespace
 
 fs::path BackupDirectory(const platform::DataDir& dir) { return BesideDataDir(dir, "TBAK"); }
 
-fs::path DataDiskDirectory(const platform::DataDir& dir, std::string_view driveAnswer) {
+fs::path DataDiskDirectory(const platform::DataDir& dir, const platform::Environment& env, std::string_view driveAnswer) {
   unsigned char first = driveAnswer.empty() ? 0 : static_cast<unsigned char>(driveAnswer[0]);
   if (!std::isalpha(first) || first > 127) {
     std::string named = driveAnswer.empty() ? std::string(":") : std::string(1, static_cast<char>(first)) + ":";
     throw platform::RunError(platform::ErrorNumber::kPathNotFound, kLocDrive, "no drive named " + named);
   }
   std::string letter(1, static_cast<char>(std::toupper(first)));
-  if (const char* mapped = std::getenv(("TLX_DRIVE_" + letter).c_str()); mapped != nullptr && *mapped != '\0') {
-    return fs::path(mapped);
-  }
+  if (std::optional<std::string> mapped = env.Get("TLX_DRIVE_" + letter)) return fs::path(*mapped);
   return BesideDataDir(dir, letter);
 }
 
@@ -220,7 +192,7 @@ void ImportAdditionalData(shell::Tlx& t) {
   keys.WaitAny();
 
   // The whole disk is read and checked before the system is touched.
-  fs::path diskDir = DataDiskDirectory(t.Dir(), answer);
+  fs::path diskDir = DataDiskDirectory(t.Dir(), t.m.env, answer);
   const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
   DataDisk disk = ReadDataDisk(diskDir, drive);
   const float diskShares = static_cast<float>(platform::RoundHalfEven(DiskShareCount(disk, diskDir)));

@@ -17,6 +17,7 @@
 
 namespace tlx::platform {
 class DataDir;
+class Environment;
 }
 
 namespace tlx::shell {
@@ -31,7 +32,8 @@ std::filesystem::path BackupDirectory(const platform::DataDir& dir);
 // The directory that the drive answer's first character names. An answer that does not begin with
 // a letter names no drive: the run-time failure "path not found" (RunError 76). The directory need
 // not exist.
-std::filesystem::path DataDiskDirectory(const platform::DataDir& dir, std::string_view driveAnswer);
+std::filesystem::path DataDiskDirectory(const platform::DataDir& dir, const platform::Environment& env,
+                                        std::string_view driveAnswer);
 
 // The additional data import. Disk share t + 1 becomes share F + t (F = slot 1 before the import),
 // its catalogue record copied unchanged and its prices of periods 1..slot 2 copied record by record.

@@ -89,6 +89,24 @@ std::vector<int> Parameters(std::string_view params) {
   return out;
 }
 
+// Alt with a digit is the function key of the same number (Alt+0 is F10), Alt with - and = are F11
+// and F12: the way to reach F1..F12 where the terminal keeps a function key for itself.
+std::optional<KeyEvent> AltKey(uint8_t c) {
+  if (c >= '1' && c <= '9') return KeyEvent::Function(c - '0');
+  if (c == '0') return KeyEvent::Function(10);
+  if (c == '-') return KeyEvent::Function(11);
+  if (c == '=') return KeyEvent::Function(12);
+  return std::nullopt;
+}
+
+// A mouse report: button code `b` (without any offset), 1-based column x and row y. A press of the
+// first button, without Shift, Alt or Ctrl, is a click; every other report (releases, other
+// buttons, motion, the wheel) is nothing to the program.
+std::optional<KeyEvent> MouseKey(int b, int x, int y, bool press) {
+  if (!press || b != 0 || x < 1 || y < 1) return std::nullopt;
+  return KeyEvent::Click(y - 1, x - 1);
+}
+
 // A function key pressed with Shift, Ctrl or Alt is no function key to the program (the menus take
 // only the plain keys): it is dropped.
 std::optional<KeyEvent> PlainFunctionOnly(std::optional<KeyEvent> key, bool modified) {
@@ -214,6 +232,14 @@ void KeyDecoder::FeedPlain(uint8_t byte) {
       char32_t cp = utf8Code_;
       bool valid = cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) &&
                    cp >= (utf8Length_ == 2 ? 0x80u : utf8Length_ == 3 ? 0x800u : 0x10000u);
+      // xterm's default Alt sets the eighth bit of the key and, in UTF-8, sends that as a character:
+      // Alt+5 comes as U+00B5.
+      if (valid && cp >= 0xA0 && cp <= 0xBF) {
+        if (auto k = AltKey(static_cast<uint8_t>(cp & 0x7F))) {
+          Emit(*k);
+          return;
+        }
+      }
       uint8_t b = valid ? platform::UnicodeToCp437(cp) : 0;
       if (b != 0) Emit(KeyEvent::Char(b));
       return;
@@ -222,6 +248,11 @@ void KeyDecoder::FeedPlain(uint8_t byte) {
   }
   if (byte >= 0x80) {
     int more = Utf8Continuations(byte);
+    // The eighth bit set on a digit, as xterm's Alt sends it outside UTF-8.
+    if (more < 0) {
+      if (auto k = AltKey(static_cast<uint8_t>(byte & 0x7F))) Emit(*k);
+      return;
+    }
     if (more > 0) {
       utf8Needed_ = more;
       utf8Length_ = more + 1;
@@ -312,10 +343,7 @@ KeyDecoder::Parse KeyDecoder::ParseEscape(std::string_view buf) const {
   if (b == '[') return ParseCsi(buf);
   if (b == 'O') return ParseSs3(buf);
   if (IsStringIntroducer(b)) return ParseString(buf);
-  if (b >= '1' && b <= '9') return {true, 2, KeyEvent::Function(b - '0')};
-  if (b == '0') return {true, 2, KeyEvent::Function(10)};
-  if (b == '-') return {true, 2, KeyEvent::Function(11)};
-  if (b == '=') return {true, 2, KeyEvent::Function(12)};
+  if (auto k = AltKey(b)) return {true, 2, k};
   if (b >= 0x80) {
     // Alt with a non-ASCII character: the whole character goes with the Esc.
     int more = Utf8Continuations(b);
@@ -378,7 +406,27 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(std::string_view buf) const {
                             expectCursorReport_)) {
     return {true, i + 1, std::nullopt, std::move(reply)};
   }
-  if (isPrivate || i != 2 + params.size()) return {true, i + 1, std::nullopt};
+  const bool plain = i == 2 + params.size();
+  // Mouse reports: "Esc [ < b ; x ; y M" (m for a release), rxvt's "Esc [ b ; x ; y M" and the
+  // classic "Esc [ M" followed by three bytes, each 32 above its value.
+  if (plain && (final == 'M' || final == 'm') && !params.empty() && params[0] == '<') {
+    const std::vector<int> p = Parameters(params.substr(1));
+    if (p.size() != 3) return {true, i + 1, std::nullopt};
+    return {true, i + 1, MouseKey(p[0], p[1], p[2], final == 'M')};
+  }
+  if (plain && final == 'M' && params.empty()) {
+    if (buf.size() < i + 4) return {};
+    const int b = Byte(buf, i + 1) - 32;
+    return {true, i + 4, MouseKey(b, Byte(buf, i + 2) - 32, Byte(buf, i + 3) - 32, (b & 3) != 3)};
+  }
+  if (plain && final == 'M' && !isPrivate) {
+    const std::vector<int> p = Parameters(params);
+    if (p.size() == 3) {
+      const int b = p[0] - 32;
+      return {true, i + 1, MouseKey(b, p[1], p[2], (b & 3) != 3)};
+    }
+  }
+  if (isPrivate || !plain) return {true, i + 1, std::nullopt};
   return {true, i + 1, CsiKey(params, final)};
 }
 

@@ -1,7 +1,11 @@
 // Turns the raw bytes a terminal sends for key presses into key events.
 //
 // The decoder is pure: bytes go in with the time they were read (milliseconds on any steady
-// clock), events come out. What the terminal sends in answer to a query is taken whole as a reply,
+// clock), events come out. Alt+digit is F1..F10 (Alt+0 F10) in each form terminals send it: Esc and
+// the digit, the digit with its eighth bit set (a byte 0xB0..0xB9), and that byte as a UTF-8
+// character (U+00B0..U+00B9, as xterm's default Alt sends it in UTF-8). Mouse reports (the SGR form
+// Esc [ < b ; x ; y M, rxvt's and the classic Esc [ M three-byte form) give a click for a press of the
+// first button and nothing for anything else. What the terminal sends in answer to a query is taken whole as a reply,
 // never as typed keys: device attributes (Esc [ ? ... c, Esc [ > ... c), window reports
 // (Esc [ 4 ; h ; w t and the like), cursor position reports (Esc [ row ; col R) and every DCS, OSC,
 // APC, PM and SOS string (Esc P / ] / _ / ^ / X ... up to ST or BEL). An Esc that is not followed at once by more bytes is a plain Esc; the

@@ -124,16 +124,16 @@ void BetaAnalysis(shell::Tlx& t) {
   if (n < 1 || n > shell::kMaxShares || t.ShareIndexCode[static_cast<size_t>(n)] == 0.0f) return;
   const BetaSeries series = LoadBetaSeries(t, n);
   const Betas b = ComputeBetas(series.p, series.s, series.f);
-  for (size_t k = 0; k < 3; ++k) t.SysParam[31 + k] = b.value[k];
+  for (size_t k = 0; k < 3; ++k) t.Beta(k) = b.value[k];
   WriteBetaRecord(t.Dir(), n, b);
-  if (t.SysParam[34] == 1.0f) {
+  if (t.BetaForm() == 1.0f) {
     const int rows[] = {9, 17, 24};
     for (int k = 0; k < 3; ++k) GraphText(t, rows[k], 58, BetaBesideText(b, k));
     return;
   }
   auto& out = t.Out();
   const int fore = out.Fore(), back = out.Back();
-  if (t.SysParam[18] > 3.0f) out.Color(1, 11 & 7);
+  if (t.GraphMode() > 3.0f) out.Color(1, 11 & 7);
   GraphText(t, 20, 10, BetaSectorText(b));
   GraphText(t, 20, 45, BetaFtseText(b));
   out.Color(fore, back);

@@ -72,6 +72,9 @@ TextGeometry GraphTextGeometry(int screenMode) {
 }
 
 float AxisFigure(const GraphScale& scale, int k, int intervals) {
+  // The ends are the scale's own ends, so that rounding in the logarithms never turns 1000 into 999.
+  if (k <= 0) return scale.high;
+  if (k >= intervals) return scale.semiLog ? scale.LogLow() : scale.low;
   const float parts = static_cast<float>(intervals - k);
   if (scale.semiLog) {
     const float low = scale.LogLow();
@@ -93,7 +96,9 @@ int LegendRow(const GraphScale& scale, const TextGeometry& geometry, float v) {
   } else if (scale.high != scale.low) {
     share = (v - scale.low) / (scale.high - scale.low);
   }
-  const float row = static_cast<float>(geometry.dateRow) - share * static_cast<float>(geometry.plotRows);
+  // A lower plot (the prices-and-combined-signals graph) takes the same part of the text rows.
+  const float rows = static_cast<float>(geometry.plotRows) * scale.height / kPlotHeight;
+  const float row = static_cast<float>(geometry.dateRow) - share * rows;
   return static_cast<int>(Floor(row + 0.5f));
 }
 

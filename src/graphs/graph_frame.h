@@ -78,7 +78,9 @@ TextGeometry GraphTextGeometry(int screenMode);
 // parts (4, or 5 for the prices-and-combined-signals graph), and its text row.
 float AxisFigure(const GraphScale& scale, int k, int intervals = 4);
 int AxisFigureRow(const TextGeometry& geometry, int k, int intervals = 4);
-// The text row at which a line whose value at point 100 is v is named.
+// The text row at which a line whose value at point 100 is v is named: the date row less the value's part
+// of the scale times the plot's text rows (20, or 25 on 30-row screens), scaled down for a plot lower than
+// 160 (the prices-and-combined-signals graph), so that the name stands beside its line.
 int LegendRow(const GraphScale& scale, const TextGeometry& geometry, float v);
 
 std::string_view GlyphString(int glyph);

@@ -98,7 +98,7 @@ void RunCursorLoop(shell::Tlx& t, const CursorPlug& plug) {
       point = to;
       show();
     } else if (plug.toggles && key.IsFunction(10)) {
-      t.SysParam[21] = t.SysParam[21] == 2.0f ? 1.0f : 2.0f;
+      t.GraphAxis() = t.SemiLogAxis() ? 1.0f : 2.0f;
       if (plug.redraw) plug.redraw();
       show();
     } else if (plug.toggles && (key.IsChar('P') || key.IsChar('p'))) {

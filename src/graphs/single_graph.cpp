@@ -57,7 +57,7 @@ GraphScale ScaleFor(const shell::Tlx& t, const GraphInput& in, int type) {
   s.low = in.low;
   s.high = in.high;
   s.height = type == 7 ? kSignalGraphHeight : kPlotHeight;
-  s.semiLog = t.SysParam[21] == 2.0f && SemiLogType(type);
+  s.semiLog = t.SemiLogAxis() && SemiLogType(type);
   return s;
 }
 
@@ -143,7 +143,7 @@ void DrawTitle(shell::Tlx& t, const GraphInput& in, int type, bool scaleWord) {
   GraphInput titled = in;
   titled.type = type;
   GraphText(t, 1, 2, GraphTitle(t, titled));
-  if (scaleWord) GraphText(t, 1, 75, t.SysParam[21] == 2.0f && SemiLogType(type) ? "Log" : "Nat");
+  if (scaleWord) GraphText(t, 1, 75, t.SemiLogAxis() && SemiLogType(type) ? "Log" : "Nat");
   if (type == 6) GraphText(t, 2, 75, "T.M.I");
 }
 
@@ -165,7 +165,7 @@ void DrawCommon(shell::Tlx& t, const GraphInput& in, int type, bool linesToo) {
     return;
   }
   DrawPlot(t, in, type, scale);
-  const float shortMav = t.SysParam[5], longMav = t.SysParam[6];
+  const float shortMav = t.ShortAverage(), longMav = t.LongAverage();
   auto legend = [&](std::optional<float> v, const std::string& name) {
     if (v) DrawLegend(t, scale, geometry, *v, name);
   };
@@ -207,7 +207,7 @@ CursorPlug BasePlug(const shell::Tlx& t, const GraphInput& in) {
 // The single graphs of types 1..7 with their cursor.
 void RunCommon(shell::Tlx& t, const GraphInput& in) {
   const int type = in.type;
-  t.SysParam[21] = 1.0f;
+  t.GraphAxis() = 1.0f;
   const TextGeometry geometry = GraphTextGeometry(t.m.graphics.Mode());
   DrawCommon(t, in, type, true);
   CursorPlug plug = BasePlug(t, in);
@@ -254,7 +254,7 @@ void DrawSplit(shell::Tlx& t, const GraphInput& in) {
 }
 
 void RunSplit(shell::Tlx& t, const GraphInput& in) {
-  t.SysParam[21] = 1.0f;
+  t.GraphAxis() = 1.0f;
   const TextGeometry geometry = GraphTextGeometry(t.m.graphics.Mode());
   DrawSplit(t, in);
   CursorPlug plug = BasePlug(t, in);
@@ -299,7 +299,8 @@ void RunRelative(shell::Tlx& t, const GraphInput& in) {
     }
     float m = 0.0f;
     for (int i = in.firstPoint; i <= kPoints && k != 0.0f; ++i) {
-      if (!(pair.x(i) > 0.0f)) continue;
+      // A point without a price or index value has no relative value.
+      if (!(pair.x(i) > 0.0f) || !(pair.y(i) > 0.0f)) continue;
       r[At(i)] = pair.y(i) / (pair.x(i) * k) - 1.0f;
       ok[At(i)] = std::isfinite(r[At(i)]);
       if (ok[At(i)]) m = std::max(m, std::fabs(r[At(i)]));
@@ -319,7 +320,7 @@ void RunRelative(shell::Tlx& t, const GraphInput& in) {
   GraphText(t, 17, 9, t.ShareName.substr(0, 15) + "Relative to FTSE 100");
   GraphText(t, 24, 9, in.sectorName + "Sector Relative to FTSE 100");
   SetGraphWindow(screen);
-  t.SysParam[34] = 1.0f;
+  t.BetaForm() = 1.0f;
   BetaAnalysis(t);
   t.Keys().WaitAny();
 }
@@ -346,7 +347,7 @@ void DrawBarrier(shell::Tlx& t, const GraphInput& in, const Barriers& b, int n) 
 }
 
 void RunBarrier(shell::Tlx& t, const GraphInput& in) {
-  const int n = static_cast<int>(t.SysParam[5] * (2.0f - static_cast<float>(in.extraPeriods) / 50.0f));
+  const int n = static_cast<int>(t.ShortAverage() * (2.0f - static_cast<float>(in.extraPeriods) / 50.0f));
   const Barriers b = HighLowBarriers(t, n, in.firstPoint);
   DrawBarrier(t, in, b, n);
   CursorPlug plug = BasePlug(t, in);
@@ -450,7 +451,7 @@ std::string GraphTitle(const shell::Tlx& t, const GraphInput& in) {
 }
 
 std::vector<ReadoutItem> ReadoutValues(const shell::Tlx& t, int type, int i) {
-  const std::string shortMav = Whole(t.SysParam[5]), longMav = Whole(t.SysParam[6]);
+  const std::string shortMav = Whole(t.ShortAverage()), longMav = Whole(t.LongAverage());
   auto value = [&](int row) { return FormatUsing(kValuePattern, Sig(t, row, i)); };
   switch (type) {
     case 1: return {{30, "MAV" + shortMav + value(1)}, {52, "MAV" + longMav + value(2)}};
@@ -496,7 +497,7 @@ std::string ReadoutVerdict(const shell::Tlx& t, int type, int i, int s, int firs
     }
     case 3:
       return ChannelVerdict(p, pp, Sig(t, 4, i), Sig(t, 4, j), Sig(t, 5, i), Sig(t, 6, i),
-                            1.0f + t.SysParam[7] / 100.0f, back);
+                            1.0f + t.ChannelWidth() / 100.0f, back);
     case 4: {
       if (!back) return "";
       const float ws = Sig(t, 10, i), wl = Sig(t, 11, i);

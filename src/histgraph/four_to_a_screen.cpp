@@ -27,7 +27,7 @@ bool Kept(shell::Tlx& t, const GraphState& g, int k) {
 struct RunEnd {
   shell::Tlx& t;
   ~RunEnd() {
-    t.SysParam[29] = 0;
+    t.GraphCount() = 0;
     if (t.m.graphics.InGraphics()) {
       t.m.graphics.Clear();
       t.m.graphics.SetTextMode();
@@ -48,8 +48,8 @@ void FourToAScreen(shell::Tlx& t, GraphState& g) {
   for (int k = 1; k <= last; ++k) {
     if (!Kept(t, g, k)) continue;
     t.ShareNo = k;
-    t.SysParam[29] += 1;
-    const bool first = t.SysParam[29] <= 1.0f;
+    t.GraphCount() += 1;
+    const bool first = t.GraphCount() <= 1.0f;
     if (first) {
       AskPeriod(t, g);
       AskHardCopy(t);

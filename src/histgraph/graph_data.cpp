@@ -65,7 +65,7 @@ void LoadGraphData(shell::Tlx& t, GraphState& g) {
   const int length = 50 + extra;
   const int before = k - 50 - extra;  // the period of window position 0
   const int n = t.ShareNo;
-  const float width = t.SysParam[7];
+  const float width = t.ChannelWidth();
   auto& sig = t.GraphSignals;
   g.FirstPoint = FirstPointOnFile(k, extra);
   g.FirstPosition = std::max(1, 1 - before);
@@ -128,7 +128,7 @@ void LoadGraphData(shell::Tlx& t, GraphState& g) {
       }
     }
     // A later graph of a four-to-a-screen run reuses the FTSE 100 series of the first.
-    const bool laterOfRun = g.GraphType == kTypeMulti && t.SysParam[29] != 1.0f;
+    const bool laterOfRun = g.GraphType == kTypeMulti && t.GraphCount() != 1.0f;
     if (!laterOfRun) {
       database::PriceFile prices(t.Dir());
       for (int i = 1; i <= length; ++i) {
@@ -172,7 +172,7 @@ void LoadGraphData(shell::Tlx& t, GraphState& g) {
 }
 
 void WorkOutScale(shell::Tlx& t, GraphState& g) {
-  const float width = t.SysParam[7];
+  const float width = t.ChannelWidth();
   const auto& sig = t.GraphSignals;
   float low = 10000.0f;
   float high = -10000.0f;

@@ -143,7 +143,7 @@ void Load(shell::Tlx& t, GraphState& g) {
   const int n = t.ShareNo;
   if (pause && g.ExtraPeriods == 0 && n >= 1 && n <= shell::kMaxShares &&
       t.ShareIndexCode[static_cast<size_t>(n)] > 1000.0f) {
-    t.SysParam[34] = 2;
+    t.BetaForm() = 2;
     graphs::BetaAnalysis(t);
   }
 }
@@ -195,7 +195,7 @@ void AskPeriod(shell::Tlx& t, GraphState& g) {
 }
 
 void AskHardCopy(shell::Tlx& t) {
-  if (t.SysParam[18] == 2.0f) return;
+  if (t.GraphMode() == 2.0f) return;
   auto& out = t.Out();
   shell::DrawSingleBox(t, 17, 21, 10, 70, kScreen);
   out.Locate(19, 12);
@@ -206,16 +206,16 @@ void AskHardCopy(shell::Tlx& t) {
   out.Text("(N.B. This entails screenprint only in B & W.) ");
   const platform::KeyEvent key = t.Keys().Wait();
   if (key.IsChar('H') || key.IsChar('h')) {
-    t.SysParam[22] = 1;
+    t.HardCopy() = 1;
     shell::PrinterPrompt(t, kScreen);
   } else {
-    t.SysParam[22] = 2;
+    t.HardCopy() = 2;
   }
 }
 
 void EnterGraphMode(shell::Tlx& t) {
-  int mode = static_cast<int>(t.SysParam[18]);
-  if (t.SysParam[22] == 1.0f && mode != 3) mode = 2;
+  int mode = static_cast<int>(t.GraphMode());
+  if (t.HardCopy() == 1.0f && mode != 3) mode = 2;
   auto& screen = t.m.graphics;
   screen.SetMode(mode, kLocGraphMode);
   if ((mode >= 3 && mode <= 10) || mode > 11) {
@@ -298,9 +298,9 @@ void HistoricGraphRoutine(shell::Tlx& t) {
     case 5:
     case 6:
     case 7:
-      t.SysParam[21] = key == 4 || key == 6 ? 1.0f : 2.0f;
+      t.GraphAxis() = key == 4 || key == 6 ? 1.0f : 2.0f;
       g.GraphSubject = key <= 5 ? kSubjectAllShares : kSubjectAllSectors;
-      t.SysParam[29] = 0;
+      t.GraphCount() = 0;
       FourToAScreen(t, g);
       break;
     default: break;

@@ -15,7 +15,7 @@ constexpr int kLocPrintJob = 9102;
 }  // namespace
 
 PrintOutput& PrintOutput::Text(std::string_view text) {
-  for (char c : text) PutChar(static_cast<uint8_t>(c));
+  PutChars(text);
   return *this;
 }
 
@@ -36,7 +36,9 @@ PrintOutput& PrintOutput::Tab(int column) {
   if (column < 1) column = 1;
   column = (column - 1) % width_ + 1;
   if (Column() > column) NewLine();
-  while (Column() < column) PutChar(' ');
+  // The blanks up to a column within the width never wrap.
+  const int blanks = column - Column();
+  if (blanks > 0) PutChars(std::string(static_cast<size_t>(blanks), ' '));
   return *this;
 }
 
@@ -82,6 +84,21 @@ void ScreenConsole::PutChar(uint8_t ch) {
   int col = screen_.CursorCol();
   screen_.Put(row, col, ch, Attribute());
   screen_.SetCursor(row, col + 1);
+}
+
+void ScreenConsole::PutChars(std::string_view text) {
+  const uint8_t attr = Attribute();
+  while (!text.empty()) {
+    if (screen_.CursorCol() >= Width() || screen_.CursorCol() >= TextScreen::kCols) PutNewLine();
+    const int row = screen_.CursorRow();
+    const int col = screen_.CursorCol();
+    // The characters that go on this row before a new line is due.
+    const size_t room = static_cast<size_t>(std::max(std::min(Width(), TextScreen::kCols) - col, 1));
+    const std::string_view part = text.substr(0, room);
+    screen_.PutRun(row, col, part, attr);
+    screen_.SetCursor(row, col + static_cast<int>(part.size()));
+    text.remove_prefix(part.size());
+  }
 }
 
 void ScreenConsole::PutNewLine() {

@@ -58,6 +58,10 @@ class PrintOutput {
   // Writes one character at the current column (wrapping first when the line is full).
   virtual void PutChar(uint8_t ch) = 0;
   virtual void PutNewLine() = 0;
+  // The characters of `text` one after another, as PutChar each would put them.
+  virtual void PutChars(std::string_view text) {
+    for (char c : text) PutChar(static_cast<uint8_t>(c));
+  }
 
  private:
   int width_;
@@ -89,6 +93,7 @@ class ScreenConsole : public PrintOutput {
  protected:
   void PutChar(uint8_t ch) override;
   void PutNewLine() override;
+  void PutChars(std::string_view text) override;
 
  private:
   TextScreen& screen_;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/errors.h"
@@ -32,14 +33,17 @@ std::string Lower(std::string s) {
 }
 
 [[noreturn]] void ThrowIo(int location, const std::string& what) {
-  int number = ErrorNumber::kDeviceIoError;
-  if (errno == ENOSPC) number = ErrorNumber::kDiskFull;
-  else if (errno == ENOENT) number = ErrorNumber::kPathNotFound;
-  else if (errno == EACCES || errno == EPERM || errno == EROFS) number = ErrorNumber::kPermissionDenied;
-  throw RunError(number, location, what + ": " + std::strerror(errno));
+  throw RunError(FileErrorNumber(errno), location, what + ": " + std::strerror(errno));
 }
 
 }  // namespace
+
+int FileErrorNumber(int err) {
+  if (err == ENOSPC) return ErrorNumber::kDiskFull;
+  if (err == ENOENT) return ErrorNumber::kPathNotFound;
+  if (err == EACCES || err == EPERM || err == EROFS) return ErrorNumber::kPermissionDenied;
+  return ErrorNumber::kDeviceIoError;
+}
 
 fs::path ResolveCaseInsensitive(const fs::path& dir, const std::string& name) {
   fs::path exact = dir / name;
@@ -79,7 +83,10 @@ void DataDir::Remove(std::string_view systemName) const {
 }
 
 std::optional<std::string> DataDir::ReadAll(std::string_view systemName) const {
-  const fs::path path = Resolve(systemName);
+  return ReadFileBytes(Resolve(systemName));
+}
+
+std::optional<std::string> ReadFileBytes(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
@@ -103,58 +110,69 @@ std::optional<std::string> DataDir::ReadAll(std::string_view systemName) const {
   return bytes;
 }
 
-void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes) const {
-  fs::path target = Resolve(systemName);
+void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMode, const AtomicWriteErrors& errors) {
+  auto fail = [&](int location, const std::string& what) {
+    throw RunError(errors.numberOf(errno), location, what + ": " + std::strerror(errno));
+  };
   // An existing file keeps its mode bits, and one that is read-only (no write permission for anybody,
   // or none for this user) is not replaced.
   std::optional<mode_t> mode;
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
+  if (keepMode && ::stat(target.c_str(), &st) == 0) {
     mode = st.st_mode & 07777;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
       errno = EACCES;
-      ThrowIo(kLocOpen, target.filename().string() + " is read-only and was not replaced");
+      fail(errors.createLocation, target.filename().string() + " is read-only and was not replaced");
     }
-    if (::access(target.c_str(), W_OK) != 0) ThrowIo(kLocOpen, "cannot replace " + target.string());
+    if (::access(target.c_str(), W_OK) != 0) fail(errors.createLocation, "cannot replace " + target.string());
     // A file that already holds these bytes, in a directory where it could be replaced, is left as
     // it stands: the outcome is the same without the cost of a synced rewrite.
     if (static_cast<uintmax_t>(st.st_size) == bytes.size() && S_ISREG(st.st_mode) && ::access(target.c_str(), R_OK) == 0 &&
-        ::access(target.parent_path().c_str(), W_OK) == 0 && ReadAll(systemName) == bytes) {
+        ::access(target.parent_path().c_str(), W_OK) == 0 && ReadFileBytes(target) == bytes) {
       return;
     }
   }
   fs::path tmp = target;
   tmp += ".tmp";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) ThrowIo(kLocOpen, "cannot create " + tmp.string());
-  if (mode && ::fchmod(fd, *mode) != 0) {
+  if (fd < 0) fail(errors.createLocation, "cannot create " + tmp.string());
+  // Closes and removes the temporary file, keeping the errno of the failure.
+  auto discard = [&](bool close) {
     int saved = errno;
-    ::close(fd);
+    if (close) ::close(fd);
     ::unlink(tmp.c_str());
     errno = saved;
-    ThrowIo(kLocOpen, "cannot create " + tmp.string());
+  };
+  if (mode && ::fchmod(fd, *mode) != 0) {
+    discard(true);
+    fail(errors.createLocation, "cannot create " + tmp.string());
   }
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      errno = saved;
-      ThrowIo(kLocWrite, "cannot write " + tmp.string());
+      discard(true);
+      fail(errors.writeLocation, "cannot write " + tmp.string());
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(tmp.c_str());
-    ThrowIo(kLocWrite, "cannot write " + tmp.string());
+  if (::fsync(fd) != 0) {
+    discard(true);
+    fail(errors.writeLocation, "cannot write " + tmp.string());
+  }
+  if (::close(fd) != 0) {
+    discard(false);
+    fail(errors.writeLocation, "cannot write " + tmp.string());
   }
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    ThrowIo(kLocWrite, "cannot replace " + target.string());
+    discard(false);
+    fail(errors.writeLocation, "cannot replace " + target.string());
   }
+}
+
+void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes) const {
+  WriteFileAtomic(Resolve(systemName), bytes, true, AtomicWriteErrors{kLocOpen, kLocWrite, FileErrorNumber});
 }
 
 namespace {
@@ -203,18 +221,18 @@ int64_t RecordFile::RecordCount() const {
 }
 
 void RecordFile::ReadBytes(int64_t offset, std::span<uint8_t> out) {
-  std::fill(out.begin(), out.end(), 0);
-  if (fd_ < 0) return;  // a missing file opened for reading
   size_t done = 0;
-  while (done < out.size()) {
+  while (fd_ >= 0 && done < out.size()) {
     ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowIo(kLocRead, "cannot read " + path_.string());
     }
-    if (n == 0) break;  // past the end: the rest stays zero
+    if (n == 0) break;  // past the end
     done += static_cast<size_t>(n);
   }
+  // Bytes past the end (or of a missing file opened for reading) read as zeros.
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), 0);
 }
 
 void RecordFile::WriteBytes(int64_t offset, std::span<const uint8_t> data) {

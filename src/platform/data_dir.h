@@ -44,6 +44,29 @@ class DataDir {
   std::filesystem::path root_;
 };
 
+// The bytes of a file; nothing when it does not exist, a RunError that says why when it cannot be
+// read (permission denied, a directory).
+std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
+
+// How WriteFileAtomic reports a failing step: the locations of creating the temporary file and of
+// writing, syncing and renaming it, and the error number of a failure with errno `err`.
+struct AtomicWriteErrors {
+  int createLocation = 0;
+  int writeLocation = 0;
+  int (*numberOf)(int err) = nullptr;
+};
+
+// The one atomic write of the program: `bytes` go to a temporary file beside `target` (its name and
+// ".tmp"), which is synced and renamed over the target, so the target is either the old file or the
+// new one. With `keepMode` an existing target keeps its mode bits, a read-only one is not replaced
+// (RunError 70, permission denied), and one that already holds the bytes is left as it stands. A failure removes the temporary file and is a RunError.
+void WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes, bool keepMode,
+                     const AtomicWriteErrors& errors);
+
+// The error number of a failing file operation: 61 disk full, 76 path not found, 70 permission
+// denied, 57 device I/O error for anything else.
+int FileErrorNumber(int err);
+
 // Finds `name` in `dir` without regard to case; returns the existing entry or dir / name.
 std::filesystem::path ResolveCaseInsensitive(const std::filesystem::path& dir, const std::string& name);
 

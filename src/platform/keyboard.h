@@ -15,6 +15,11 @@ class FrontEnd;
 class TextScreen;
 class GraphicsScreen;
 
+// The armed function key that a click on the 0-based cell `row`, `col` of the screen stands for:
+// the key whose label ("F1".."F31") was clicked, or the one key labelled on the clicked row when the
+// click lies within the row's text (its box lines not counted); 0 for none.
+int ClickedMenuKey(const TextScreen& screen, int row, int col, uint32_t armed);
+
 class Keyboard {
  public:
   Keyboard(FrontEnd& frontEnd, const TextScreen& text, const GraphicsScreen& graphics);
@@ -41,6 +46,8 @@ class Keyboard {
   // Waits for a key and discards it ("press any key").
   void WaitAny() { (void)Wait(); }
   // Waits for one of the armed function keys, discarding every other key, and returns its number.
+  // A mouse click on a menu line (a row that shows the label of one armed key, "F5") or on a key
+  // label acts as that key; every other click is ignored, here and by every other read.
   int WaitArmedKey();
 
   // Hands the screen to the front end (deferred unless `now`).

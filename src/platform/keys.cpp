@@ -29,6 +29,7 @@ std::string KeyName(const KeyEvent& key) {
     case KeyKind::kShiftEsc: return "ShiftEsc";
     case KeyKind::kTab: return "Tab";
     case KeyKind::kRefresh: return "Refresh";
+    case KeyKind::kClick: return "Click " + std::to_string(key.row) + "," + std::to_string(key.col);
   }
   return "?";
 }

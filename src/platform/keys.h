@@ -16,6 +16,7 @@ enum class KeyKind : uint8_t {
   kShiftEsc,   // Esc with Shift, Ctrl or Alt held: never taken by the global trap
   kTab,
   kRefresh,    // Ctrl+L: repaint everything (handled by the terminal front end)
+  kClick,      // a press of the mouse's first button on the 0-based cell `row`, `col`
 };
 
 enum class CursorKey : uint8_t { kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete };
@@ -25,11 +26,14 @@ struct KeyEvent {
   uint8_t ch = 0;
   int function = 0;
   CursorKey cursor = CursorKey::kUp;
+  int row = 0;  // kClick
+  int col = 0;
 
   static KeyEvent Char(uint8_t c) { return {KeyKind::kChar, c, 0, CursorKey::kUp}; }
   static KeyEvent Function(int n) { return {KeyKind::kFunction, 0, n, CursorKey::kUp}; }
   static KeyEvent Cursor(CursorKey k) { return {KeyKind::kCursor, 0, 0, k}; }
   static KeyEvent Of(KeyKind k) { return {k, 0, 0, CursorKey::kUp}; }
+  static KeyEvent Click(int row, int col) { return {KeyKind::kClick, 0, 0, CursorKey::kUp, row, col}; }
 
   bool IsFunction(int n) const { return kind == KeyKind::kFunction && function == n; }
   bool IsChar(char c) const { return kind == KeyKind::kChar && ch == static_cast<uint8_t>(c); }
@@ -38,7 +42,8 @@ struct KeyEvent {
   uint8_t AsChar() const;
 
   bool operator==(const KeyEvent& o) const {
-    return kind == o.kind && ch == o.ch && function == o.function && cursor == o.cursor;
+    return kind == o.kind && ch == o.ch && function == o.function && cursor == o.cursor && row == o.row &&
+           col == o.col;
   }
 };
 

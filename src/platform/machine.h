@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
+#include "platform/environment.h"
 #include "platform/front_end.h"
 #include "platform/graphics_screen.h"
 #include "platform/keyboard.h"
@@ -39,6 +40,7 @@ class Machine {
   FrontEnd& frontEnd;
   Clock& clock;
   DataDir dir;
+  Environment env;
   Printer printer;
   TextScreen screen;
   GraphicsScreen graphics;

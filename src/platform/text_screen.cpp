@@ -21,6 +21,23 @@ void TextScreen::Put(int row, int col, uint8_t ch, uint8_t attr) {
   if (listener_ != nullptr) listener_->CellWritten(row, col, c);
 }
 
+void TextScreen::PutRun(int row, int col, std::string_view text, uint8_t attr) {
+  if (row < 0 || row >= kRows) return;
+  for (char ch : text) {
+    if (col >= 0 && col < kCols) {
+      Cell& c = At(row, col);
+      const auto byte = static_cast<uint8_t>(ch);
+      if (c.ch != byte || c.attr != attr) {
+        c.ch = byte;
+        c.attr = attr;
+        rowVersion_[static_cast<size_t>(row)] = ++version_;
+      }
+      if (listener_ != nullptr) listener_->CellWritten(row, col, c);
+    }
+    ++col;
+  }
+}
+
 void TextScreen::Fill(uint8_t ch, uint8_t attr) {
   cells_.fill(Cell{ch, attr});
   rowVersion_.fill(++version_);

@@ -40,6 +40,8 @@ class TextScreen {
 
   // Writes one cell; marks the screen changed.
   void Put(int row, int col, uint8_t ch, uint8_t attr);
+  // Put of each character of `text` in turn from (row, col) along the row.
+  void PutRun(int row, int col, std::string_view text, uint8_t attr);
   // Fills the whole screen.
   void Fill(uint8_t ch, uint8_t attr);
   // Moves rows 1..24 up one row and blanks the bottom row in `attr`.

@@ -14,6 +14,7 @@ namespace tlx::shell {
 namespace {
 constexpr int kLocUnexpected = 1999;
 constexpr int kLocLastPrintJob = 1998;
+}  // namespace
 
 void KeepPrintJobs(platform::Machine& machine, Tlx& t, platform::PrintJobSink* prints) {
   machine.printer.KeepJobs(prints, &machine.clock,
@@ -31,7 +32,7 @@ void FinishPrintJobs(platform::Machine& machine) {
   }
 }
 
-int Run(platform::Machine& machine, Tlx& t, bool& exhausted) {
+int RunOnMachine(platform::Machine& machine, Tlx& t, bool& exhausted) {
   exhausted = false;
   {
     try {
@@ -60,7 +61,6 @@ int Run(platform::Machine& machine, Tlx& t, bool& exhausted) {
   (void)machine;
   return 0;
 }
-}  // namespace
 
 std::filesystem::path DefaultPrinterSpool(const std::filesystem::path& dataDir) {
   return platform::ResolveCaseInsensitive(dataDir, "PRINTER.PRN");
@@ -73,37 +73,12 @@ int RunProgramOn(platform::FrontEnd& frontEnd, platform::Clock& clock, const std
   Tlx t(machine);
   KeepPrintJobs(machine, t, prints);
   bool exhausted = false;
-  int status = Run(machine, t, exhausted);
+  int status = RunOnMachine(machine, t, exhausted);
   FinishPrintJobs(machine);
   machine.keyboard.Show(true);
   if (lastScreen) *lastScreen = machine.screen;
   frontEnd.Close(machine.screen);
   return status;
-}
-
-SessionResult RunHeadlessSession(const std::filesystem::path& dataDir, std::string_view script,
-                                 const HeadlessOptions& options) {
-  frontend::HeadlessFrontEnd fe;
-  fe.SetGraphicsModes(options.graphicsModes);
-  fe.AddScript(script);
-  platform::SystemClock systemClock;
-  platform::FixedClock fixedClock(options.clock.value_or(platform::DateTime{}));
-  platform::Clock& clock = options.clock ? static_cast<platform::Clock&>(fixedClock) : systemClock;
-
-  platform::Machine machine(fe, clock, dataDir, options.printerSpool);
-  fe.AttachPrinter(&machine.printer);
-  Tlx t(machine);
-  KeepPrintJobs(machine, t, options.prints);
-  SessionResult result;
-  result.exitStatus = Run(machine, t, result.scriptExhausted);
-  FinishPrintJobs(machine);
-  fe.Show(platform::Frame(machine.screen, machine.graphics), true);
-  fe.Close(machine.screen);
-  result.finalScreen = machine.screen.ToUtf8();
-  result.finalAttributes = machine.screen.AttributeDump();
-  result.dumps = fe.Dumps();
-  result.printed = machine.printer.Printed();
-  return result;
 }
 
 }  // namespace tlx::shell

@@ -1,17 +1,13 @@
-// Running the whole program on a front end: the normal run, and headless sessions from a key script
-// (used by scenario tests, benchmarks and users who automate).
+// Running the whole program on a front end, whichever it is (program/headless_session.h runs it from a
+// key script).
 #pragma once
 
 #include <filesystem>
 #include <optional>
-#include <set>
-#include <string>
-#include <vector>
 
-#include "frontend/headless_front_end.h"
 #include "platform/clock.h"
 #include "platform/front_end.h"
-#include "platform/print_job.h"
+#include "platform/machine.h"
 #include "platform/text_screen.h"
 
 namespace tlx::shell {
@@ -22,25 +18,17 @@ int RunProgramOn(platform::FrontEnd& frontEnd, platform::Clock& clock, const std
                  const std::optional<std::filesystem::path>& printerSpool, platform::TextScreen* lastScreen = nullptr,
                  platform::PrintJobSink* prints = nullptr);
 
-struct HeadlessOptions {
-  std::set<int> graphicsModes{2, 8, 9};
-  std::optional<platform::DateTime> clock;  // a fixed clock; the system clock when not set
-  std::optional<std::filesystem::path> printerSpool;
-  platform::PrintJobSink* prints = nullptr;  // where print jobs go; not kept when null
-};
+struct Tlx;
 
-struct SessionResult {
-  int exitStatus = 0;
-  bool scriptExhausted = false;  // the session ended because the script ran out of keys
-  std::string finalScreen;       // 25 lines of UTF-8
-  std::string finalAttributes;
-  std::vector<frontend::ScreenDump> dumps;
-  std::string printed;           // the printer bytes of the session
-};
+// Runs the program on a machine until it ends and returns the exit status; `exhausted` tells whether
+// a scripted keyboard ran out of keys. The front end stays open.
+int RunOnMachine(platform::Machine& machine, Tlx& t, bool& exhausted);
 
-// Runs a session from a key script; the screen at the end is kept in the result.
-SessionResult RunHeadlessSession(const std::filesystem::path& dataDir, std::string_view script,
-                                 const HeadlessOptions& options = {});
+// Print jobs of the run go to `prints` (not kept when null), named after the report being printed.
+void KeepPrintJobs(platform::Machine& machine, Tlx& t, platform::PrintJobSink* prints);
+// A job still open when the program ends (a fatal error while printing) is kept as it stands; its
+// delivery is tried once, with no one left to retry it.
+void FinishPrintJobs(platform::Machine& machine);
 
 // The default printer spool file in a data directory.
 std::filesystem::path DefaultPrinterSpool(const std::filesystem::path& dataDir);

@@ -36,6 +36,7 @@ enum ParamSlot : size_t {
   kSlotShares = 1,            // shares on the system
   kSlotPeriod = 2,            // the current period
   kSlotShortAverage = 5,      // the signal parameters, slots 5 .. 15 (signals/signal_params.h)
+  kSlotLongAverage = 6,       // the long moving average's length
   kSlotChannelWidth = 7,      // channel width, per cent
   kSlotWeightedAlpha = 15,
   kSlotShareCapacity = 16,    // the most shares the system takes
@@ -44,8 +45,12 @@ enum ParamSlot : size_t {
   kSlotSubPortfolios = 19,    // sub-portfolios set up
   kSlotDailyMode = 20,        // 1 = daily, any other value = weekly
   kSlotUpdateProcedure = 24,  // the price update's procedure: 1 quick, 2 full review
+  kSlotGraphAxis = 21,        // the graphs' vertical axis: 1 natural, 2 semi-logarithmic
+  kSlotHardCopy = 22,         // a graph's hard copy: 1 wanted (drawn in mode 2), 2 not wanted
   kSlotPrintOption = 25,      // the print routine's listing: 1 prices, 2 with signals, 3 with values
+  kSlotGraphCount = 29,       // the graphs drawn in a four-to-a-screen run
   kSlotBetas = 31,            // slots 31 .. 33: the three betas of the share last shown
+  kSlotBetaForm = 34,         // the beta display: 1 beside the relative-price graph, else one line
   kSlotPrinterReminded = 39,  // 1 once the printer reminder has been shown in this run
   kSlotKeptAtStart = 46,      // the one working slot (21 .. 60) that start-up does not clear
 };
@@ -147,6 +152,13 @@ struct Tlx {
   float& UpdateProcedure() { return SysParam[kSlotUpdateProcedure]; }
   float& PrintOption() { return SysParam[kSlotPrintOption]; }
   float& Beta(size_t i) { return SysParam[kSlotBetas + i]; }  // i = 0, 1, 2
+  float ShortAverage() const { return SysParam[kSlotShortAverage]; }
+  float LongAverage() const { return SysParam[kSlotLongAverage]; }
+  float& GraphAxis() { return SysParam[kSlotGraphAxis]; }
+  bool SemiLogAxis() const { return SysParam[kSlotGraphAxis] == 2.0f; }
+  float& HardCopy() { return SysParam[kSlotHardCopy]; }
+  float& GraphCount() { return SysParam[kSlotGraphCount]; }
+  float& BetaForm() { return SysParam[kSlotBetaForm]; }
   float& PrinterReminded() { return SysParam[kSlotPrinterReminded]; }
 
   // The one rule of the system's mode: slot 20 = 1 is daily, any other value weekly.

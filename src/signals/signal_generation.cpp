@@ -260,60 +260,97 @@ class ShareComputer {
   std::array<std::unique_ptr<SignalFile>, kSignalBlocks> files_;
 };
 
-// The shares of a run computed ahead, in ascending order, by the helper threads and by the filing
-// thread itself whenever the share it needs next is not ready yet. Claims are handed out in share
-// order, so with no helper the filing thread computes each share just before filing it.
+// The shares of a run computed ahead, in ascending order, by the helper threads, into a ring of
+// work areas that the filing thread hands back as it files each share (so at most a ring's worth
+// of shares is ahead of the filing). While the share the filing thread needs next is not ready, it
+// computes the next unclaimed share itself; with no helper it computes each share just before
+// filing it.
 class ShareCompute {
  public:
   ShareCompute(const ShareComputer& computer, std::vector<int> shares, int helpers)
       : computer_(computer),
         shares_(std::move(shares)),
-        work_(shares_.size()),
         ready_(std::make_unique<std::atomic<bool>[]>(shares_.size())) {
-    helpers = std::min<int>(helpers, static_cast<int>(shares_.size()) - 1);
-    for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] {
-      while (!stop_.load(std::memory_order_relaxed) && ComputeNext()) {
+    helpers = std::clamp(helpers, 0, std::max(static_cast<int>(shares_.size()) - 1, 0));
+    const size_t slots = 2 * static_cast<size_t>(helpers + 1);
+    work_.resize(slots);
+    for (auto& w : work_) w = std::make_unique<ShareWork>();
+    freeFor_ = std::make_unique<std::atomic<int64_t>[]>(slots);
+    for (size_t j = 0; j < slots; ++j) freeFor_[j].store(static_cast<int64_t>(j));
+    for (int h = 0; h < helpers; ++h) threads_.emplace_back([this] {
+      for (;;) {
+        const size_t i = next_.fetch_add(1);
+        if (i >= shares_.size() || !WaitForSlot(i)) return;
+        Compute(i);
       }
     });
   }
   ~ShareCompute() {
-    stop_.store(true);
+    for (size_t j = 0; j < work_.size(); ++j) {
+      freeFor_[j].store(kStopped);
+      freeFor_[j].notify_all();
+    }
     for (auto& th : threads_) th.join();
   }
   ShareCompute(const ShareCompute&) = delete;
   ShareCompute& operator=(const ShareCompute&) = delete;
 
-  // The work of the i-th share of the list, computed; an error met in computing it is thrown here.
+  // The work of the i-th share of the list (taken in order), computed; an error met in computing
+  // it is thrown here.
   ShareWork& Take(size_t i) {
     while (!ready_[i].load(std::memory_order_acquire)) {
-      if (!ComputeNext()) ready_[i].wait(false, std::memory_order_acquire);
+      // While the share is not ready, the next unclaimed one is computed here if its slot is free
+      // (share i's own slot always is when i is unclaimed: the share a ring before it is filed).
+      size_t j = next_.load();
+      if (j < shares_.size() && freeFor_[j % work_.size()].load(std::memory_order_acquire) == static_cast<int64_t>(j) &&
+          next_.compare_exchange_strong(j, j + 1)) {
+        Compute(j);
+      } else {
+        ready_[i].wait(false, std::memory_order_acquire);
+      }
     }
-    ShareWork& w = *work_[i];
+    ShareWork& w = *work_[i % work_.size()];
     if (w.error) std::rethrow_exception(w.error);
     return w;
   }
-  // Frees the i-th share's work once it is filed.
-  void Release(size_t i) { work_[i].reset(); }
+  // Hands the i-th share's work area back once the share is filed.
+  void Release(size_t i) {
+    auto& slot = freeFor_[i % work_.size()];
+    slot.store(static_cast<int64_t>(i + work_.size()), std::memory_order_release);
+    slot.notify_all();
+  }
 
  private:
-  bool ComputeNext() {
-    const size_t i = next_.fetch_add(1);
-    if (i >= shares_.size()) return false;
-    // Allocated (and its pages first touched) by the thread that computes it.
-    auto w = std::make_unique<ShareWork>();
-    computer_.Compute(shares_[i], *w);
-    work_[i] = std::move(w);
+  static constexpr int64_t kStopped = -1;
+
+  // Waits until the slot of the i-th share is free for it; false when the run is over.
+  bool WaitForSlot(size_t i) {
+    auto& slot = freeFor_[i % work_.size()];
+    for (;;) {
+      const int64_t v = slot.load(std::memory_order_acquire);
+      if (v == static_cast<int64_t>(i)) return true;
+      if (v == kStopped) return false;
+      slot.wait(v, std::memory_order_acquire);
+    }
+  }
+
+  void Compute(size_t i) {
+    ShareWork& w = *work_[i % work_.size()];
+    w.groups.clear();
+    w.error = nullptr;
+    w.maxPrinted = 0;
+    computer_.Compute(shares_[i], w);
     ready_[i].store(true, std::memory_order_release);
     ready_[i].notify_all();
-    return true;
   }
 
   const ShareComputer& computer_;
   std::vector<int> shares_;
-  std::vector<std::unique_ptr<ShareWork>> work_;
   std::unique_ptr<std::atomic<bool>[]> ready_;
+  std::vector<std::unique_ptr<ShareWork>> work_;
+  // The index of the share each slot is free for (a ring later than the one it last held).
+  std::unique_ptr<std::atomic<int64_t>[]> freeFor_;
   std::atomic<size_t> next_{0};
-  std::atomic<bool> stop_{false};
   std::vector<std::thread> threads_;
 };
 

@@ -3,6 +3,7 @@
 // leaders and laggards.
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "database/catalogue.h"
 #include "database/price_db.h"
@@ -86,10 +87,13 @@ void ShowPerformance(shell::Tlx& t, int sector, const std::string& name, float v
 void ListRanking(shell::Tlx& t, platform::PrintOutput& out) {
   const int count = t.Update.rankingCount - 100;
   const int rows = (count + 1) / 2;
+  const std::vector<database::SectorRecord> records = database::ReadSectorRecordsAt(t.Dir(), 1, kSectors);
   auto entry = [&](int i) {
     float change = Series(t, 200 + i);
     if (!(change > -100.0f)) return;
-    std::string name = database::ReadSectorRecordAt(t.Dir(), static_cast<int>(Series(t, 100 + i))).name;
+    const int sector = static_cast<int>(Series(t, 100 + i));
+    std::string name = sector >= 1 && sector <= kSectors ? records[static_cast<size_t>(sector - 1)].name
+                                                         : database::ReadSectorRecordAt(t.Dir(), sector).name;
     out.Text(name.substr(0, database::kCatalogueNameLength)).Using("####.#", change);
   };
   for (int r = 1; r <= rows; ++r) {
@@ -147,13 +151,14 @@ void SectorStage(shell::Tlx& t) {
     out.Cls();
   }
 
+  const std::vector<database::SectorRecord> records = database::ReadSectorRecordsAt(t.Dir(), 1, kSectors);
   for (int k = 1; k <= kSectors; ++k) {
     if (mode != SectorMode::kNone) {
       out.Locate(3, 20);
       out.Line("Input Routine for Latest Actuarial Sector Indices");
       out.NewLine();
     }
-    database::SectorRecord record = database::ReadSectorRecordAt(t.Dir(), k);
+    const database::SectorRecord& record = records[static_cast<size_t>(k - 1)];
     if (record.majorSector < 1) {
       Series(t, k) = -1;
       continue;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "database/catalogue.h"
-#include "database/demo_system.h"
+#include "demo/demo_system.h"
 #include "database/price_db.h"
 #include "frontend/headless_front_end.h"
 #include "platform/clock.h"
@@ -22,7 +22,7 @@
 #include "platform/machine.h"
 #include "platform/number_format.h"
 #include "shell/params.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "shell/text_kit.h"
 #include "shell/tlx.h"
 #include "support/file_bytes.h"
@@ -192,11 +192,11 @@ TEST_F(ImportBackupTest, DriveLetterNamesADirectory) {
       {"d", "/media/floppy"},
       {"D:", "/media/floppy"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DataDiskDirectory(t.Dir(), c.answer), c.want) << c.answer;
+  for (const auto& c : cases) EXPECT_EQ(DataDiskDirectory(t.Dir(), machine.env, c.answer), c.want) << c.answer;
 
   for (const char* answer : {"", ":", "1", "\\", ".."}) {
     try {
-      DataDiskDirectory(t.Dir(), answer);
+      DataDiskDirectory(t.Dir(), machine.env, answer);
       ADD_FAILURE() << answer;
     } catch (const platform::RunError& e) {
       EXPECT_EQ(e.Number(), platform::ErrorNumber::kPathNotFound) << answer;
@@ -582,17 +582,17 @@ class ImportBackupSessionTest : public ::testing::Test {
     o.lastDate = {2026, 6, 10, 0, 0, 0};
     WriteDemoSystem(data, o);
   }
-  shell::SessionResult Run(std::string_view script) {
-    shell::HeadlessOptions options;
+  program::SessionResult Run(std::string_view script) {
+    program::HeadlessOptions options;
     options.clock = platform::DateTime{2026, 6, 10, 9, 0, 0};
-    return shell::RunHeadlessSession(data, script, options);
+    return program::RunHeadlessSession(data, script, options);
   }
   testing::TempDir root;
   fs::path data = root.Path() / "T";
 };
 
 TEST_F(ImportBackupSessionTest, F8BacksUpAndReturnsToTheMenu) {
-  shell::SessionResult r = Run("x<F8>{screen backup}x{screen menu}");
+  program::SessionResult r = Run("x<F8>{screen backup}x{screen menu}");
   ASSERT_EQ(r.dumps.size(), 2u);
   EXPECT_TRUE(HasLine(r.dumps[0].text, "Press any Key to Continue."));
   EXPECT_NE(r.dumps[1].text.find("TRENDLEX MAIN MENU"), std::string::npos);
@@ -610,14 +610,14 @@ TEST_F(ImportBackupSessionTest, F9ImportsADataDiskAndAMissingOneStopsTheProgram)
   WriteDemoSystem(root.Path() / "A", o);
   EnvGuard noA("TLX_DRIVE_A", std::nullopt);
   EnvGuard noQ("TLX_DRIVE_Q", std::nullopt);
-  shell::SessionResult r = Run("x<F9>A<Enter>xy{screen menu}");
+  program::SessionResult r = Run("x<F9>A<Enter>xy{screen menu}");
   ASSERT_EQ(r.dumps.size(), 1u);
   EXPECT_NE(r.dumps[0].text.find("TRENDLEX MAIN MENU"), std::string::npos);
   platform::DataDir d(data);
   EXPECT_EQ(platform::ReadLeadingNumber(Lines(*d.ReadAll("\\T\\PARAM.T")).at(0)), 13.0f);
   EXPECT_EQ(ReadShareRecordAt(d, 13).name, ReadShareRecordAt(platform::DataDir(root.Path() / "A"), 4).name);
 
-  shell::SessionResult missing = Run("x<F9>Q<Enter>x");
+  program::SessionResult missing = Run("x<F9>Q<Enter>x");
   EXPECT_EQ(missing.exitStatus, 1);
   EXPECT_TRUE(HasLine(missing.finalScreen, "Fatal Error"));
   EXPECT_NE(missing.finalScreen.find("no data disk in drive Q:"), std::string::npos);

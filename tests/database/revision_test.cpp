@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "database/catalogue.h"
-#include "database/demo_system.h"
+#include "demo/demo_system.h"
 #include "database/price_db.h"
 #include "platform/data_dir.h"
 #include "platform/errors.h"
 #include "shell/params.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "support/headless_machine.h"
 
 namespace tlx::database {
@@ -322,9 +322,9 @@ TEST(RevisionSessionTest, MainMenuF6RevisesAPriceAndTheHiddenF7LeadsToTheFundame
   o.periods = 30;
   o.lastDate = {2026, 6, 12, 0, 0, 0};
   WriteDemoSystem(dir.Path(), o);
-  shell::HeadlessOptions options;
+  program::HeadlessOptions options;
   options.clock = platform::DateTime{2026, 6, 12, 9, 0, 0};
-  shell::SessionResult r = shell::RunHeadlessSession(
+  program::SessionResult r = program::RunHeadlessSession(
       dir.Path(), "x<F6>{screen revision}<F2>3<Enter>4<Enter>250<Enter>n{screen main}<F6><F7>{screen fundamentals}0<Enter>"
       "{screen again}", options);
   ASSERT_TRUE(r.scriptExhausted);

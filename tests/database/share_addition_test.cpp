@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "database/catalogue.h"
-#include "database/demo_system.h"
+#include "demo/demo_system.h"
 #include "database/price_db.h"
 #include "platform/data_dir.h"
 #include "platform/errors.h"
 #include "platform/number_format.h"
 #include "shell/params.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "support/headless_machine.h"
 
 namespace tlx::database {
@@ -313,10 +313,10 @@ class ShareAdditionSessionTest : public ::testing::Test {
     o.lastDate = {2026, 6, 10, 0, 0, 0};
     WriteDemoSystem(dir.Path(), o);
   }
-  shell::SessionResult Run(std::string_view script) {
-    shell::HeadlessOptions options;
+  program::SessionResult Run(std::string_view script) {
+    program::HeadlessOptions options;
     options.clock = platform::DateTime{2026, 6, 10, 9, 0, 0};
-    return shell::RunHeadlessSession(dir.Path(), script, options);
+    return program::RunHeadlessSession(dir.Path(), script, options);
   }
   std::string Bytes(const char* name) { return platform::DataDir(dir.Path()).ReadAll(name).value_or(""); }
   testing::TempDir dir;
@@ -324,7 +324,7 @@ class ShareAdditionSessionTest : public ::testing::Test {
 
 TEST_F(ShareAdditionSessionTest, F5AddsAShareWithItsBackHistory) {
   std::string before = Bytes("\\T\\DB.T");
-  shell::SessionResult r = Run(
+  program::SessionResult r = Run(
       "x<F5>1<Enter>NEW SHARE<Enter>22<Enter>1234<Enter>150<Enter>"
       "Y28<Enter>151<Enter><Enter>153<Enter>N{screen menu}");
   ASSERT_TRUE(r.scriptExhausted);
@@ -348,7 +348,7 @@ TEST_F(ShareAdditionSessionTest, F5AddsAShareWithItsBackHistory) {
 }
 
 TEST_F(ShareAdditionSessionTest, EscKeepsTheReservedNumbers) {
-  shell::SessionResult r = Run("x<F5>2<Enter>HALF DONE<Enter><Esc>{screen menu}");
+  program::SessionResult r = Run("x<F5>2<Enter>HALF DONE<Enter><Esc>{screen menu}");
   ASSERT_EQ(r.dumps.size(), 1u);
   EXPECT_NE(r.dumps[0].text.find("TRENDLEX MAIN MENU"), std::string::npos);
   platform::DataDir d(dir.Path());

@@ -96,8 +96,32 @@ const Case kAltDigits[] = {
     {"Alt+7", "\x1b" "7", "F7"}, {"Alt+8", "\x1b" "8", "F8"}, {"Alt+9", "\x1b" "9", "F9"},
     {"Alt+0", "\x1b" "0", "F10"},
     {"Alt+1 then a digit typed", "\x1b" "12", "F1 2"},
+    // xterm's default Alt: the eighth bit set, as a byte outside UTF-8 and as a UTF-8 character.
+    {"Alt+5 as the byte 0xB5", "\xb5", "F5"},
+    {"Alt+0 as the byte 0xB0", "\xb0", "F10"},
+    {"Alt+1 and Alt+9 as bytes", "\xb1\xb9", "F1 F9"},
+    {"Alt+5 as UTF-8 U+00B5", "\xc2\xb5", "F5"},
+    {"Alt+0 as UTF-8 U+00B0", "\xc2\xb0", "F10"},
+    {"Alt+- and Alt+= as UTF-8", "\xc2\xad\xc2\xbd", "F11 F12"},
+    {"an eighth-bit letter is not a key", "\xe1" "a", "a"},
+    {"other Latin-1 letters stay letters", "\xc3\xa9", "#130"},
 };
 INSTANTIATE_TEST_SUITE_P(AltDigits, KeyDecoderTable, ::testing::ValuesIn(kAltDigits));
+
+// A press of the first mouse button is a click on the cell it reports (0-based row and column);
+// everything else the mouse reports is dropped.
+const Case kMouse[] = {
+    {"SGR press", "\x1b[<0;15;12M", "Click 11,14"},
+    {"SGR release is dropped", "\x1b[<0;15;12m", ""},
+    {"SGR press and release", "\x1b[<0;1;1M\x1b[<0;1;1ma", "Click 0,0 a"},
+    {"SGR second and third buttons", "\x1b[<1;5;5M\x1b[<2;5;5M", ""},
+    {"SGR wheel and motion", "\x1b[<64;5;5M\x1b[<32;5;5M", ""},
+    {"SGR press with Ctrl", "\x1b[<16;5;5M", ""},
+    {"classic press and release", "\x1b[M /,\x1b[M#/,", "Click 11,14"},
+    {"classic form split", "\x1b[M", ""},
+    {"rxvt press", "\x1b[32;15;12M", "Click 11,14"},
+};
+INSTANTIATE_TEST_SUITE_P(Mouse, KeyDecoderTable, ::testing::ValuesIn(kMouse));
 
 const Case kCursorKeys[] = {
     {"Up", "\x1b[A", "Up"},
@@ -153,7 +177,7 @@ const Case kEscapes[] = {
     {"two sequences in one read", "\x1b[15~\x1b[17~", "F5 F6"},
     {"an unknown sequence is dropped", "\x1b[99~a", "a"},
     {"a device-attributes answer is dropped", "\x1b[?1;2ca", "a"},
-    {"a mouse-like private sequence is dropped", "\x1b[<0;10;5Ma", "a"},
+    {"a mouse-like private sequence is dropped", "\x1b[<5;10;5Ma", "a"},
     {"Esc reported by code", "\x1b[27u", "Esc"},
     {"Shift+Esc reported by code", "\x1b[27;2u", "ShiftEsc"},
     {"Shift+Esc, modifyOtherKeys form", "\x1b[27;2;27~", "ShiftEsc"},

@@ -83,6 +83,8 @@ TEST(GraphScaleTest, AxisFiguresAndLabelRows) {
   EXPECT_EQ(LegendRow(natural, rows25, 260), 3);
   EXPECT_EQ(LegendRow(natural, rows25, 218), 12);  // 23 - 10.67
   EXPECT_EQ(LegendRow(GraphScale{10, 1000, 160, true}, rows25, 100), 13);
+  // The prices-and-combined-signals graph's plot is 120 high: 15 text rows.
+  EXPECT_EQ(LegendRow(GraphScale{0, 400, 120, false}, rows25, 335), 10);  // 23 - 12.56
   EXPECT_FLOAT_EQ(SplitFigure(natural, 0), 170);
   EXPECT_FLOAT_EQ(SplitFigure(natural, 1), 215);
   EXPECT_FLOAT_EQ(SplitFigure(natural, 2), 260);

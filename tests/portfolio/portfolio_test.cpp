@@ -6,10 +6,10 @@
 
 #include <sstream>
 
-#include "database/demo_system.h"
+#include "demo/demo_system.h"
 #include "portfolio/portfolio_files.h"
 #include "portfolio/portfolio_test_system.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "portfolio/sub_portfolios.h"
 #include "support/file_bytes.h"
 
@@ -187,9 +187,9 @@ TEST(PortfolioSessionTest, MainMenuF7BuysSharesCreatesASubPortfolioAndReturns) {
   database::WriteDemoSystem(dir.Path(), o);
   platform::DataDir data(dir.Path());
   const database::ShareRecord before = database::ReadShareRecordAt(data, 3);
-  shell::HeadlessOptions options;
+  program::HeadlessOptions options;
   options.clock = platform::DateTime{2026, 6, 12, 9, 0, 0};
-  shell::SessionResult r = shell::RunHeadlessSession(
+  program::SessionResult r = program::RunHeadlessSession(
       dir.Path(),
       "x<F7>{screen single}<F2>3<Enter>10<Enter>20<Enter>x{screen again}<F6><F6>ALICE<Enter>{screen multi}<F1>"
       "{screen main}",

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "report_test_system.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "support/temp_dir.h"
 
 namespace tlx::reports {
@@ -245,9 +245,9 @@ TEST(PrintRoutineSessionTest, MainMenuF3ShowsTheMenuPrintsAndReturns) {
   sys.shares = 4;
   sys.periods = 30;
   signals::testing::WriteTestSystem(dir.Path(), sys);
-  shell::HeadlessOptions options;
+  program::HeadlessOptions options;
   options.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
-  shell::SessionResult r = shell::RunHeadlessSession(
+  program::SessionResult r = program::RunHeadlessSession(
       dir.Path(), "x<F3>{screen menu}<F2>5<Enter>6<Enter>1<Enter>4<Enter>{screen back}", options);
   ASSERT_TRUE(r.scriptExhausted);
   ASSERT_EQ(r.dumps.size(), 2u);

@@ -6,13 +6,17 @@
 #include <sstream>
 #include <string>
 
-#include "database/demo_system.h"
+#include "demo/demo_system.h"
 #include "platform/data_dir.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "support/temp_dir.h"
 
 namespace tlx::shell {
 namespace {
+
+using program::HeadlessOptions;
+using program::RunHeadlessSession;
+using program::SessionResult;
 
 // Rewrites line `slot` of the PARAM.T in `dir` to `value`.
 void SetParamLine(const std::filesystem::path& dir, int slot, const std::string& value) {

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "database/demo_system.h"
+#include "demo/demo_system.h"
 #include "shell/params.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "support/temp_dir.h"
 
 namespace tlx::shell {
 namespace {
+
+using program::HeadlessOptions;
+using program::RunHeadlessSession;
+using program::SessionResult;
 
 namespace fs = std::filesystem;
 using testing::TempDir;

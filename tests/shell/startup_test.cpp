@@ -11,12 +11,16 @@
 #include "platform/data_dir.h"
 #include "platform/number_format.h"
 #include "shell/params.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"
 
 namespace tlx::shell {
 namespace {
+
+using program::HeadlessOptions;
+using program::RunHeadlessSession;
+using program::SessionResult;
 
 using testing::TempDir;
 

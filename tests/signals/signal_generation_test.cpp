@@ -11,7 +11,7 @@
 #include "platform/number_format.h"
 #include "platform/text_screen.h"
 #include "shell/params.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "signals/reference_generation.h"
 #include "signals/signal_file.h"
 #include "signals/signal_test_system.h"
@@ -61,8 +61,8 @@ TestSystem Sys(int shares, int periods) {
   return sys;
 }
 
-shell::HeadlessOptions Options() {
-  shell::HeadlessOptions o;
+program::HeadlessOptions Options() {
+  program::HeadlessOptions o;
   o.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
   return o;
 }
@@ -78,7 +78,7 @@ class SignalSessionTest : public ::testing::Test {
     system = sys;
     WriteTestSystem(dir.Path(), sys);
   }
-  shell::SessionResult Run(const std::string& script) { return shell::RunHeadlessSession(dir.Path(), script, Options()); }
+  program::SessionResult Run(const std::string& script) { return program::RunHeadlessSession(dir.Path(), script, Options()); }
   tlx::testing::TempDir dir;
   TestSystem system;
 };
@@ -87,7 +87,7 @@ TEST_F(SignalSessionTest, MovingAveragesWriteFieldsOneAndTwoOnlyFromTheRaisedFir
   Make(Sys(18, 120));
   PrefillSignals(dir.Path(), 18, 120);
   const auto before = SignalFiles(dir.Path());
-  shell::SessionResult r = Run(Through("<F2>", "1") + "Y");
+  program::SessionResult r = Run(Through("<F2>", "1") + "Y");
   EXPECT_TRUE(r.scriptExhausted);
   const auto after = SignalFiles(dir.Path());
   ASSERT_EQ(after.size(), 2u);
@@ -110,7 +110,7 @@ TEST_F(SignalSessionTest, MovingAveragesWriteFieldsOneAndTwoOnlyFromTheRaisedFir
 
 TEST_F(SignalSessionTest, AllIndicesOverShares15To18FileSig1AndSig2) {
   Make(Sys(30, 100));
-  shell::SessionResult r = Run(Through("<F9>", "1") + "N{screen list}15<Enter>18<Enter>");
+  program::SessionResult r = Run(Through("<F9>", "1") + "N{screen list}15<Enter>18<Enter>");
   ASSERT_EQ(r.dumps.size(), 1u);
   EXPECT_NE(r.dumps[0].text.find("Share Names - Signal Revision Routine"), std::string::npos);
   EXPECT_NE(r.dumps[0].text.find("What is Range of Coy nos. of Coys Needing Signal Calculation ?"), std::string::npos);
@@ -146,7 +146,7 @@ TEST_F(SignalSessionTest, EscBetweenSharesLeavesTheFinishedSharesFiled) {
   // The shares after the first are computed ahead on other threads, but nothing of them is filed
   // and the file of their block is not even created.
   Make(Sys(20, 90));
-  shell::SessionResult r = Run(Through("<F9>", "1") + "Y{poll}<Esc>{screen menu}<F1>");
+  program::SessionResult r = Run(Through("<F9>", "1") + "Y{poll}<Esc>{screen menu}<F1>");
   EXPECT_EQ(r.exitStatus, 0);
   ASSERT_EQ(r.dumps.size(), 1u);
   EXPECT_NE(r.dumps[0].text.find("TRENDLEX MAIN MENU"), std::string::npos);
@@ -180,7 +180,7 @@ TEST_F(SignalSessionTest, AnswersThatEndTheRoutineWithoutSignals) {
   for (const char* script : scripts) {
     tlx::testing::TempDir d;
     WriteTestSystem(d.Path(), Sys(6, 60));
-    shell::SessionResult r = shell::RunHeadlessSession(d.Path(), script, Options());
+    program::SessionResult r = program::RunHeadlessSession(d.Path(), script, Options());
     EXPECT_TRUE(r.scriptExhausted) << script;
     EXPECT_TRUE(SignalFiles(d.Path()).empty()) << script;
     EXPECT_NE(r.finalScreen.find("TRENDLEX MAIN MENU"), std::string::npos) << script;

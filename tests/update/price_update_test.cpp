@@ -14,7 +14,7 @@
 #include "platform/errors.h"
 #include "platform/number_format.h"
 #include "shell/params.h"
-#include "shell/session.h"
+#include "program/headless_session.h"
 #include "signals/latest_period.h"
 #include "signals/signal_file.h"
 #include "support/headless_machine.h"
@@ -426,7 +426,7 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
   sys.stored = StoredPrice;
   sys.suppressed = {3};
   WriteTestSystem(h.dir.Path(), sys);
-  shell::HeadlessOptions options;
+  program::HeadlessOptions options;
   options.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
   options.printerSpool = h.dir.Path() / "printer.out";
   const std::string script =
@@ -443,7 +443,7 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
       "YN"                 // printed summary, no printed portfolio
       "x"                  // the portfolio valuation
       "{screen menu}<F1>";
-  shell::SessionResult r = shell::RunHeadlessSession(h.dir.Path(), script, options);
+  program::SessionResult r = program::RunHeadlessSession(h.dir.Path(), script, options);
   ASSERT_FALSE(r.scriptExhausted) << r.finalScreen;
   EXPECT_EQ(r.exitStatus, 0);
   shell::LoadParams(t);

@@ -1,6 +1,6 @@
 // The demonstration system: the files tlx_demo makes, their contents, determinism and refusal to
 // overwrite, and tlx_inspect reading them.
-#include "database/demo_system.h"
+#include "demo/demo_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "database/demo_system.h"
+#include "demo/demo_system.h"
 
 #include <algorithm>
 #include <array>
