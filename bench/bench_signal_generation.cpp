@@ -50,7 +50,7 @@ void MakeSystem(const fs::path& dir) {
     r.name = "SHARE " + std::to_string(s);
     r.sectorNo = static_cast<int16_t>(1 + s % 30);
     r.indexCode = static_cast<int16_t>(1000 + s);
-    tlx::database::EncodeShareRecord(r, reinterpret_cast<uint8_t*>(nam.data()) + (s - 1) * tlx::database::kShareRecordLength);
+    tlx::database::EncodeShareRecord(r, {}, reinterpret_cast<uint8_t*>(nam.data()) + (s - 1) * tlx::database::kShareRecordLength);
   }
   std::ofstream(dir / "NAM.T", std::ios::binary).write(nam.data(), static_cast<std::streamsize>(nam.size()));
 

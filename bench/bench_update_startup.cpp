@@ -4,8 +4,9 @@
 // in-process:
 //   - start-up: the title key, then the main menu (the script ends there);
 //   - update: F2, Y to the date, N to the sector question (no sector data), Q, then for every share
-//     Enter (the last price again) and a key for its pause, the keys of the summary's pages, Y to
-//     file, N to the hard copy and a key for the portfolio summary.
+//     Enter (the last price again) and a key for its pause (and for the FTSE 100 and each share held
+//     its graph and the graph menu), the keys of the summary's pages, Y to file, N to the hard copy
+//     and a key for the portfolio summary.
 // Before each update PARAM.T is put back, so each run adds the same period; every run must file
 // the same bytes as the first. The update's own cost is its median less the start-up's.
 //
@@ -16,6 +17,8 @@
 #include <string>
 
 #include "bench_support.h"
+#include "database/catalogue.h"
+#include "platform/data_dir.h"
 #include "shell/params.h"
 #include "program/headless_session.h"
 #include "signals/signal_generation.h"
@@ -26,9 +29,15 @@ namespace {
 
 constexpr int kShares = 128;
 
-std::string UpdateScript() {
+// The FTSE 100 and the shares with a holding have their graph shown in the Quick procedure: a key
+// for the graph, and one that leaves the graph menu.
+std::string UpdateScript(const fs::path& dir) {
+  const std::vector<tlx::database::ShareRecord> records = tlx::database::ReadShareRecordsAt(tlx::platform::DataDir(dir), 1, kShares);
   std::string keys = "x<F2>YNQ";
-  for (int s = 1; s <= kShares; ++s) keys += "<Enter>x";
+  for (int s = 1; s <= kShares; ++s) {
+    keys += "<Enter>x";
+    if (s == 1 || records[static_cast<size_t>(s - 1)].holding != 0) keys += "<Enter>x";
+  }
   for (int page = 0; page < kShares / 16; ++page) keys += "x";
   return keys + "YNx";
 }
@@ -74,7 +83,7 @@ int main(int argc, char** argv) {
   Figures startProcess = Measure(repetitions, {}, [&] { started = RunProcess(binary, SessionArgs(dir, "x")) == 0 && started; });
   startProcess.Print("start-up to the main menu, whole tlx process");
 
-  const std::string script = UpdateScript();
+  const std::string script = UpdateScript(dir);
   std::string first;
   bool alike = true;
   const auto check = [&] {

@@ -47,11 +47,15 @@ Options:
   --print-command CMD      hand each print job's PDF to CMD, the file as its last argument (for
                            example "lp -d QUEUE"); TLX_PRINT_COMMAND gives one when this is not given
   --blink-bright-bg        show the blink attribute as a bright background instead of blinking
+  --graphics WAY           how graphics screens are shown: auto (the default: what the terminal can
+                           show), sixel, kitty, iterm2 or symbols; the variable TLX_GRAPHICS says the
+                           same when the option is not given
   -h, --help               show this help
   --version                show the version
 
 Keys: F1..F10, or Alt+1 .. Alt+9 and Alt+0 for F1..F10 where the terminal keeps a function key for
-itself. Esc returns to the main menu. Ctrl+L repaints the screen.
+itself. Esc returns to the main menu. Ctrl+L repaints the screen. Ctrl+P saves the screen as a
+PNG picture in the prints folder of the data directory.
 )";
 
 bool ParseDate(const std::string& s, tlx::platform::DateTime& t) {
@@ -146,6 +150,10 @@ int main(int argc, char** argv) {
         printCommand = value("a command");
       } else if (a == "--blink-bright-bg") {
         termOptions.blinkAsBrightBackground = true;
+      } else if (a == "--graphics") {
+        auto way = tlx::frontend::ParseGraphicsProtocol(value("a way to show graphics"));
+        if (!way) return Fail("--graphics is auto, sixel, kitty, iterm2 or symbols");
+        termOptions.graphics = *way;
       } else {
         return Fail("unknown option " + a + " (see tlx --help)");
       }
@@ -211,6 +219,7 @@ int main(int argc, char** argv) {
     return Fail("the terminal front end needs a terminal (use --script for a headless session)");
   }
   try {
+    termOptions.printsDir = dir / "prints";
     tlx::frontend::TerminalFrontEnd terminal(termOptions);
     tlx::platform::SystemClock systemClock;
     tlx::platform::FixedClock fixedClock(fixed.value_or(tlx::platform::DateTime{}));

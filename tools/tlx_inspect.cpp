@@ -14,6 +14,7 @@
 
 #include "database/catalogue.h"
 #include "database/price_db.h"
+#include "database/units.h"
 #include "platform/data_dir.h"
 #include "platform/number_format.h"
 #include "signals/signal_levels.h"
@@ -26,7 +27,7 @@ namespace {
 const char* const kUsage = R"(Usage: tlx_inspect DIR FILE [options]
 
 Prints the records of FILE of the tlx system in DIR. FILE is one of PARAM.T, date.T, DB.T, DBSEC.T,
-NAM.T, SNAM.T or SIG1.T .. SIG8.T (any case).
+NAM.T, SNAM.T, SIG1.T .. SIG8.T or UNITS.T (any case).
 
 Options:
   --share S       DB.T, NAM.T, SIGn.T: only share S
@@ -36,9 +37,12 @@ Options:
   --record R      print record R as stored, with what it holds
   -h, --help      show this help
 
-Prices are shown in pence (stored tenths / 10), sector values as stored; signal fields stored as
-tenths are shown divided by 10, the trend movement index, relative strength index and combined
-signal as stored.
+Prices are shown in pence, sector values as stored; the trend components are shown as stored tenths
+divided by 10, the trend movement index, relative strength index and combined signal as stored.
+Each share's prices (DB.T and the averages and channel centre of its signal records) are stored in
+steps of its price unit, 0.1p, 1p or 10p, and its holding and cost in steps of 1, 10, 100 or 1000
+shares or pounds; the units are those of UNITS.T (every share at the finest when there is none),
+shown with the share, and every value is shown converted.
 )";
 
 int Fail(const std::string& message) {
@@ -63,6 +67,7 @@ struct Request {
 struct System {
   platform::DataDir dir;
   std::optional<std::array<float, 61>> params;
+  database::UnitTable units;
 
   int Shares() const { return params ? static_cast<int>((*params)[1]) : 0; }
   int Period() const { return params ? static_cast<int>((*params)[2]) : 0; }
@@ -97,6 +102,22 @@ std::pair<int, int> PeriodRange(const System& s, const Request& r, int available
   return {std::max(from, 1), to};
 }
 
+std::string UnitsText(const database::ShareUnits& u) {
+  return "price unit " + database::PriceUnitName(u.price) + "  holding unit " + database::CountUnitName(u.holding) +
+         "  cost unit " + database::CountUnitName(u.cost);
+}
+
+void PrintUnits(const System& s, bool onFile) {
+  if (!onFile) std::printf("no UNITS.T: every share has the finest units\n");
+  int count = s.params ? s.Shares() : 128;
+  std::printf("share  price  holding   cost\n");
+  for (int i = 1; i <= count; ++i) {
+    const database::ShareUnits& u = s.units.Of(i);
+    std::printf("%5d  %5s  %7s  %5s\n", i, database::PriceUnitName(u.price).c_str(),
+                database::CountUnitName(u.holding).c_str(), database::CountUnitName(u.cost).c_str());
+  }
+}
+
 std::string DateOf(const System& s, int period) {
   if (!s.dir.Exists(database::kDateFile)) return "";
   database::PeriodCalendar calendar(s.dir);
@@ -121,8 +142,9 @@ void PrintDates(const System& s, const Request& r) {
 void PrintBlocks(const System& s, const Request& r, bool sectors) {
   const char* file = sectors ? database::kSectorFile : database::kPriceFile;
   platform::RecordFile data(s.dir.Resolve(file), 2);
-  auto show = [&](int16_t stored) {
-    return sectors ? Num(static_cast<float>(stored)) : Num(database::PriceFromStored(stored));
+  auto show = [&](int16_t stored, int block) {
+    return sectors ? Num(static_cast<float>(stored))
+                   : Num(database::PriceOfSteps(static_cast<float>(stored), s.units.Of(block).price));
   };
   auto title = [&](int block) {
     if (sectors) {
@@ -132,7 +154,8 @@ void PrintBlocks(const System& s, const Request& r, bool sectors) {
     }
     if (!s.dir.Exists(database::kShareCatalogue)) return std::string();
     auto rec = database::ReadShareRecordAt(s.dir, block);
-    return Quoted(rec.name) + "  sector " + std::to_string(rec.sectorNo) + "  code " + std::to_string(rec.indexCode);
+    return Quoted(rec.name) + "  sector " + std::to_string(rec.sectorNo) + "  code " + std::to_string(rec.indexCode) +
+           "  " + UnitsText(s.units.Of(block));
   };
   if (r.record) {
     int64_t rec = *r.record;
@@ -140,7 +163,7 @@ void PrintBlocks(const System& s, const Request& r, bool sectors) {
     int period = static_cast<int>((rec - 1) % 520) + 1;
     int16_t stored = data.ReadInt16(rec);
     std::printf("record %lld = %s %d period %d: stored %d, %s %s\n", static_cast<long long>(rec),
-                sectors ? "sector" : "share", block, period, stored, sectors ? "value" : "price", show(stored).c_str());
+                sectors ? "sector" : "share", block, period, stored, sectors ? "value" : "price", show(stored, block).c_str());
     return;
   }
   int64_t records = data.RecordCount();
@@ -169,7 +192,7 @@ void PrintBlocks(const System& s, const Request& r, bool sectors) {
       int64_t rec = database::BlockRecordNo(b, p);
       int16_t stored = data.ReadInt16(rec);
       std::printf("  %6d  %-8s  %6lld  %7d  %s\n", p, dates ? calendar.Read(p).substr(0, 8).c_str() : "",
-                  static_cast<long long>(rec), stored, show(stored).c_str());
+                  static_cast<long long>(rec), stored, show(stored, b).c_str());
     }
   }
 }
@@ -178,15 +201,17 @@ void PrintShareCatalogue(const System& s, const Request& r) {
   int64_t records = FileRecords(s, database::kShareCatalogue, database::kShareRecordLength);
   int first = r.share.value_or(r.record.value_or(1));
   int last = r.share || r.record ? first : static_cast<int>(records);
-  std::printf("share  name                        sector   code  holding   cost\n");
+  std::printf("share  name                        sector   code  holding     cost  units\n");
   for (int i = first; i <= last; ++i) {
     auto rec = database::ReadShareRecordAt(s.dir, i);
     std::string note;
     if (static_cast<uint8_t>(rec.name[0]) < 65) note = "  (not in use)";
     else if (rec.indexCode == 0) note = "  (suppressed)";
     if (s.params && i > s.Shares()) note += "  (beyond slot 1)";
-    std::printf("%5d  %-26s  %6d  %5d  %7d  %5d%s\n", i, Quoted(rec.name).c_str(), rec.sectorNo, rec.indexCode,
-                rec.holding, rec.cost, note.c_str());
+    const database::ShareUnits& u = s.units.Of(i);
+    std::printf("%5d  %-26s  %6d  %5d  %7s  %7s  %s/%s/%s%s\n", i, Quoted(rec.name).c_str(), rec.sectorNo, rec.indexCode,
+                Num(rec.holding).c_str(), Num(rec.cost).c_str(), database::PriceUnitName(u.price).c_str(),
+                database::CountUnitName(u.holding).c_str(), database::CountUnitName(u.cost).c_str(), note.c_str());
   }
 }
 
@@ -209,13 +234,16 @@ void PrintSignals(const System& s, const Request& r, const std::string& name, in
     file.Read(rec, buf);
     int16_t f[12];
     for (int i = 1; i <= 11; ++i) f[i] = platform::GetInt16(buf.data() + 2 * (i - 1));
-    auto tenths = [&](int i) { return Num(static_cast<float>(f[i]) / 10.0f); };
+    const int unit = s.units.Of(share).price;
+    auto tenths = [&](int i) {
+      return Num(i == 3 || i == 5 || i == 6 ? static_cast<float>(f[i]) / 10.0f
+                                            : database::PriceOfSteps(static_cast<float>(f[i]), unit));
+    };
     std::string level = signals::CombinedSignalName(static_cast<float>(f[9]));
     std::printf("  %6d  %-8s  %6lld  %7s %7s %4s %7s %6s %6s %5d %5d %3d %-16s %7s %7s\n", period,
                 DateOf(s, period).c_str(), static_cast<long long>(rec), tenths(1).c_str(), tenths(2).c_str(),
                 tenths(3).c_str(), tenths(4).c_str(), tenths(5).c_str(), tenths(6).c_str(), f[7], f[8], f[9],
                 level.c_str(), tenths(10).c_str(), tenths(11).c_str());
-    (void)share;
   };
   const char* header =
       "  period  date      record    short    long  dir  centre     up   down   tmi   rsi sig level            "
@@ -247,6 +275,7 @@ void PrintSignals(const System& s, const Request& r, const std::string& name, in
     auto [from, to] = PeriodRange(s, r, available);
     std::string title;
     if (s.dir.Exists(database::kShareCatalogue)) title = Quoted(database::ReadShareRecordAt(s.dir, share).name);
+    title += "  " + UnitsText(s.units.Of(share));
     std::printf("share %d  %s\n%s", share, title.c_str(), header);
     for (int p = from; p <= to; ++p) printRecord(520LL * (k - 1) + p, share, p);
   }
@@ -293,11 +322,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    System s{platform::DataDir(positional[0]), std::nullopt};
+    System s{platform::DataDir(positional[0]), std::nullopt, {}};
     std::error_code ec;
     if (!fs::is_directory(s.dir.Root(), ec)) return Fail("no directory " + positional[0]);
     s.params = ReadParams(s.dir);
+    s.units = database::UnitTable::Load(s.dir);
     std::string file = Upper(positional[1]);
+    if (file == "UNITS.T") {
+      PrintUnits(s, s.dir.Exists(database::kUnitFile));
+      return 0;
+    }
     if (!s.dir.Exists("\\T\\" + file)) return Fail("there is no " + positional[1] + " in " + positional[0]);
 
     if (file == "PARAM.T") {

@@ -28,22 +28,22 @@ void PutName(std::string_view name, uint8_t* bytes) {
 }
 }  // namespace
 
-ShareRecord DecodeShareRecord(const uint8_t* bytes) {
+ShareRecord DecodeShareRecord(const uint8_t* bytes, const ShareUnits& units) {
   ShareRecord r;
   r.name = StoredName(bytes);
   r.sectorNo = platform::GetInt16(bytes + 24);
   r.indexCode = platform::GetInt16(bytes + 26);
-  r.holding = platform::GetInt16(bytes + 28);
-  r.cost = platform::GetInt16(bytes + 30);
+  r.holding = CountOfSteps(platform::GetInt16(bytes + 28), units.holding);
+  r.cost = CountOfSteps(platform::GetInt16(bytes + 30), units.cost);
   return r;
 }
 
-void EncodeShareRecord(const ShareRecord& r, uint8_t* bytes) {
+void EncodeShareRecord(const ShareRecord& r, const ShareUnits& units, uint8_t* bytes) {
   PutName(r.name, bytes);
   platform::PutInt16(bytes + 24, r.sectorNo);
   platform::PutInt16(bytes + 26, r.indexCode);
-  platform::PutInt16(bytes + 28, r.holding);
-  platform::PutInt16(bytes + 30, r.cost);
+  platform::PutInt16(bytes + 28, StoredCountAt(r.holding, units.holding, kLocShareRecordNumbers));
+  platform::PutInt16(bytes + 30, StoredCountAt(r.cost, units.cost, kLocShareRecordNumbers));
 }
 
 SectorRecord DecodeSectorRecord(const uint8_t* bytes) {
@@ -69,7 +69,9 @@ std::vector<Record> ReadRecordRun(const platform::DataDir& dir, const char* name
   file.ReadRun(first, bytes);
   std::vector<Record> records;
   records.reserve(static_cast<size_t>(last - first + 1));
-  for (size_t i = 0; i < bytes.size(); i += kLength) records.push_back(decode(bytes.data() + i));
+  for (size_t i = 0; i < bytes.size(); i += kLength) {
+    records.push_back(decode(bytes.data() + i, first + static_cast<int>(i / kLength)));
+  }
   return records;
 }
 
@@ -79,20 +81,23 @@ ShareRecord ReadShareRecordAt(const platform::DataDir& dir, int share) {
   std::array<uint8_t, kShareRecordLength> buf{};
   platform::RecordFile file(dir.Resolve(kShareCatalogue), kShareRecordLength);
   file.Read(share, buf);
-  return DecodeShareRecord(buf.data());
+  return DecodeShareRecord(buf.data(), UnitTable::Load(dir).Of(share));
 }
 
 std::vector<ShareRecord> ReadShareRecordsAt(const platform::DataDir& dir, int first, int last) {
-  return ReadRecordRun<ShareRecord, kShareRecordLength>(dir, kShareCatalogue, first, last, DecodeShareRecord);
+  const UnitTable units = UnitTable::Load(dir);
+  return ReadRecordRun<ShareRecord, kShareRecordLength>(
+      dir, kShareCatalogue, first, last, [&units](const uint8_t* b, int n) { return DecodeShareRecord(b, units.Of(n)); });
 }
 
 std::vector<SectorRecord> ReadSectorRecordsAt(const platform::DataDir& dir, int first, int last) {
-  return ReadRecordRun<SectorRecord, kSectorRecordLength>(dir, kSectorCatalogue, first, last, DecodeSectorRecord);
+  return ReadRecordRun<SectorRecord, kSectorRecordLength>(dir, kSectorCatalogue, first, last,
+                                                          [](const uint8_t* b, int) { return DecodeSectorRecord(b); });
 }
 
 void WriteShareRecordAt(const platform::DataDir& dir, int share, const ShareRecord& r) {
   std::array<uint8_t, kShareRecordLength> buf{};
-  EncodeShareRecord(r, buf.data());
+  EncodeShareRecord(r, UnitTable::Load(dir).Of(share), buf.data());
   platform::RecordFile file(dir.Resolve(kShareCatalogue), kShareRecordLength);
   file.Write(share, buf);
 }
@@ -117,8 +122,8 @@ ShareRecord MakeShareRecord(std::string_view name, float sectorNo, float indexCo
   r.name.resize(kCatalogueNameLength, ' ');
   r.sectorNo = platform::ToInt16(sectorNo, kLocShareRecordNumbers);
   r.indexCode = platform::ToInt16(indexCode, kLocShareRecordNumbers);
-  r.holding = platform::ToInt16(holding, kLocShareRecordNumbers);
-  r.cost = platform::ToInt16(cost, kLocShareRecordNumbers);
+  r.holding = holding;
+  r.cost = cost;
   return r;
 }
 

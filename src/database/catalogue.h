@@ -9,6 +9,8 @@
 
 #include "shell/text_kit.h"
 
+#include "database/units.h"
+
 namespace tlx::platform {
 class DataDir;
 }
@@ -27,13 +29,14 @@ inline constexpr size_t kShareNameShown = 15;
 inline constexpr const char* kShareCatalogue = "\\T\\NAM.T";
 inline constexpr const char* kSectorCatalogue = "\\T\\SNAM.T";
 
-// A share-name record as stored.
+// A share-name record: the name and numbers as stored, the holding in shares and the cost in
+// pounds (the stored steps times the share's units).
 struct ShareRecord {
   std::string name;  // 24 characters, blank-padded
   int16_t sectorNo = 0;
   int16_t indexCode = 0;  // 0 = share suppressed
-  int16_t holding = 0;
-  int16_t cost = 0;
+  float holding = 0;
+  float cost = 0;
 };
 
 // A sector-name record as stored.
@@ -42,14 +45,17 @@ struct SectorRecord {
   int16_t majorSector = 0;  // 1..99 in use; 0 or less = not in use
 };
 
-// Decodes and encodes the records (NUL bytes of a never-written record read as blanks).
-ShareRecord DecodeShareRecord(const uint8_t* bytes);
-void EncodeShareRecord(const ShareRecord& r, uint8_t* bytes);
+// Decodes and encodes the records (NUL bytes of a never-written record read as blanks). A share
+// record's holding and cost are taken in the share's units; encoding rounds them to whole steps
+// (halves to even), and a value that does not fit 16 bits is the run-time failure "overflow".
+ShareRecord DecodeShareRecord(const uint8_t* bytes, const ShareUnits& units);
+void EncodeShareRecord(const ShareRecord& r, const ShareUnits& units, uint8_t* bytes);
 SectorRecord DecodeSectorRecord(const uint8_t* bytes);
 void EncodeSectorRecord(const SectorRecord& r, uint8_t* bytes);
 
 // The whole-record file operations. A record beyond the end of the file (or of a missing file)
-// reads as blanks and zeros; writing extends the file. Record numbers start at 1.
+// reads as blanks and zeros; writing extends the file. Record numbers start at 1. The share records
+// are read and written in the share's units (UNITS.T of the directory).
 ShareRecord ReadShareRecordAt(const platform::DataDir& dir, int share);
 void WriteShareRecordAt(const platform::DataDir& dir, int share, const ShareRecord& r);
 SectorRecord ReadSectorRecordAt(const platform::DataDir& dir, int sector);
@@ -59,9 +65,10 @@ void WriteSectorRecordAt(const platform::DataDir& dir, int sector, const SectorR
 std::vector<ShareRecord> ReadShareRecordsAt(const platform::DataDir& dir, int first, int last);
 std::vector<SectorRecord> ReadSectorRecordsAt(const platform::DataDir& dir, int first, int last);
 
-// A share record from a name (cut or blank-padded to 24 characters) and four numbers, each rounded
-// to the nearest integer (halves to even); a number that does not fit 16 bits is the run-time
-// failure "overflow".
+// A share record from a name (cut or blank-padded to 24 characters) and four numbers; the sector
+// and index code are rounded to the nearest integer (halves to even) and one that does not fit 16
+// bits is the run-time failure "overflow"; the holding and cost are rounded when the record is
+// written.
 ShareRecord MakeShareRecord(std::string_view name, float sectorNo, float indexCode, float holding, float cost);
 
 // Reads NAM.T record ShareNo: ShareName := the first 15 characters of the name; the four numbers go

@@ -229,12 +229,18 @@ void ImportAdditionalData(shell::Tlx& t) {
   out.Text("Database increasing by ").Num(static_cast<float>(extra)).Text(" from ").Num(before);
   out.Text(" to ").Num(t.ShareCount()).NewLine();
 
-  // The extra shares' catalogue records.
+  // The extra shares' catalogue records, copied as they stand, so each imported share keeps the
+  // units it has on the disk.
   {
+    const UnitTable diskUnits = UnitTable::Load(platform::DataDir(diskDir));
+    UnitTable units = UnitTable::Load(t.Dir());
+    const UnitTable unitsBefore = units;
+    for (int s = 1; s <= extra; ++s) units.Set(first + s, diskUnits.Of(s + 1));
+    if (!(units == unitsBefore)) units.Save(t.Dir());
     platform::RecordFile catalogue(t.Dir().Resolve(kShareCatalogue), kShareRecordLength);
     for (int s = 1; s <= extra; ++s) {
       auto bytes = RecordOf<kShareRecordLength>(disk.catalogue, s + 1);
-      ShareRecord r = DecodeShareRecord(bytes.data());
+      ShareRecord r = DecodeShareRecord(bytes.data(), diskUnits.Of(s + 1));
       auto n = static_cast<size_t>(first + s);
       t.ShareName = r.name;
       t.ShareSectorNo[n] = r.sectorNo;

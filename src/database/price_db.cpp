@@ -54,7 +54,10 @@ void PeriodCalendar::Write(int period, std::string_view text) {
   file_.Write(period, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(padded.data()), padded.size()));
 }
 
-PriceFile::PriceFile(const platform::DataDir& dir) : file_(dir.Resolve(kPriceFile), 2) {}
+PriceFile::PriceFile(const platform::DataDir& dir)
+    : dir_(dir), file_(dir.Resolve(kPriceFile), 2), units_(UnitTable::Load(dir)) {}
+
+void PriceFile::ReloadUnits() { units_ = UnitTable::Load(dir_); }
 
 int16_t PriceFile::ReadStored(int share, int period) {
   CheckPeriod(period);
@@ -65,14 +68,14 @@ void PriceFile::ReadPrices(int share, int firstPeriod, std::span<float> out) {
   CheckPeriod(firstPeriod);
   std::vector<uint8_t> stored(2 * out.size());
   file_.ReadRun(BlockRecordNo(share, firstPeriod), stored);
-  for (size_t i = 0; i < out.size(); ++i) out[i] = PriceFromStored(platform::GetInt16(stored.data() + 2 * i));
+  for (size_t i = 0; i < out.size(); ++i) out[i] = PriceOfStored(share, platform::GetInt16(stored.data() + 2 * i));
 }
 
-float PriceFile::ReadPrice(int share, int period) { return PriceFromStored(ReadStored(share, period)); }
+float PriceFile::ReadPrice(int share, int period) { return PriceOfStored(share, ReadStored(share, period)); }
 
 void PriceFile::WritePrice(int share, int period, float price) {
   CheckPeriod(period);
-  int16_t stored = StoredPrice(price, kPriceStoreLocation);
+  int16_t stored = StoredPriceAt(price, PriceUnit(share), kPriceStoreLocation);
   file_.WriteInt16(BlockRecordNo(share, period), stored);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "database/units.h"
 #include "platform/data_dir.h"
 
 namespace tlx::shell {
@@ -25,10 +26,11 @@ inline constexpr int kPeriodsPerBlock = 520;
 // and converted to a whole number, as the system does.
 int64_t BlockRecordNo(int block, int period);
 
-// Stored form of a price: pence x 10 rounded to the nearest integer (halves to even). A value that
-// does not fit in 16 bits is the run-time failure "overflow" (RunError 6), never wrapped.
+// Stored form of a price at the finest unit: pence x 10 rounded to the nearest integer (halves to
+// even). A value that does not fit in 16 bits is the run-time failure "overflow" (RunError 6), never
+// wrapped. Other units: StoredPriceAt and PriceOfSteps (units.h). A stored value is read as a price
+// with the share's unit only: PriceFile::ReadPrice, ReadPrices or PriceOfStored.
 int16_t StoredPrice(float price, int location);
-inline float PriceFromStored(int16_t stored) { return static_cast<float>(stored) / 10.0f; }
 // Stored form of a sector index value: rounded, unscaled.
 int16_t StoredSectorValue(float value, int location);
 
@@ -45,19 +47,39 @@ class PeriodCalendar {
   platform::RecordFile file_;
 };
 
-// DB.T opened for random access.
+// DB.T opened for random access, with the price units of the directory's shares (read when the
+// file is opened): ReadPrice and WritePrice give and take pence (index points for share 1) whatever
+// a share's unit; ReadStored and File() are the records as they stand.
 class PriceFile {
  public:
   explicit PriceFile(const platform::DataDir& dir);
   float ReadPrice(int share, int period);
+  // Overflow (RunError 6) when the price does not fit the share's unit.
   void WritePrice(int share, int period, float price);
+  // Whether a price fits share s's records at its unit.
+  bool Fits(int share, float price) const { return PriceFits(price, PriceUnit(share)); }
   int16_t ReadStored(int share, int period);
+  // The price of share s at period p in tenths of a penny (the stored value times the steps of the
+  // share's unit), exact.
+  float ReadTenths(int share, int period) {
+    return static_cast<float>(ReadStored(share, period)) * static_cast<float>(PriceStepFactor(PriceUnit(share)));
+  }
+  // A stored value of share s as a price.
+  float PriceOfStored(int share, int16_t stored) const {
+    return PriceOfSteps(static_cast<float>(stored), PriceUnit(share));
+  }
+  int PriceUnit(int share) const { return units_.Of(share).price; }
+  const UnitTable& Units() const { return units_; }
+  // After a share's unit has changed on file.
+  void ReloadUnits();
   // The prices of periods first .. first + out.size() - 1 (first >= 1) of one share, read in one step.
   void ReadPrices(int share, int firstPeriod, std::span<float> out);
   platform::RecordFile& File() { return file_; }
 
  private:
+  platform::DataDir dir_;
   platform::RecordFile file_;
+  UnitTable units_;
 };
 
 // DBSEC.T opened for random access.

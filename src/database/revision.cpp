@@ -9,6 +9,7 @@
 
 #include "database/catalogue.h"
 #include "database/price_db.h"
+#include "database/unit_moves.h"
 #include "fundamentals/fundamental_analysis.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
@@ -82,9 +83,13 @@ class RevisedSeries {
     if (sectors_) return values_.ReadSectorValue(k, period);
     return static_cast<float>(platform::RoundHalfEven(prices_.ReadPrice(k, period)));
   }
-  // Whether a typed value fits the 16-bit record; a negative price is refused like one too big, as in
-  // share addition and the update.
-  bool Fits(float v) const { return sectors_ ? platform::FitsInt16(v) : v >= 0.0f && platform::FitsInt16(v * 10.0f); }
+  // Whether a typed value fits the 16-bit record (of share or sector k); a negative price is refused
+  // like one too big, as in share addition and the update.
+  bool Fits(int k, float v) const {
+    return sectors_ ? platform::FitsInt16(v) : v >= 0.0f && prices_.Fits(k, v);
+  }
+  // After share k has moved to a coarser unit.
+  void ReloadUnits() { prices_.ReloadUnits(); }
   void Store(int k, int period, float v) {
     if (sectors_) {
       values_.WriteSectorValue(k, period, v);
@@ -99,12 +104,17 @@ class RevisedSeries {
   SectorFile values_;
 };
 
-// Asks the revised value until it fits its record.
-float AskRevisedValue(shell::Tlx& t, const RevisedSeries& series) {
+// Asks the revised value of share or sector k until it fits its record; a share's price that does
+// not fit may move the share to a coarser unit that holds it.
+float AskRevisedValue(shell::Tlx& t, RevisedSeries& series, int k) {
   for (;;) {
     float v = platform::InputNumber(t.Out(), t.Keys(), "Enter Revised Value ", false);
-    if (series.Fits(v)) return v;
-    if (!series.Sectors()) t.Out().Line("Price too big. Try Again.");
+    if (series.Fits(k, v)) return v;
+    if (series.Sectors()) continue;
+    if (OfferPrice(t, k, v) == UnitOffer::kMoved) {
+      series.ReloadUnits();
+      return v;
+    }
   }
 }
 
@@ -189,7 +199,7 @@ void PriceRevision(shell::Tlx& t, bool sectors) {
       out.NewLine();
       out.Text(series.Kind()).Text(" to Revise").Num(static_cast<float>(k)).Text(name).Zone();
       out.Text("").Text(t.PeriodUnit).Text(" No").Num(static_cast<float>(u)).Line(calendar.Read(u));
-      float v = AskRevisedValue(t, series);
+      float v = AskRevisedValue(t, series, k);
       series.Store(k, u, v);
       out.Text("More ").Text(t.PeriodUnit).Line("s to Revise ? Y for Yes N for No.");
       if (platform::IsKey(platform::WaitChar(keys), 'Y')) continue;

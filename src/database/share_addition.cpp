@@ -5,6 +5,7 @@
 
 #include "database/catalogue.h"
 #include "database/price_db.h"
+#include "database/unit_moves.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
@@ -19,15 +20,27 @@ namespace {
 constexpr float kMaxEntryPrice = 3000.0f;
 constexpr int kPeriodsPerQuarter = 13;
 
-// Asks for a price until the answer lies in 0..3000 (0 = no price); `promptLine` prints what stands
-// before the answer each time it is asked. A negative price is refused like one that is too big: it
-// means nothing, and below -3276.8 it would not fit its record.
+// Asks for share n's price until the answer lies in 0..3000 (0 = no price); `promptLine` prints
+// what stands before the answer each time it is asked. A negative price is refused like one that is
+// too big: it means nothing, and below -3276.8 it would not fit its record. The limit of 3000 is
+// the record's: it scales with the share's price unit, and a price its records cannot hold may move
+// the share to a coarser unit that holds it.
 template <typename PromptLine>
-float AskPrice(shell::Tlx& t, PromptLine promptLine, std::string_view prompt, bool questionMark) {
+float AskPrice(shell::Tlx& t, PriceFile& prices, int n, PromptLine promptLine, std::string_view prompt,
+               bool questionMark) {
   for (;;) {
     promptLine();
     float price = platform::InputNumber(t.Out(), t.Keys(), prompt, questionMark);
-    if (price >= 0.0f && price <= kMaxEntryPrice) return price;
+    const int unit = prices.PriceUnit(n);
+    const bool fits = prices.Fits(n, price);
+    if (price >= 0.0f && fits && price <= kMaxEntryPrice * static_cast<float>(PriceStepFactor(unit))) return price;
+    if (price >= 0.0f && !fits && FittingPriceUnit(price, unit + 1) >= 0) {
+      if (OfferPrice(t, n, price) == UnitOffer::kMoved) {
+        prices.ReloadUnits();
+        return price;
+      }
+      continue;
+    }
     t.Out().Line("Price too big. Try Again.");
   }
 }
@@ -88,7 +101,14 @@ void AddOneShare(shell::Tlx& t, PriceFile& prices, int n, int periods) {
                                    "Index Codes are in range 1000-9999. Try again.", true);
 
   out.NewLine();
-  float today = AskPrice(t, [] {}, "   What is Today's Share Price ? ", false);
+  // A share number used before (records written beyond slot 1) starts again at the finest units.
+  UnitTable units = UnitTable::Load(t.Dir());
+  if (!units.Of(n).Finest()) {
+    units.Set(n, ShareUnits{});
+    units.Save(t.Dir());
+    prices.ReloadUnits();
+  }
+  float today = AskPrice(t, prices, n, [] {}, "   What is Today's Share Price ? ", false);
   for (int p = 1; p <= periods; ++p) prices.WritePrice(n, p, today);
 
   t.SharesHeld[i] = 0;
@@ -125,7 +145,7 @@ void EnterBackHistory(shell::Tlx& t, PriceFile& prices, PeriodCalendar& calendar
       t.ShareNo = n;
       ReadShareRecord(t);
       float price = AskPrice(
-          t, [&] { out.Num(static_cast<float>(n)).Text(t.ShareName).Zone(); }, "", true);
+          t, prices, n, [&] { out.Num(static_cast<float>(n)).Text(t.ShareName).Zone(); }, "", true);
       prices.WritePrice(n, m, price);
       if (m == start) {
         for (int u = 1; u <= start - 1; ++u) prices.WritePrice(n, u, price);

@@ -3,6 +3,10 @@
 #include <map>
 #include <stdexcept>
 
+#include <iostream>
+
+#include "frontend/frame_image.h"
+#include "frontend/png_file.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/text_screen.h"
@@ -78,6 +82,10 @@ std::vector<ScriptItem> ParseKeyScript(std::string_view script) {
         if (word == "screen") {
           it.kind = ScriptItem::Kind::kScreen;
           it.name = arg;
+        } else if (word == "png") {
+          it.kind = ScriptItem::Kind::kPng;
+          it.name = arg;
+          if (arg.empty()) throw std::invalid_argument("key script: {png} needs a file name");
         } else if (word == "poll") {
           it.kind = ScriptItem::Kind::kPoll;
         } else if (word == "printer") {
@@ -118,6 +126,7 @@ size_t HeadlessFrontEnd::KeysLeft() const {
 
 void HeadlessFrontEnd::Show(const platform::Frame& frame, bool) {
   last_ = &frame.Text();
+  lastGraphics_ = &frame.Graphics();
   ++shows_;
 }
 
@@ -138,6 +147,14 @@ void HeadlessFrontEnd::RunDirectives() {
         break;
       case ScriptItem::Kind::kPoll:
         pollArmed_ = true;
+        break;
+      case ScriptItem::Kind::kPng:
+        if (last_ != nullptr && lastGraphics_ != nullptr) {
+          std::string error;
+          if (!WritePng(it.name, FrameRgb(platform::Frame(*last_, *lastGraphics_)), &error)) {
+            std::cerr << "tlx: {png " << it.name << "}: " << error << "\n";
+          }
+        }
         break;
       case ScriptItem::Kind::kKey: break;
     }

@@ -5,7 +5,10 @@
 //   - plain characters are typed as they stand; line breaks in the script are ignored;
 //   - <Enter> <Esc> <ShiftEsc> <Bksp> <Tab> <F1>..<F12> <Up> <Down> <Left> <Right> <Home> <End>
 //     <PgUp> <PgDn> <Ins> <Del>, <lt> for "<" and <lb> for "{";
-//   - {screen} or {screen NAME}: record the text screen at that point;
+//   - {screen} or {screen NAME}: record the text screen at that point (of a graphics screen, its
+//     text shadow);
+//   - {png FILE}: write the screen (text or graphics) as a PNG picture at FILE (relative to the
+//     working directory);
 //   - {printer ready|off|fault|nopaper}: set the printer's state from here on;
 //   - {poll}: the next key is also seen by a routine that polls without waiting (otherwise scripted
 //     keys only reach reads that wait, so typed-ahead keys never land in the wrong place);
@@ -24,9 +27,9 @@
 namespace tlx::frontend {
 
 struct ScriptItem {
-  enum class Kind { kKey, kScreen, kPrinter, kPoll } kind = Kind::kKey;
+  enum class Kind { kKey, kScreen, kPrinter, kPoll, kPng } kind = Kind::kKey;
   platform::KeyEvent key;
-  std::string name;                 // kScreen
+  std::string name;                 // kScreen; the file of kPng
   platform::PrinterState printer{};  // kPrinter
 };
 
@@ -68,6 +71,7 @@ class HeadlessFrontEnd : public platform::FrontEnd {
   std::set<int> modes_{2, 8, 9};
   platform::Printer* printer_ = nullptr;
   const platform::TextScreen* last_ = nullptr;
+  const platform::GraphicsScreen* lastGraphics_ = nullptr;
   std::vector<ScreenDump> dumps_;
   bool pollArmed_ = false;
   uint64_t shows_ = 0;

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "frontend/frame_image.h"
+#include "frontend/png_file.h"
 #include "platform/errors.h"
 #include "platform/graphics_screen.h"
 #include "platform/text_screen.h"
@@ -210,6 +212,9 @@ std::string Capability(const char* name) {
   return out;
 }
 
+// Ctrl+P: the hard copy of the screen.
+constexpr uint8_t kCtrlP = 16;
+
 int64_t SteadyMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -284,8 +289,9 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   gTty.resized = 0;
   gTty.continued = 0;
   // Autowrap off while running, so a cell in the last column never scrolls the screen.
-  CopyInto(gTty.enter, gTty.enterLength, smcup + "\x1b[?7l\x1b[?25l");
-  CopyInto(gTty.leave, gTty.leaveLength, "\x1b[0m\x1b[?25h\x1b[?7h" + rmcup);
+  // The title is saved on the terminal's title stack while the program may change it (Ctrl+P).
+  CopyInto(gTty.enter, gTty.enterLength, smcup + "\x1b[?7l\x1b[?25l\x1b[22;0t");
+  CopyInto(gTty.leave, gTty.leaveLength, "\x1b[0m\x1b[?25h\x1b[?7h\x1b[23;0t" + rmcup);
   if (!gAtExitRegistered) {
     std::atexit(AtExit);
     gAtExitRegistered = true;
@@ -296,6 +302,51 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   InstallHandlers();
   EnterTerminal();
   QuerySize();
+  ChooseGraphics();
+}
+
+void TerminalFrontEnd::ChooseGraphics() {
+  const Environment env = options_.environment.empty() ? ProcessEnvironment() : options_.environment;
+  GraphicsProtocol option = options_.graphics;
+  if (option == GraphicsProtocol::kAuto) {
+    if (auto named = ParseGraphicsProtocol(env.count("TLX_GRAPHICS") ? env.at("TLX_GRAPHICS") : "")) option = *named;
+  }
+  TerminalAnswers answers;
+  if (option != GraphicsProtocol::kSymbols) {
+    // The cell size first, then the device attributes, whose answer (every terminal answers it)
+    // comes last and ends the wait.
+    Write("\x1b[16t\x1b[c");
+    const int64_t deadline = SteadyMs() + kAnswerTimeoutMs;
+    while (!answers.deviceAttributes) {
+      while (auto r = decoder_.NextReply()) {
+        if (r->kind == TerminalReply::Kind::kDeviceAttributes && r->marker == '?') answers.deviceAttributes = r->params;
+        if (r->kind == TerminalReply::Kind::kWindowReport && r->params[0] == 6 && !cellFromWindow_ &&
+            r->params[1] > 0 && r->params[2] > 0) {
+          cell_ = {r->params[2], r->params[1]};
+        }
+      }
+      const int64_t left = deadline - SteadyMs();
+      if (answers.deviceAttributes || left <= 0) break;
+      pollfd p{options_.inputFd, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[512];
+      ssize_t n = read(options_.inputFd, buffer, sizeof buffer);
+      if (n > 0) decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), SteadyMs());
+      else if (n == 0) break;
+    }
+  }
+  pictures_ = std::make_unique<PictureEncoder>(ChooseGraphicsProtocol(env, answers, option), env);
+}
+
+void TerminalFrontEnd::TakeReplies() {
+  while (auto r = decoder_.NextReply()) {
+    // A cell size that answers late still serves the next pictures.
+    if (r->kind == TerminalReply::Kind::kWindowReport && r->params[0] == 6 && !cellFromWindow_ && r->params[1] > 0 &&
+        r->params[2] > 0 && (r->params[2] != cell_.width || r->params[1] != cell_.height)) {
+      cell_ = {r->params[2], r->params[1]};
+      dirty_ = true;
+    }
+  }
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() { Release(nullptr); }
@@ -306,6 +357,7 @@ void TerminalFrontEnd::Release(const platform::TextScreen* lastScreen) {
   if (!open_) return;
   open_ = false;
   gTty.wanted = 0;
+  if (gTty.active) TakePictureOff();
   LeaveTerminal();
   if (lastScreen != nullptr) {
     // Without an alternate screen the last frame is still there: the text replaces it.
@@ -328,6 +380,10 @@ void TerminalFrontEnd::QuerySize() {
       (ioctl(options_.inputFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)) {
     rows_ = ws.ws_row;
     cols_ = ws.ws_col;
+    if (ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+      cell_ = {ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row};
+      cellFromWindow_ = true;
+    }
   } else {
     rows_ = kMinRows;
     cols_ = kMinCols;
@@ -366,10 +422,70 @@ void TerminalFrontEnd::Paint() {
   if (haveGrid_) Write(output_.Frame(grid_));
 }
 
+void TerminalFrontEnd::TakePictureOff() {
+  if (!pictureShown_) return;
+  // Clearing the screen takes sixel and iTerm2 pictures with it; kitty's are deleted.
+  Write(pictures_->RemovePictures() + "\x1b[0m\x1b[H\x1b[2J");
+  output_.Invalidate();
+  pictureShown_ = false;
+}
+
+void TerminalFrontEnd::SendPicture(const platform::Frame& frame, bool whole) {
+  // A sixel picture that reaches the terminal's last line scrolls the screen up (the cursor goes
+  // below it) unless sixel display mode is on, which draws at the top left of the screen and does
+  // not scroll: such pictures go whole, in that mode.
+  const bool sixel = pictures_->Protocol() == GraphicsProtocol::kSixel;
+  const bool lastLineScrolls = sixel && rows_ <= platform::TextScreen::kRows;
+  auto sendWhole = [&] {
+    std::string picture = pictures_->Picture(frame, cell_);
+    if (lastLineScrolls) picture = "\x1b[?80h" + picture + "\x1b[?80l";
+    Write(pictures_->RemovePictures() + picture);
+  };
+  if (!pictureShown_ || whole || !pictures_->CanSendRows()) {
+    if (!pictureShown_) {
+      // The text cells under the picture are cleared once.
+      Write("\x1b[0m\x1b[?25l\x1b[H\x1b[2J");
+      output_.Invalidate();
+    }
+    sendWhole();
+  } else {
+    int first = -1, last = -1;
+    const int cellRows = frame.CellHeight();
+    for (int y = 0; y < frame.Height(); ++y) {
+      if (frame.PixelRowChangedSince(y, pictureStamp_)) {
+        if (first < 0) first = y / cellRows;
+        last = y / cellRows;
+      }
+    }
+    if (first >= 0 && lastLineScrolls && last == platform::TextScreen::kRows - 1) sendWhole();
+    else if (first >= 0) Write(pictures_->Picture(frame, cell_, first, last));
+  }
+  pictureShown_ = true;
+  pictureStamp_ = frame.Now();
+}
+
+void TerminalFrontEnd::HardCopy() {
+  if (options_.printsDir.empty() || lastText_ == nullptr || lastGraphics_ == nullptr) return;
+  const platform::Frame frame(*lastText_, *lastGraphics_);
+  PictureStyle style;
+  style.blackAndWhite = frame.HardCopyInBlackAndWhite();
+  std::string error;
+  auto file = NextScreenPrint(options_.printsDir, &error);
+  if (file && WritePng(*file, FrameRgb(frame, style), &error)) {
+    notice_ = "tlx: screen saved as " + (options_.printsDir.filename() / file->filename()).string();
+  } else {
+    notice_ = "tlx: the screen could not be saved: " + error;
+  }
+  // The title says so: nothing on the screen is disturbed.
+  Write("\x1b]2;" + notice_ + "\x07");
+}
+
 void TerminalFrontEnd::Show(const platform::Frame& frame, bool now) {
   if (!open_) return;
   const platform::TextScreen& text = frame.Text();
   const platform::GraphicsScreen& graphics = frame.Graphics();
+  lastText_ = &text;
+  lastGraphics_ = &graphics;
   TakeSignals();
   if (!dirty_ && text.Version() == textVersion_ && graphics.Version() == graphicsVersion_ &&
       graphics.Mode() == graphicsMode_) {
@@ -380,15 +496,28 @@ void TerminalFrontEnd::Show(const platform::Frame& frame, bool now) {
   graphicsVersion_ = graphics.Version();
   graphicsMode_ = graphics.Mode();
   dirty_ = false;
-  if (graphics.InGraphics()) {
-    if (!TooSmall()) grid_ = GraphicsGrid(frame);
+  if (graphics.InGraphics() && pictures_->IsPixelProtocol()) {
     gridIsGraphics_ = true;
+    haveGrid_ = false;
+    if (TooSmall()) {
+      Paint();
+      pictureShown_ = false;
+    } else {
+      SendPicture(frame, noticeShown_ || !pictureShown_);
+      noticeShown_ = false;
+    }
   } else {
-    grid_ = TextGrid(text, options_.blinkAsBrightBackground);
-    gridIsGraphics_ = false;
+    TakePictureOff();
+    if (graphics.InGraphics()) {
+      if (!TooSmall()) grid_ = pictures_->Symbols(frame);
+      gridIsGraphics_ = true;
+    } else {
+      grid_ = TextGrid(text, options_.blinkAsBrightBackground);
+      gridIsGraphics_ = false;
+    }
+    haveGrid_ = !TooSmall() || !gridIsGraphics_;
+    Paint();
   }
-  haveGrid_ = !TooSmall() || !gridIsGraphics_;
-  Paint();
   lastFrameMs_ = FrameNow();
   framed_ = true;
 }
@@ -397,12 +526,24 @@ std::optional<KeyEvent> TerminalFrontEnd::ReadKey(int timeoutMs) {
   if (!open_) return std::nullopt;
   const int64_t start = SteadyMs();
   auto repaint = [this] {
-    if (!gridIsGraphics_ || haveGrid_) Paint();
+    if (pictureShown_ && lastText_ != nullptr && lastGraphics_ != nullptr) {
+      // The picture is sent again whole on a cleared screen.
+      pictureShown_ = false;
+      if (!TooSmall()) SendPicture(platform::Frame(*lastText_, *lastGraphics_), true);
+      else Paint();
+    } else if (!gridIsGraphics_ || haveGrid_) {
+      Paint();
+    }
     return KeyEvent::Of(KeyKind::kRefresh);
   };
   for (;;) {
     if (TakeSignals()) return repaint();
+    TakeReplies();
     while (auto key = decoder_.Next()) {
+      if (key->kind == KeyKind::kChar && key->ch == kCtrlP) {
+        HardCopy();
+        continue;
+      }
       if (key->kind == KeyKind::kRefresh) {
         output_.Invalidate();
         noticeShown_ = false;

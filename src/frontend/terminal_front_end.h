@@ -12,16 +12,29 @@
 // shows are dropped, since nobody can see what they would answer. A real size change, Ctrl+L and
 // a continue after a stop repaint everything.
 //
+// Graphics screens are shown as pictures or symbols (see terminal_pictures.h), chosen once when the
+// front end opens: the terminal is asked for its device attributes and its cell size in pixels,
+// and the first answer to arrive after the device attributes ends the wait (at most
+// kAnswerTimeoutMs). A picture is sent again only when the frame changed, and then, where the
+// protocol allows, only its changed text rows. Going back to text mode, Ctrl+L and the end of the
+// program take the picture off the screen.
+//
+// Ctrl+P saves the screen as a PNG picture in TerminalOptions::printsDir (screen-0001.png, ...)
+// and says so in the terminal's title; the routines never see the key.
+//
 // Only one terminal front end can be open at a time (the signal handlers are the process's).
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "frontend/key_decoder.h"
 #include "frontend/terminal_output.h"
+#include "frontend/terminal_pictures.h"
 #include "platform/front_end.h"
 
 namespace tlx::frontend {
@@ -36,6 +49,12 @@ struct TerminalOptions {
   std::string term;
   // Milliseconds on a steady clock for the frame rate; the system's steady clock when empty.
   std::function<int64_t()> frameClockMs;
+  // How graphics screens are shown (kAuto: chosen from the terminal).
+  GraphicsProtocol graphics = GraphicsProtocol::kAuto;
+  // The environment the choice looks at; the process's environment when empty.
+  Environment environment;
+  // Where Ctrl+P puts its pictures; empty: Ctrl+P does nothing.
+  std::filesystem::path printsDir;
 };
 
 class TerminalFrontEnd : public platform::FrontEnd {
@@ -44,6 +63,8 @@ class TerminalFrontEnd : public platform::FrontEnd {
   static constexpr int64_t kFrameIntervalMs = 16;
   static constexpr int kMinRows = 25;
   static constexpr int kMinCols = 80;
+  // The longest wait for the terminal's answers at start-up.
+  static constexpr int kAnswerTimeoutMs = 100;
 
   // Takes the terminal. Throws std::runtime_error when inputFd is not a terminal or another
   // terminal front end is open.
@@ -64,6 +85,10 @@ class TerminalFrontEnd : public platform::FrontEnd {
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }
   ColourDepth Depth() const { return output_.Style().depth; }
+  GraphicsProtocol Graphics() const { return pictures_->Protocol(); }
+  CellSize Cell() const { return cell_; }
+  // The last hard copy's notice (what the title says), for tests.
+  const std::string& LastNotice() const { return notice_; }
 
  private:
   bool TooSmall() const { return rows_ < kMinRows || cols_ < kMinCols; }
@@ -75,6 +100,13 @@ class TerminalFrontEnd : public platform::FrontEnd {
   void Paint();
   void Write(const std::string& bytes);
   void Release(const platform::TextScreen* lastScreen);
+  // Asks the terminal what it can show and chooses the way graphics screens are shown.
+  void ChooseGraphics();
+  // Takes in the terminal's replies that arrived with the keys.
+  void TakeReplies();
+  void SendPicture(const platform::Frame& frame, bool whole);
+  void TakePictureOff();
+  void HardCopy();
 
   TerminalOptions options_;
   KeyDecoder decoder_;
@@ -93,6 +125,15 @@ class TerminalFrontEnd : public platform::FrontEnd {
   bool framed_ = false;       // a frame has been drawn (lastFrameMs_ is meaningful)
   int rows_ = 0;
   int cols_ = 0;
+
+  std::unique_ptr<PictureEncoder> pictures_;
+  CellSize cell_;
+  bool cellFromWindow_ = false;      // the cell size came from the window's pixel size
+  bool pictureShown_ = false;        // a pixel picture stands on the screen
+  platform::Frame::Stamp pictureStamp_;
+  const platform::TextScreen* lastText_ = nullptr;
+  const platform::GraphicsScreen* lastGraphics_ = nullptr;
+  std::string notice_;
 };
 
 }  // namespace tlx::frontend

@@ -76,61 +76,6 @@ OutGrid TextGrid(const platform::TextScreen& screen, bool blinkAsBrightBackgroun
   return grid;
 }
 
-OutGrid GraphicsGrid(const platform::Frame& frame, int rows, int cols) {
-  OutGrid grid(rows, cols);
-  const int width = frame.Width();
-  const int height = frame.Height();
-  if (width <= 0 || height <= 0 || rows <= 0 || cols <= 0) return grid;
-  const platform::GraphicsScreen& graphics = frame.Graphics();
-  const std::vector<uint8_t>& pixels = graphics.Pixels();
-  const uint8_t background = graphics.DisplayColour(0);
-
-  // Pixel bounds of dot column i (of cols * 2) and dot row j (of rows * 4); never empty.
-  auto span = [](int i, int parts, int size) {
-    int lo = static_cast<int>(static_cast<int64_t>(i) * size / parts);
-    int hi = static_cast<int>(static_cast<int64_t>(i + 1) * size / parts);
-    lo = std::min(lo, size - 1);
-    return std::make_pair(lo, std::max(hi, lo + 1));
-  };
-  // Braille dot bits by (dot column, dot row).
-  static constexpr uint8_t kDotBit[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
-
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      std::array<int, 16> counts{};
-      int total = 0;
-      int lit = 0;
-      uint8_t bits = 0;
-      for (int dx = 0; dx < 2; ++dx) {
-        auto [x0, x1] = span(c * 2 + dx, cols * 2, width);
-        for (int dy = 0; dy < 4; ++dy) {
-          auto [y0, y1] = span(r * 4 + dy, rows * 4, height);
-          bool on = false;
-          for (int y = y0; y < y1; ++y) {
-            const uint8_t* row = pixels.data() + static_cast<size_t>(y) * width;
-            for (int x = x0; x < x1; ++x) {
-              ++total;
-              if (row[x] != 0) {
-                ++counts[static_cast<size_t>(graphics.DisplayColour(row[x]))];
-                ++lit;
-                on = true;
-              }
-            }
-          }
-          if (on) bits |= kDotBit[dx][dy];
-        }
-      }
-      OutCell& cell = grid.At(r, c);
-      cell.bg = background;
-      if (lit == 0) continue;  // a blank on the background
-      cell.fg = static_cast<uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-      cell.ch = lit == total ? U'\u2588' : static_cast<char32_t>(0x2800 + bits);
-    }
-  }
-  OverlayShadow(grid, frame);
-  return grid;
-}
-
 void OverlayShadow(OutGrid& grid, const platform::Frame& frame) {
   using platform::TextScreen;
   if (!frame.InGraphics() || grid.rows != TextScreen::kRows || grid.cols != TextScreen::kCols) return;

@@ -56,11 +56,6 @@ int PcToAnsi(int pcColour);
 // wrap at column 80 shows in column 79).
 OutGrid TextGrid(const platform::TextScreen& screen, bool blinkAsBrightBackground);
 
-// The framebuffer of a graphics frame drawn with braille characters into `rows` x `cols` cells:
-// each cell shows its 2 x 4 dots in the most frequent colour that is not the background (colour 0),
-// on the colour the background shows in; a cell that is wholly covered becomes a full block. Mode
-// 2's colour 1 is white. In an 80 x 25 grid the cells of the text shadow show their characters.
-OutGrid GraphicsGrid(const platform::Frame& frame, int rows = 25, int cols = 80);
 // Puts the characters of a graphics frame's text shadow into an 80 x 25 grid of its picture.
 void OverlayShadow(OutGrid& grid, const platform::Frame& frame);
 

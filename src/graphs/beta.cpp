@@ -86,8 +86,8 @@ BetaSeries LoadBetaSeries(shell::Tlx& t, int share) {
     const int j = current - kPositions + i;
     if (j < 1 || j > shell::kMaxPeriods) continue;
     const auto c = static_cast<size_t>(i);
-    out.p[c] = database::PriceFromStored(prices.ReadStored(share, j));
-    out.f[c] = database::PriceFromStored(prices.ReadStored(1, j));
+    out.p[c] = prices.ReadPrice(share, j);
+    out.f[c] = prices.ReadPrice(1, j);
     if (sector >= 1 && sector <= 99) {
       const float v = sectors.ReadSectorValue(sector, j);
       out.s[c] = v < 1.0f ? 0.0f : v;

@@ -373,7 +373,7 @@ void RunCoppock(shell::Tlx& t, const GraphInput& in) {
   const int n = t.ShareNo;
   database::PriceFile prices(t.Dir());
   const Coppock c = CoppockIndex(t.Period(), [&](int period) {
-    return database::PriceFromStored(prices.ReadStored(n, period));
+    return prices.ReadPrice(n, period);
   });
   screen.SetWindow(kWindowLeft, -140.0f, kWindowRight, 140.0f);
   screen.Line(0.0f, 0.0f, 100.0f, 0.0f);

@@ -84,10 +84,10 @@ void LoadGraphData(shell::Tlx& t, GraphState& g) {
         for (int r = 1; r <= 11; ++r) sig[static_cast<size_t>(r)][c] = 0.0f;
         continue;
       }
-      const float price = database::PriceFromStored(prices.ReadStored(n, j));
+      const float price = prices.ReadPrice(n, j);
       t.PriceSeries[c] = price < 0.5f ? 0.0f : price;
       const signals::SignalRecord rec = channel.Read(n, j);
-      for (int r = 1; r <= 11; ++r) sig[static_cast<size_t>(r)][c] = rec.Value(r);
+      for (int r = 1; r <= 11; ++r) sig[static_cast<size_t>(r)][c] = channel.Value(n, rec, r);
       sig[9][c] = std::clamp(sig[9][c], 12.0f, 24.0f);
       sig[5][c] = sig[4][c] * (1.0f + width / 100.0f);
       sig[6][c] = sig[4][c] * (1.0f - width / 100.0f);
@@ -133,7 +133,7 @@ void LoadGraphData(shell::Tlx& t, GraphState& g) {
       database::PriceFile prices(t.Dir());
       for (int i = 1; i <= length; ++i) {
         const int j = before + i;
-        t.FtseWindow[static_cast<size_t>(i)] = j >= 1 ? database::PriceFromStored(prices.ReadStored(1, j)) : 0.0f;
+        t.FtseWindow[static_cast<size_t>(i)] = j >= 1 ? prices.ReadPrice(1, j) : 0.0f;
       }
       g.FtseKnown = FillFromLastKnown(
           g.FirstPosition, length, [&](int i) { return t.FtseWindow[static_cast<size_t>(i)]; },

@@ -218,6 +218,8 @@ void EnterGraphMode(shell::Tlx& t) {
   if (t.HardCopy() == 1.0f && mode != 3) mode = 2;
   auto& screen = t.m.graphics;
   screen.SetMode(mode, kLocGraphMode);
+  // A hard copy asked for here is the black-and-white screen print: Ctrl+P saves it so.
+  screen.SetHardCopyInBlackAndWhite(t.HardCopy() == 1.0f && mode == 2);
   if ((mode >= 3 && mode <= 10) || mode > 11) {
     screen.SetForeground(14);
     t.Out().Color(14, 0);

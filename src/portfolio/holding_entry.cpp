@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "database/unit_moves.h"
+#include "database/units.h"
 #include "platform/console.h"
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
@@ -42,6 +44,22 @@ float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::
     BlankFrom(t, messageRow, 1);
     shell::PutText(t, messageRow - 1, 6, refusal, shell::TextStyle{out.Fore() & 15, out.Back()});
   }
+}
+
+bool FitsOrMoved(shell::Tlx& t, int share, int messageRow, float holding, float cost) {
+  auto& out = t.Out();
+  const database::ShareUnits units = database::UnitTable::Load(t.Dir()).Of(share);
+  if (database::CountFits(holding, units.holding) && database::CountFits(cost, units.cost)) return true;
+  const int column = out.Column();
+  const int row = out.Row();
+  BlankFrom(t, messageRow, 1);
+  BlankFrom(t, messageRow + 1, 1);
+  out.Locate(messageRow, 1);
+  const database::UnitOffer offer = database::OfferCounts(t, share, holding, cost);
+  BlankFrom(t, messageRow, 1);
+  BlankFrom(t, messageRow + 1, 1);
+  out.Locate(row, column);
+  return offer != database::UnitOffer::kRefused;
 }
 
 void WriteAveragePrice(shell::Tlx& t, float cost, float shares) {

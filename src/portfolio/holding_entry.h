@@ -1,6 +1,7 @@
 // Pieces shared by the purchase and sale entries of the single portfolio and of the sub-portfolios.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <string_view>
 
@@ -32,6 +33,15 @@ void BlankFrom(shell::Tlx& t, int row, int column);
 // the refusal is blanked once an answer is accepted.
 float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::string_view refusal,
                        const std::function<bool(float)>& fits);
+
+// Whether share s's records hold a holding and a cost (each the value of largest size among those
+// to be stored at the share's units: a record's and its master total's). When one does not fit,
+// the question of moving the share to coarser units is asked from column 1 of `messageRow` (two
+// lines, blanked afterwards); Y moves the share and counts as fitting.
+bool FitsOrMoved(shell::Tlx& t, int share, int messageRow, float holding, float cost);
+
+// The one of two values of larger size.
+inline float Larger(float a, float b) { return std::fabs(a) >= std::fabs(b) ? a : b; }
 
 // The average price in pence of `cost` pounds for `shares` shares, formatted "####.##".
 void WriteAveragePrice(shell::Tlx& t, float cost, float shares);

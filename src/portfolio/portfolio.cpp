@@ -112,12 +112,12 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
   out.Locate(12, 7);
   out.Text(purchase ? "No of Shares to Add to Portfolio " : "No of Shares to Sell from Portfolio ");
   float q = AskFittingNumber(t, 12, 50, kRefusalRow, kHoldingRefused,
-                             [&](float v) { return platform::FitsInt16(held + sign * v); });
+                             [&](float v) { return FitsOrMoved(t, n, kRefusalRow, held + sign * v, cost); });
   if (q != 0) {
     out.Locate(14, 7);
     out.Text(purchase ? std::string("Cost of Acquisition ") + kPound + " " : std::string("Proceeds of Sale ") + kPound + " ");
     float m = AskFittingNumber(t, 14, 50, kRefusalRow, kCostRefused,
-                               [&](float v) { return platform::FitsInt16(cost + sign * v); });
+                               [&](float v) { return FitsOrMoved(t, n, kRefusalRow, held, cost + sign * v); });
     q *= sign;
     m *= sign;
     held += q;
@@ -143,9 +143,8 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
 
   // The holding and cost fields of the share's record; the rest of it as it stands.
   database::ShareRecord r = database::ReadShareRecordAt(t.Dir(), n);
-  database::ShareRecord updated = database::MakeShareRecord(r.name, 0, 0, held, cost);
-  r.holding = updated.holding;
-  r.cost = updated.cost;
+  r.holding = held;
+  r.cost = cost;
   database::WriteShareRecordAt(t.Dir(), n, r);
 }
 

@@ -8,6 +8,10 @@
 
 namespace tlx::portfolio {
 
+namespace {
+constexpr int kLocHolding = 7201;
+}  // namespace
+
 int64_t HoldingRecordNo(int portfolio, int share) {
   return static_cast<int64_t>(portfolio - 1) * kHoldingsPerPortfolio + share;
 }
@@ -18,7 +22,9 @@ int SubPortfolioCount(const shell::Tlx& t) {
 }
 
 PortfolioFiles::PortfolioFiles(const platform::DataDir& dir)
-    : names_(dir.Resolve(kPortfolioNameFile), kPortfolioNameLength),
+    : dir_(dir),
+      units_(database::UnitTable::Load(dir)),
+      names_(dir.Resolve(kPortfolioNameFile), kPortfolioNameLength),
       holdings_(dir.Resolve(kPortfolioHoldingFile), kHoldingRecordLength) {}
 
 std::string PortfolioFiles::ReadName(int portfolio) {
@@ -39,13 +45,16 @@ void PortfolioFiles::WriteName(int portfolio, std::string_view name) {
 Holding PortfolioFiles::ReadHolding(int portfolio, int share) {
   std::array<uint8_t, kHoldingRecordLength> buf{};
   holdings_.Read(HoldingRecordNo(portfolio, share), buf);
-  return Holding{platform::GetInt16(buf.data()), platform::GetInt16(buf.data() + 2)};
+  const database::ShareUnits& u = units_.Of(share);
+  return Holding{database::CountOfSteps(platform::GetInt16(buf.data()), u.holding),
+                 database::CountOfSteps(platform::GetInt16(buf.data() + 2), u.cost)};
 }
 
 void PortfolioFiles::WriteHolding(int portfolio, int share, Holding h) {
   std::array<uint8_t, kHoldingRecordLength> buf{};
-  platform::PutInt16(buf.data(), h.shares);
-  platform::PutInt16(buf.data() + 2, h.cost);
+  const database::ShareUnits& u = units_.Of(share);
+  platform::PutInt16(buf.data(), database::StoredCountAt(h.shares, u.holding, kLocHolding));
+  platform::PutInt16(buf.data() + 2, database::StoredCountAt(h.cost, u.cost, kLocHolding));
   holdings_.Write(HoldingRecordNo(portfolio, share), buf);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "database/units.h"
 #include "platform/data_dir.h"
 
 namespace tlx::shell {
@@ -21,10 +22,11 @@ inline constexpr size_t kPortfolioNameLength = 24;
 inline constexpr size_t kHoldingRecordLength = 4;
 inline constexpr int kHoldingsPerPortfolio = 128;
 
-// One holding record: shares held and cost in whole pounds, both signed 16-bit.
+// One holding record: shares held and cost in pounds, stored as signed 16-bit steps of the share's
+// holding and cost units.
 struct Holding {
-  int16_t shares = 0;
-  int16_t cost = 0;
+  float shares = 0;
+  float cost = 0;
 };
 
 int64_t HoldingRecordNo(int portfolio, int share);
@@ -32,7 +34,8 @@ int64_t HoldingRecordNo(int portfolio, int share);
 // The number of sub-portfolios (slot 19) as a whole number; 0 in single-portfolio working.
 int SubPortfolioCount(const shell::Tlx& t);
 
-// Both files opened for random access (created when missing); closed on destruction.
+// Both files opened for random access (created when missing), with the shares' units as they are
+// on file when opened; closed on destruction.
 class PortfolioFiles {
  public:
   explicit PortfolioFiles(const platform::DataDir& dir);
@@ -43,9 +46,14 @@ class PortfolioFiles {
   void WriteName(int portfolio, std::string_view name);
 
   Holding ReadHolding(int portfolio, int share);
+  // Rounds to whole steps (halves to even); overflow (RunError 6) when a value does not fit.
   void WriteHolding(int portfolio, int share, Holding h);
+  // After a share's units have changed on file.
+  void ReloadUnits() { units_ = database::UnitTable::Load(dir_); }
 
  private:
+  platform::DataDir dir_;
+  database::UnitTable units_;
   platform::RecordFile names_;
   platform::RecordFile holdings_;
 };

@@ -52,13 +52,13 @@ constexpr shell::MenuKey kMultiKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5},
 // The screen is cleared in the portfolio colours PortfolioEntry has set.
 constexpr shell::Menu kMultiMenu{std::nullopt, kMultiItems, kMultiKeys};
 
-constexpr int kLocHolding = 7201;
 constexpr char kPound = static_cast<char>(156);
 // The free row between the money and the new totals where a refused answer is explained.
 constexpr int kRefusalRow = 17;
 
-int16_t Saturated(float v) {
-  return static_cast<int16_t>(platform::RoundHalfEven(std::clamp(v, -32768.0f, 32767.0f)));
+// A master total kept within what its record holds at the unit.
+float Saturated(float v, int unit) {
+  return std::clamp(v, database::CountOfSteps(-32768.0f, unit), database::CountOfSteps(32767.0f, unit));
 }
 
 int Shares(const shell::Tlx& t) { return std::clamp(t.Shares(), 0, shell::kMaxShares); }
@@ -105,16 +105,18 @@ void Recompute(shell::Tlx& t, PortfolioFiles& files) {
       cost[static_cast<size_t>(n)] += static_cast<float>(h.cost);
     }
   }
+  const database::UnitTable units = database::UnitTable::Load(t.Dir());
   for (int n = 1; n <= shares; ++n) {
     database::ShareRecord r = database::ReadShareRecordAt(t.Dir(), n);
-    r.holding = Saturated(held[static_cast<size_t>(n)]);
-    r.cost = Saturated(cost[static_cast<size_t>(n)]);
+    r.holding = Saturated(held[static_cast<size_t>(n)], units.Of(n).holding);
+    r.cost = Saturated(cost[static_cast<size_t>(n)], units.Of(n).cost);
     database::WriteShareRecordAt(t.Dir(), n, r);
   }
 }
 
-// Whether every master total still fits 16 bits once sub-portfolio `removed` is left out.
+// Whether every master total still fits its record once sub-portfolio `removed` is left out.
 bool MasterFitsWithout(shell::Tlx& t, PortfolioFiles& files, int removed) {
+  const database::UnitTable units = database::UnitTable::Load(t.Dir());
   const int count = SubPortfolioCount(t);
   for (int n = 1; n <= Shares(t); ++n) {
     float held = 0;
@@ -125,7 +127,7 @@ bool MasterFitsWithout(shell::Tlx& t, PortfolioFiles& files, int removed) {
       held += static_cast<float>(h.shares);
       cost += static_cast<float>(h.cost);
     }
-    if (!platform::FitsInt16(held) || !platform::FitsInt16(cost)) return false;
+    if (!database::CountFits(held, units.Of(n).holding) || !database::CountFits(cost, units.Of(n).cost)) return false;
   }
   return true;
 }
@@ -265,18 +267,23 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
 
   // The quantity and the money; the record and the master total must both stay in range.
   const float sign = purchase ? 1.0f : -1.0f;
-  auto fits = [](float value, float others) {
-    return platform::FitsInt16(value) && platform::FitsInt16(others + static_cast<float>(platform::RoundHalfEven(value)));
-  };
+
   out.Locate(14, 7);
   out.Text(purchase ? "No of Shares to Add to Portfolio " : "No of Shares to Sell from Portfolio ");
   float q = AskFittingNumber(t, 14, 50, kRefusalRow, kHoldingRefused,
-                             [&](float v) { return fits(h + sign * v, otherHeld); });
+                             [&](float v) {
+                               const float held = h + sign * v;
+                               return FitsOrMoved(t, n, kRefusalRow, Larger(held, otherHeld + held), Larger(c, otherCost + c));
+                             });
   if (q != 0) {
     out.Locate(15, 7);
     out.Text(purchase ? std::string("Cost of Acquisition ") + kPound + " " : std::string("Proceeds of Sale ") + kPound + " ");
     float m = AskFittingNumber(t, 15, 50, kRefusalRow, kCostRefused,
-                               [&](float v) { return fits(c + sign * v, otherCost); });
+                               [&](float v) {
+                                 const float cost = c + sign * v;
+                                 return FitsOrMoved(t, n, kRefusalRow, Larger(h + sign * q, otherHeld + h + sign * q),
+                                                    Larger(cost, otherCost + cost));
+                               });
     q *= sign;
     m *= sign;
     h += q;
@@ -300,8 +307,9 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
   out.Line("Press any Key to Continue");
   keys.WaitAny();
 
-  // The holding filed, and the end of the amendment.
-  files.WriteHolding(p, n, Holding{platform::ToInt16(h, kLocHolding), platform::ToInt16(c, kLocHolding)});
+  // The holding filed (the share's units may have changed meanwhile), and the end of the amendment.
+  files.ReloadUnits();
+  files.WriteHolding(p, n, Holding{h, c});
   Recompute(t, files);
 }
 

@@ -57,7 +57,7 @@ ShareHolding LoadHolding(shell::Tlx& t, const Report& r, PortfolioFiles* files, 
 // S(n, j), with j brought up to period 1 when the comparison reaches before the first period.
 float Stored(database::PriceFile& prices, int k, int n, int j) {
   if (k < 1) return 0;
-  return static_cast<float>(prices.ReadStored(n, j < 1 ? 1 : j));
+  return prices.ReadTenths(n, j < 1 ? 1 : j);
 }
 
 float ValueNow(database::PriceFile& prices, int k, int n, float shares) {

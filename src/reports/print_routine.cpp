@@ -136,7 +136,7 @@ PeriodValues ReadValues(signals::SignalChannel& channel, database::PriceFile& pr
   const float price = prices.ReadPrice(share, period);
   pv.price = price < 0.5f ? 0.0f : price;
   const signals::SignalRecord r = channel.Read(share, period);
-  for (int f = 1; f <= signals::kSignalFields; ++f) pv.v[static_cast<size_t>(f)] = r.Value(f);
+  for (int f = 1; f <= signals::kSignalFields; ++f) pv.v[static_cast<size_t>(f)] = channel.Value(share, r, f);
   return pv;
 }
 

@@ -99,8 +99,16 @@ TLX_WIDE_LOOPS void StoreTenths(const float* values, int count, int32_t* out) {
 TLX_WIDE_LOOPS void StoreUnscaled(const float* values, int count, int32_t* out) {
   for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i]);
 }
-TLX_WIDE_LOOPS void StoreCentres(const float* values, int count, int32_t* out) {
-  for (int i = 0; i < count; ++i) out[i] = StoreField(Field::kChannelCentre, values[i]);
+// A price-like field's values at a coarser unit than the finest (whose steps are the tenths).
+TLX_WIDE_LOOPS void StoreSteps(const float* values, int count, int priceUnit, int32_t* out) {
+  if (priceUnit == 1) {
+    for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i]);
+  } else {
+    for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i] / 10.0f);
+  }
+}
+TLX_WIDE_LOOPS void StoreCentres(const float* values, int count, int priceUnit, int32_t* out) {
+  for (int i = 0; i < count; ++i) out[i] = StoreField(Field::kChannelCentre, values[i], priceUnit);
 }
 
 // The least-squares centre of the periods p0 .. p0 + count - 1 (all from 25 on) from the base B
@@ -366,8 +374,10 @@ PassPeriods HistoryRun::Range(int first) const { return PassPeriods{std::max(fir
 
 void HistoryRun::Put(int field, int first, int count, const float* values) {
   int32_t* stored = stored_.data();
+  const int unit = records_.PriceUnit();
   if (FieldUnscaled(field)) StoreUnscaled(values, count, stored);
-  else if (field == Field::kChannelCentre) StoreCentres(values, count, stored);
+  else if (field == Field::kChannelCentre) StoreCentres(values, count, unit, stored);
+  else if (FieldPriceLike(field) && unit > 0) StoreSteps(values, count, unit, stored);
   else StoreTenths(values, count, stored);
   for (int i = 0; i < count; ++i) records_.At(first + i)[field] = static_cast<int16_t>(stored[i]);
 }
@@ -468,7 +478,7 @@ PassPeriods HistoryRun::ChannelPass(int first) {
   // The previous centre: for the first period the stored one, then the one just computed.
   const int count = n - r.first + 1;
   float* prevCentre = c_.data();
-  prevCentre[0] = records_.At(r.first - 1).Value(Field::kChannelCentre);
+  prevCentre[0] = records_.At(r.first - 1).Value(Field::kChannelCentre, records_.PriceUnit());
   for (int i = 1; i < count; ++i) prevCentre[i] = centre_[static_cast<size_t>(r.first + i - 1)];
   float* vote = d_.data();
   ChannelVotes(price_.data() + r.first, price_.data() + r.first - 1, centre_.data() + r.first, prevCentre, count,
@@ -501,8 +511,8 @@ PassPeriods HistoryRun::TrendMovementPass(int first) {
   float* down = b_.data();
   for (int q = std::max(c0 - nRange + 1, 1); q < r.first; ++q) {
     const SignalRecord& rec = records_.At(q);
-    up[q] = rec.Value(Field::kTrendUp);
-    down[q] = rec.Value(Field::kTrendDown);
+    up[q] = rec.Value(Field::kTrendUp, records_.PriceUnit());
+    down[q] = rec.Value(Field::kTrendDown, records_.PriceUnit());
   }
   for (int q = r.first; q < c0; ++q) {
     up[q] = 0.0f;
@@ -542,7 +552,7 @@ PassPeriods HistoryRun::RelativeStrengthPass(int first) {
   // one from period 0, which has no price.
   int p0 = r.first;
   while (p0 <= n && (static_cast<float>(p0) < periodsR || p0 - nR < 1)) {
-    records_.At(p0).Set(Field::kRsi, 0.0f);
+    records_.At(p0).Set(Field::kRsi, 0.0f, records_.PriceUnit());
     signals_[8][static_cast<size_t>(p0)] = 0;
     ++p0;
   }
@@ -584,8 +594,8 @@ PassPeriods HistoryRun::WeightedAveragePass(int first) {
   WeightedAverages(a_.data(), b_.data(), c_.data(), d_.data(), count, w1, w2);
   // The previous averages: for the first period the stored ones.
   const SignalRecord& before = records_.At(r.first - 1);
-  w1[-1] = before.Value(Field::kWeightedShort);
-  w2[-1] = before.Value(Field::kWeightedLong);
+  w1[-1] = before.Value(Field::kWeightedShort, records_.PriceUnit());
+  w2[-1] = before.Value(Field::kWeightedLong, records_.PriceUnit());
   float* vote = a_.data();
   WeightedVotes(w1, w2, w1 - 1, w2 - 1, count, vote);
   Put(Field::kWeightedShort, r.first, count, w1);
@@ -598,7 +608,7 @@ PassPeriods HistoryRun::WeightedAveragePass(int first) {
 PassPeriods HistoryRun::FileCombinedSignal(int first) {
   PassPeriods r = Range(first);
   for (int p = r.first; p <= r.last; ++p) {
-    records_.At(p).Set(Field::kCombined, LimitCombined(combined_[static_cast<size_t>(p)]));
+    records_.At(p).Set(Field::kCombined, LimitCombined(combined_[static_cast<size_t>(p)]), records_.PriceUnit());
   }
   records_.Touch(r.first, r.last);
   return r;

@@ -48,11 +48,12 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
     out.trendDownHistory[static_cast<size_t>(i)] = static_cast<float>(rec[Field::kTrendDown]) / 10.0f;
   }
 
-  // The previous period's values: 7 and 8 as stored, the others divided by 10.
+  // The previous period's values: 7 and 8 as stored, the others as their fields give them.
   const SignalRecord prev = read(n - 1);
   for (int k = 1; k <= kSignalFields; ++k) {
     const float v = static_cast<float>(prev[k]);
-    iv[static_cast<size_t>(k)] = (k == Field::kTrendIndex || k == Field::kRsi) ? v : v / 10.0f;
+    iv[static_cast<size_t>(k)] =
+        (k == Field::kTrendIndex || k == Field::kRsi) ? v : (k == Field::kCombined ? v / 10.0f : prev.Value(k, input.priceUnit));
   }
   const float prevCentre = iv[Field::kChannelCentre];
   const float prevW1 = iv[Field::kWeightedShort];
@@ -166,7 +167,7 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
   float level = kHoldCombined;
   for (int k = 1; k <= kSignalFields; ++k) {
     float& v = iv[static_cast<size_t>(k)];
-    out.record[k] = StoreField(k, v);
+    out.record[k] = StoreField(k, v, input.priceUnit);
     v = std::floor(v * 10.0f) / 10.0f;
     if (k == 1 || k == 2 || k == 4 || k == 7 || k == 8 || k == 10) level += cs[static_cast<size_t>(k)];
   }
@@ -178,7 +179,7 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
 }
 
 SignalRecord ComputeLatestPeriod(shell::Tlx& t, int period, float price, float lastPrice, float sumShort,
-                                 float sumLong, const SignalReader& readRecord) {
+                                 float sumLong, int priceUnit, const SignalReader& readRecord) {
   LatestPeriodInput in;
   in.series = &t.PriceSeries;
   in.period = period;
@@ -186,6 +187,7 @@ SignalRecord ComputeLatestPeriod(shell::Tlx& t, int period, float price, float l
   in.lastPrice = lastPrice;
   in.sumShort = sumShort;
   in.sumLong = sumLong;
+  in.priceUnit = priceUnit;
   LatestPeriodResult r = ComputeLatestPeriod(SignalParamsFrom(t.SysParam), in, readRecord);
   t.IndicatorValue = r.indicatorValue;
   t.ComponentSignal = r.componentSignal;

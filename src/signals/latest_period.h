@@ -26,6 +26,7 @@ struct LatestPeriodInput {
   float lastPrice = 0;    // L
   float sumShort = 0;     // the sum of p(n - ShortMav) .. p(n - 1)
   float sumLong = 0;      // the sum of p(n - LongMav) .. p(n - 1)
+  int priceUnit = 0;      // the unit of the share's price-like signal fields
 };
 
 // Reads the share's signal record of a period (only periods n - TrendIndexRange + 1 .. n - 1 are
@@ -56,7 +57,7 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
 // sets IndicatorValue, ComponentSignal, Ma25Series, TrendUpHistory and TrendDownHistory and returns
 // the record of period n for the caller to file.
 SignalRecord ComputeLatestPeriod(shell::Tlx& t, int period, float price, float lastPrice, float sumShort,
-                                 float sumLong, const SignalReader& readRecord);
+                                 float sumLong, int priceUnit, const SignalReader& readRecord);
 
 
 }  // namespace tlx::signals

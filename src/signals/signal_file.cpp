@@ -28,9 +28,10 @@ void CheckRecord(int64_t record, int location) {
 
 }  // namespace
 
-float SignalRecord::Value(int field) const {
+float SignalRecord::Value(int field, int priceUnit) const {
   float v = static_cast<float>((*this)[field]);
-  return FieldUnscaled(field) ? v : v / 10.0f;
+  if (FieldUnscaled(field)) return v;
+  return FieldPriceLike(field) ? database::PriceOfSteps(v, priceUnit) : v / 10.0f;
 }
 
 
@@ -139,12 +140,13 @@ void OpenSignalFile(SignalChannel& channel, int block) {
 
 // ---- ShareSignals ----
 
-void ShareSignals::Load(SignalChannel& channel, int share) { Load(channel.File(), share); }
+void ShareSignals::Load(SignalChannel& channel, int share) { Load(channel.File(), share, channel.PriceUnit(share)); }
 
-void ShareSignals::Load(SignalFile& file, int share) {
+void ShareSignals::Load(SignalFile& file, int share, int priceUnit) {
   file.ReadRun(static_cast<int64_t>(kSignalPeriods) * share + file.RecordBase() + 1,
                std::span<SignalRecord>(records_.data() + 1, kSignalPeriods));
   records_[0] = SignalRecord{};
+  priceUnit_ = priceUnit;
   firstTouched_ = kSignalPeriods + 1;
   lastTouched_ = 0;
 }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "database/units.h"
 #include "platform/data_dir.h"
 #include "platform/rounding.h"
 
@@ -43,10 +44,12 @@ struct SignalRecord {
 
   int16_t& operator[](int field) { return stored[static_cast<size_t>(field - 1)]; }
   int16_t operator[](int field) const { return stored[static_cast<size_t>(field - 1)]; }
-  // The value of a field as readers use it: tenths divided by 10; fields 7, 8 and 9 as stored.
-  float Value(int field) const;
+  // The value of a field as readers use it, for a share whose prices are kept at `priceUnit`: the
+  // price-like fields (1, 2, 4, 10, 11) in pence, the trend components (5, 6) as tenths divided by
+  // 10, fields 7, 8 and 9 as stored.
+  float Value(int field, int priceUnit) const;
   // Stores a value in a field with the field's scaling and limits (StoreField).
-  inline void Set(int field, float value);
+  inline void Set(int field, float value, int priceUnit);
   bool operator==(const SignalRecord&) const = default;
 };
 static_assert(sizeof(SignalRecord) == kSignalRecordLength);
@@ -56,27 +59,43 @@ void EncodeSignalRecord(const SignalRecord& record, uint8_t* bytes);
 
 // Whether a field is stored unscaled (7, 8, 9) rather than as tenths.
 inline bool FieldUnscaled(int field) { return field >= Field::kTrendIndex && field <= Field::kCombined; }
+// Whether a field holds a price (the averages and the channel centre), kept in the share's price
+// unit; the other scaled fields are always tenths.
+inline bool FieldPriceLike(int field) {
+  return field == Field::kShortMav || field == Field::kLongMav || field == Field::kChannelCentre ||
+         field == Field::kWeightedShort || field == Field::kWeightedLong;
+}
 
 // A value (already scaled) rounded to the nearest integer, halves to even, and limited to the 16-bit
 // range -32768 .. 32767; a value that is not a number (which only parameters such as a zero average
 // length produce) is stored as 0.
 inline int16_t StoreRounded(float value) { return platform::SaturatedInt16(value); }
 
-// The stored form of a value in field `field`:
+// The limits of a stored channel centre at a price unit: below the lower one it is stored as 0,
+// above the upper one as 32000 steps (1 and 3200 pence at the finest unit, scaled with the unit).
+inline float CentreFloor(int priceUnit) { return database::PriceOfSteps(10.0f, priceUnit); }
+inline float CentreCeiling(int priceUnit) { return database::PriceOfSteps(32000.0f, priceUnit); }
+
+// The stored form of a value in field `field` of a share whose prices are kept at `priceUnit`:
 //   - fields 7, 8, 9: the value rounded (StoreRounded);
-//   - field 4 (channel centre): a centre below 1 is stored as 0, one above 3200 as 3200 x 10, any
-//     other as its tenfold rounded;
-//   - the other fields: the tenfold rounded.
-inline int16_t StoreField(int field, float value) {
+//   - field 4 (channel centre): a centre below the floor is stored as 0, one above the ceiling as
+//     32000, any other as its steps rounded;
+//   - the other price-like fields: the steps rounded (the tenfold at the finest unit);
+//   - the trend components: the tenfold rounded.
+inline int16_t StoreField(int field, float value, int priceUnit) {
   if (FieldUnscaled(field)) return StoreRounded(value);
   if (field == Field::kChannelCentre) {
-    const int16_t tenfold = StoreRounded(value * 10.0f);
-    return value < 1.0f ? int16_t{0} : (value > 3200.0f ? int16_t{32000} : tenfold);
+    const int16_t steps = StoreRounded(database::PriceSteps(value, priceUnit));
+    return value < CentreFloor(priceUnit) ? int16_t{0}
+                                          : (value > CentreCeiling(priceUnit) ? int16_t{32000} : steps);
   }
+  if (FieldPriceLike(field)) return StoreRounded(database::PriceSteps(value, priceUnit));
   return StoreRounded(value * 10.0f);
 }
 
-inline void SignalRecord::Set(int field, float value) { (*this)[field] = StoreField(field, value); }
+inline void SignalRecord::Set(int field, float value, int priceUnit) {
+  (*this)[field] = StoreField(field, value, priceUnit);
+}
 
 // Block b of share s: INT((s - 1) / 16) + 1.
 int SignalBlock(int share);
@@ -116,10 +135,16 @@ class SignalFile {
   int64_t base_;
 };
 
-// The file channel of the signal files: at most one signal file open at a time.
+// The file channel of the signal files: at most one signal file open at a time. It knows the
+// shares' price units (read when the channel is made, again on ReloadUnits).
 class SignalChannel {
  public:
-  explicit SignalChannel(const platform::DataDir& dir) : dir_(dir) {}
+  explicit SignalChannel(const platform::DataDir& dir) : dir_(dir), units_(database::UnitTable::Load(dir)) {}
+
+  int PriceUnit(int share) const { return units_.Of(share).price; }
+  void ReloadUnits() { units_ = database::UnitTable::Load(dir_); }
+  // The value of a field of share s's record (as SignalRecord::Value at the share's unit).
+  float Value(int share, const SignalRecord& r, int field) const { return r.Value(field, PriceUnit(share)); }
 
   // The block whose file is open, 0 when none.
   int OpenBlock() const;
@@ -137,6 +162,7 @@ class SignalChannel {
  private:
   friend void OpenSignalFile(SignalChannel& channel, int block);
   const platform::DataDir& dir_;
+  database::UnitTable units_;
   std::unique_ptr<SignalFile> file_;
 };
 
@@ -162,10 +188,14 @@ class ShareSignals {
     Touch(last);
   }
   bool Touched() const { return firstTouched_ <= lastTouched_; }
+  // The price unit of the share loaded (its channel's unit for it).
+  int PriceUnit() const { return priceUnit_; }
+  void SetPriceUnit(int unit) { priceUnit_ = unit; }
 
-  // Reads share s's records from the channel's open file, or from a file of the share's block.
+  // Reads share s's records from the channel's open file (at the share's unit there), or from a
+  // file of the share's block with the share's price unit.
   void Load(SignalChannel& channel, int share);
-  void Load(SignalFile& file, int share);
+  void Load(SignalFile& file, int share, int priceUnit);
   // Writes the changed run back.
   void Store(SignalChannel& channel, int share);
 
@@ -173,6 +203,7 @@ class ShareSignals {
   std::array<SignalRecord, kSignalPeriods + 1> records_{};
   int firstTouched_ = kSignalPeriods + 1;
   int lastTouched_ = 0;
+  int priceUnit_ = 0;
 };
 
 }  // namespace tlx::signals

@@ -213,8 +213,12 @@ struct ShareWork {
 class ShareComputer {
  public:
   ShareComputer(shell::Tlx& t, platform::RecordFile& prices, int systemChoice, int n, int firstPeriod)
-      : params_(SignalParamsFrom(t.SysParam)), prices_(prices), choice_(systemChoice), n_(n), firstPeriod_(firstPeriod) {
-  }
+      : params_(SignalParamsFrom(t.SysParam)),
+        units_(database::UnitTable::Load(t.Dir())),
+        prices_(prices),
+        choice_(systemChoice),
+        n_(n),
+        firstPeriod_(firstPeriod) {}
 
   // Opens the files of the blocks of `shares` for reading.
   void OpenBlocks(const platform::DataDir& dir, const std::vector<int>& shares) {
@@ -228,16 +232,22 @@ class ShareComputer {
     try {
       std::array<uint8_t, 2 * database::kPeriodsPerBlock> stored{};
       prices_.Read(share, stored);
+      // Each price is limited to 0..9999 pence, the limit scaled with the share's unit (so no stored
+      // value reaches it); the printed lengths are those of the prices in pence.
+      const int unit = units_.Of(share).price;
+      const int factor = database::PriceStepFactor(unit);
+      const float ceiling = 9999.0f * static_cast<float>(factor);
       w.price[0] = 0.0f;
       for (int p = 1; p <= n_; ++p) {
         const int16_t v = platform::GetInt16(stored.data() + 2 * (p - 1));
-        w.price[static_cast<size_t>(p)] = std::min(std::max(static_cast<float>(v) / 10.0f, 0.0f), 9999.0f);
-        const uint8_t len = static_cast<uint8_t>(PrintedTenthsLength(std::max<int16_t>(v, 0)));
+        w.price[static_cast<size_t>(p)] =
+            std::min(std::max(database::PriceOfSteps(static_cast<float>(v), unit), 0.0f), ceiling);
+        const uint8_t len = static_cast<uint8_t>(PrintedTenthsLength(std::max<int>(v, 0) * factor));
         w.printedLength[static_cast<size_t>(p)] = len;
         w.maxPrinted = std::max<int>(w.maxPrinted, len);
         w.CombinedSignal[static_cast<size_t>(p)] = kHoldCombined;
       }
-      w.records.Load(*files_[static_cast<size_t>(SignalBlock(share) - 1)], share);
+      w.records.Load(*files_[static_cast<size_t>(SignalBlock(share) - 1)], share, unit);
       HistoryRun run(params_, w.price, n_, w.records, w.CombinedSignal);
       if (Runs(choice_, 1)) w.groups.push_back({PassLine::kMav, run.MovingAveragePass(firstPeriod_)});
       if (Runs(choice_, 2)) w.groups.push_back({PassLine::kChannel, run.ChannelPass(firstPeriod_)});
@@ -253,6 +263,7 @@ class ShareComputer {
  private:
   static constexpr int kSignalBlocks = shell::kMaxShares / kSharesPerSignalFile;
   SignalParams params_;
+  database::UnitTable units_;
   platform::RecordFile& prices_;
   int choice_;
   int n_;
@@ -361,12 +372,13 @@ int SignalThreads() {
   return static_cast<int>(std::clamp(cores, 1u, 8u));
 }
 
-int PrintedTenthsLength(int stored) {
+int PrintedTenthsLength(int tenths) {
   // A blank, the whole pence (none below one penny, "0" for nothing), the point and the tenth when
   // there is one, a blank.
-  const int whole = static_cast<int>(stored == 0) + static_cast<int>(stored >= 10) + static_cast<int>(stored >= 100) +
-                    static_cast<int>(stored >= 1000) + static_cast<int>(stored >= 10000);
-  return 2 + whole + 2 * static_cast<int>(stored % 10 != 0);
+  const int whole = static_cast<int>(tenths == 0) + static_cast<int>(tenths >= 10) + static_cast<int>(tenths >= 100) +
+                    static_cast<int>(tenths >= 1000) + static_cast<int>(tenths >= 10000) +
+                    static_cast<int>(tenths >= 100000) + static_cast<int>(tenths >= 1000000);
+  return 2 + whole + 2 * static_cast<int>(tenths % 10 != 0);
 }
 
 int SystemChoiceOfKey(int key) {
@@ -500,6 +512,21 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
     database::ReadShareRecord(t);
   }
   // The files close as the run ends.
+}
+
+void RecomputeShareSignals(shell::Tlx& t, int share) {
+  if (share < 1 || share > shell::kMaxShares) return;
+  platform::RecordFile prices(t.Dir().Resolve(database::kPriceFile), 2 * database::kPeriodsPerBlock);
+  const int n = std::clamp(t.Period(), 0, kSignalPeriods);
+  const int firstPeriod = FirstPeriodOf(RaiseFirstPeriod(1.0f, t.SysParam), n);
+  SignalChannel channel(t.Dir());
+  OpenSignalFile(channel, SignalBlock(share));
+  ShareComputer computer(t, prices, kAllIndices, n, firstPeriod);
+  computer.OpenBlocks(t.Dir(), {share});
+  auto w = std::make_unique<ShareWork>();
+  computer.Compute(share, *w);
+  if (w->error) std::rethrow_exception(w->error);
+  w->records.Store(channel, share);
 }
 
 }  // namespace tlx::signals

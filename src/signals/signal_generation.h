@@ -40,8 +40,13 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
 // (the main thread among them, so 1 on a one-core machine).
 int SignalThreads();
 
-// The printed length, in a progress line, of a price held as stored tenths 0..32767: the
-// number text of stored / 10 and its trailing blank.
-int PrintedTenthsLength(int stored);
+// The printed length, in a progress line, of a price held as tenths of a penny (0 and more): the
+// number text of tenths / 10 and its trailing blank.
+int PrintedTenthsLength(int tenths);
+
+// Share s's signal history recomputed as the signal generation computes and files it for All
+// Indices, from the first period the windows allow, without any screen: used when the share's
+// records have moved to a coarser price unit.
+void RecomputeShareSignals(shell::Tlx& t, int share);
 
 }  // namespace tlx::signals

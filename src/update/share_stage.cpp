@@ -9,6 +9,7 @@
 
 #include "database/catalogue.h"
 #include "database/price_db.h"
+#include "database/unit_moves.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
 #include "platform/keyboard.h"
@@ -115,7 +116,7 @@ void PrepareGraphPeriod(shell::Tlx& t, const signals::ShareSignals& records, int
   const signals::SignalRecord record = q >= 1 ? records.At(q) : signals::SignalRecord{};
   for (int k = 1; k <= 11; ++k) {
     if (k == 5 || k == 6) continue;
-    float v = record.Value(k);
+    float v = record.Value(k, records.PriceUnit());
     if (k == signals::Field::kCombined) v = signals::LimitCombined(v);
     t.GraphSignals[static_cast<size_t>(k)][2 * i] = v;
     t.GraphSignals[static_cast<size_t>(k)][2 * i - 1] = v;
@@ -131,11 +132,11 @@ void PrepareGraphPeriod(shell::Tlx& t, const signals::ShareSignals& records, int
 // trend histories; returns the record to file. A trend index range beyond the 520 periods a share
 // can hold is taken as 520: the periods it would add lie before the first and hold no components,
 // so the index is the same.
-signals::SignalRecord LatestPeriod(shell::Tlx& t, float price, const ShareReference& r,
+signals::SignalRecord LatestPeriod(shell::Tlx& t, float price, const ShareReference& r, int priceUnit,
                                    const signals::SignalReader& reader) {
   signals::SignalParams params = signals::SignalParamsFrom(t.SysParam);
   params.trendIndexRange = std::min(params.trendIndexRange, static_cast<float>(signals::kSignalPeriods));
-  signals::LatestPeriodInput in{&t.PriceSeries, t.Update.period, price, r.last, r.sumShort, r.sumLong};
+  signals::LatestPeriodInput in{&t.PriceSeries, t.Update.period, price, r.last, r.sumShort, r.sumLong, priceUnit};
   signals::LatestPeriodResult result = signals::ComputeLatestPeriod(params, in, reader);
   t.IndicatorValue = result.indicatorValue;
   t.ComponentSignal = result.componentSignal;
@@ -156,9 +157,9 @@ PriceCheck CheckPrice(shell::Tlx& t, float& price, float last) {
     out.Num(last);
     return PriceCheck::kAccepted;
   }
-  if (price < 0.0f || !platform::FitsInt16(price * 10.0f)) {
-    // A price of 3276.75 or more has no stored form, and a negative one is no price: either is refused
-    // and asked again, as share addition does.
+  if (price < 0.0f) {
+    // A negative price is no price: it is refused and asked again, as share addition does. (A price
+    // its record cannot hold has been offered a coarser unit before the checks.)
     out.Locate(3, 1);
     out.Color(14, 1);
     out.Line("Price too big. Try Again.");
@@ -290,8 +291,8 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
   }
 
   // The share's prices and signal records up to period n - 1, each read in one step: nothing of
-  // them changes while the share is worked on.
-  const StoredPrices stored(prices, s, n);
+  // them changes while the share is worked on (unless it moves to a coarser unit).
+  StoredPrices stored(prices, s, n);
   auto records = std::make_unique<signals::ShareSignals>();
   records->Load(channel, s);
   database::SectorFile sectors(t.Dir());
@@ -317,9 +318,36 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
       return q <= n - 1;
     });
     out.Color(15, 1);
+    if (price > 0.0f && !prices.Fits(s, price)) {
+      // A price the share's records cannot hold: the share may move to a coarser unit that holds
+      // it; a price no unit holds is refused and asked again.
+      out.Locate(3, 1);
+      if (database::FittingPriceUnit(price, prices.PriceUnit(s) + 1) < 0) {
+        out.Color(14, 1);
+        out.Line("Price too big. Try Again.");
+        out.Color(15, 1);
+        t.Keys().WaitAny();
+        continue;
+      }
+      if (database::OfferPrice(t, s, price) != database::UnitOffer::kMoved) continue;
+      prices.ReloadUnits();
+      channel.ReloadUnits();
+      for (int row : {3, 4}) {
+        out.Locate(row, 1);
+        out.Spaces(79);
+      }
+      // The window and the graph data again, from the records as they now stand.
+      stored = StoredPrices(prices, s, n);
+      records->Load(channel, s);
+      r = ReadReference(t, s, stored, sectors, scratch);
+      for (int q = n - (kGraphPeriods - 1); q <= n - 1; ++q) PrepareGraphPeriod(t, *records, q);
+    }
     if (CheckPrice(t, price, r.last) == PriceCheck::kAccepted) break;
   }
 
+  // At the finest unit the analysis works with the price as typed; at a coarser one with the price
+  // its record holds, which is all the history will know of it.
+  if (prices.PriceUnit(s) > 0) price = prices.PriceOfStored(s, database::StoredPriceAt(price, prices.PriceUnit(s), 0));
   if (s == 1) {
     u.ftseNow = price;
     t.FtseWindow[kGraphPeriods] = price;
@@ -328,7 +356,7 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
   t.PriceSeries[static_cast<size_t>(n)] = price;
 
   const signals::SignalReader reader = [&records](int q) { return records->At(q); };
-  signals::SignalRecord record = LatestPeriod(t, price, r, reader);
+  signals::SignalRecord record = LatestPeriod(t, price, r, records->PriceUnit(), reader);
   channel.Write(s, n, record);
   // Scratch rows 1..11 (the component signals), 12 (the level) and 13 (the price) in one step.
   std::array<uint8_t, 2 * 13> rows{};

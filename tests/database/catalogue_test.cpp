@@ -25,11 +25,11 @@ using testing::FileBytes;
 TEST(ShareRecordTest, LayoutOfTheStoredRecord) {
   ShareRecord r{"ALBION", 22, 1234, -2, 30000};
   std::array<uint8_t, kShareRecordLength> buf{};
-  EncodeShareRecord(r, buf.data());
+  EncodeShareRecord(r, {}, buf.data());
   EXPECT_EQ(std::string(buf.begin(), buf.begin() + 24), "ALBION" + std::string(18, ' '));
   const std::array<uint8_t, 8> numbers = {22, 0, 0xD2, 0x04, 0xFE, 0xFF, 0x30, 0x75};
   EXPECT_TRUE(std::equal(numbers.begin(), numbers.end(), buf.begin() + 24));
-  ShareRecord back = DecodeShareRecord(buf.data());
+  ShareRecord back = DecodeShareRecord(buf.data(), {});
   EXPECT_EQ(back.name, "ALBION" + std::string(18, ' '));
   EXPECT_EQ(back.sectorNo, 22);
   EXPECT_EQ(back.indexCode, 1234);
@@ -54,10 +54,19 @@ TEST(MakeShareRecordTest, NameCutOrPaddedAndNumbersRounded) {
   EXPECT_EQ(r.name, "A NAME OF MORE THAN TWEN");
   EXPECT_EQ(r.sectorNo, 2);
   EXPECT_EQ(r.indexCode, 1000);
-  EXPECT_EQ(r.holding, 4);
-  EXPECT_EQ(r.cost, 0);
   EXPECT_EQ(MakeShareRecord("X", 1, 1, 1, 1).name, "X" + std::string(23, ' '));
-  EXPECT_THROW(MakeShareRecord("X", 1, 1000, 40000.0f, 0), platform::RunError);
+  // The holding and cost are rounded as they are stored, in the share's units.
+  std::array<uint8_t, kShareRecordLength> buf{};
+  EncodeShareRecord(r, {}, buf.data());
+  EXPECT_EQ(platform::GetInt16(buf.data() + 28), 4);
+  EXPECT_EQ(platform::GetInt16(buf.data() + 30), 0);
+  EXPECT_THROW(EncodeShareRecord(MakeShareRecord("X", 1, 1000, 40000.0f, 0), {}, buf.data()), platform::RunError);
+  EncodeShareRecord(MakeShareRecord("X", 1, 1000, 40005.0f, 123456.0f), ShareUnits{0, 1, 2}, buf.data());
+  EXPECT_EQ(platform::GetInt16(buf.data() + 28), 4000);  // 4000.5 steps of 10 shares, halves to even
+  EXPECT_EQ(platform::GetInt16(buf.data() + 30), 1235);  // steps of 100 pounds
+  ShareRecord back = DecodeShareRecord(buf.data(), ShareUnits{0, 1, 2});
+  EXPECT_EQ(back.holding, 40000.0f);
+  EXPECT_EQ(back.cost, 123500.0f);
 }
 
 class CatalogueTest : public ::testing::Test {

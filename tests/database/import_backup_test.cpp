@@ -115,8 +115,8 @@ class ImportBackupTest : public ::testing::Test {
     for (int s = 1; s <= shares; ++s) {
       WriteShareRecordAt(disk, s,
                          ShareRecord{"DISK SHARE " + std::to_string(s), static_cast<int16_t>(s),
-                                     static_cast<int16_t>(2000 + s), static_cast<int16_t>(10 * s),
-                                     static_cast<int16_t>(20 * s)});
+                                     static_cast<int16_t>(2000 + s), static_cast<float>(10 * s),
+                                     static_cast<float>(20 * s)});
     }
     platform::RecordFile prices(dir / "db.t", 2);
     for (int s = 1; s <= shares; ++s) {
@@ -236,7 +236,7 @@ TEST_F(ImportBackupTest, SixShareDiskOntoTenSharesAppendsSharesElevenToFifteen) 
   EXPECT_EQ(nam.substr(0, namBefore.size()), namBefore);
   for (int s = 1; s <= 5; ++s) {
     EXPECT_EQ(nam.substr((10u + s - 1) * 32, 32), diskNam.substr(static_cast<size_t>(s) * 32, 32)) << s;
-    ShareRecord r = DecodeShareRecord(reinterpret_cast<const uint8_t*>(diskNam.data()) + s * 32);
+    ShareRecord r = DecodeShareRecord(reinterpret_cast<const uint8_t*>(diskNam.data()) + s * 32, {});
     auto n = static_cast<size_t>(10 + s);
     EXPECT_FLOAT_EQ(t.ShareSectorNo[n], r.sectorNo) << s;
     EXPECT_FLOAT_EQ(t.ShareIndexCode[n], r.indexCode) << s;

@@ -45,7 +45,7 @@ TEST(StoredPriceTest, TenthsRoundedHalfToEven) {
       {0.04f, 0},       {0.06f, 1},    {-5.5f, -55},     {-3276.8f, -32768},
   };
   for (const auto& c : cases) EXPECT_EQ(StoredPrice(c.price, 0), c.stored) << c.price;
-  EXPECT_FLOAT_EQ(PriceFromStored(1234), 123.4f);
+  EXPECT_FLOAT_EQ(PriceOfSteps(1234, 0), 123.4f);
 }
 
 TEST(StoredPriceTest, ValuesBeyond16BitsAreOverflowNotWrapped) {

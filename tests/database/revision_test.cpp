@@ -166,7 +166,9 @@ TEST_F(RevisionTest, ValuesThatDoNotFitTheirRecordsAreAskedAgain) {
     const char* message;
   };
   const Case cases[] = {
-      {2, "2<Enter>3<Enter>3276.8<Enter>3276.7<Enter>n", 3276.7f, "Price too big. Try Again."},
+      // N at the question of a coarser unit asks again and leaves the unit as it was.
+      {2, "2<Enter>3<Enter>3276.8<Enter>N3276.7<Enter>n", 3276.7f,
+       "Price 3276.8 does not fit the prices of share 2, kept in steps of 0.1p."},
       // A negative price is refused as share addition refuses it (it was stored as -50 for -5).
       {2, "2<Enter>3<Enter>-5<Enter>-0.01<Enter>45<Enter>n", 45, "Price too big. Try Again."},
       {4, "1<Enter>3<Enter>32768<Enter>-32769<Enter>32767<Enter>n", 32767, nullptr},

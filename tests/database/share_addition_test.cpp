@@ -160,7 +160,7 @@ TEST_F(ShareAdditionTest, NewShareGetsItsDetailsAndTodaysPriceForEveryPeriod) {
       "{screen}NEW SHARE PLC<Enter>"
       "0<Enter>100<Enter>{screen sector}22<Enter>"
       "999<Enter>10000<Enter>1234<Enter>"
-      "3500<Enter>150.55<Enter>"
+      "3100<Enter>3500<Enter>N150.55<Enter>"
       "{screen details}N{screen more}N";
   ASSERT_TRUE(Run(script));
 
@@ -197,8 +197,10 @@ TEST_F(ShareAdditionTest, NewShareGetsItsDetailsAndTodaysPriceForEveryPeriod) {
            "   Share Index Codes are listed with share prices in much of the quality press.",
            "   What is the Share's Index Code No  ? 10000",
            "Index Codes are in range 1000-9999. Try again.",
-           "   What is Today's Share Price ? 3500",
+           "   What is Today's Share Price ? 3100",
            "Price too big. Try Again.",
+           "   What is Today's Share Price ? 3500",
+           "Price 3500 does not fit the prices of share 3, kept in steps of 0.1p.",
            "   What is Today's Share Price ? 150.55",
            "   Is the Share's Back History to be Input ? Y for Yes N for No.",
        }) {
@@ -242,7 +244,7 @@ TEST_F(ShareAdditionTest, BackHistoryFromPeriodTwoAlsoStandsForPeriodOne) {
     std::string script = "2<Enter>" + Details("ALPHA", "1", "1001", "50") + Details("BETA", "2", "1002", "60") +
                          "Y" + first + "<Enter>" +
                          "100<Enter><Enter>"          // period 2: ALPHA 100, BETA no price
-                         "110<Enter>3500<Enter>-5000<Enter>95<Enter>"  // period 3
+                         "110<Enter>3100<Enter>3500<Enter>N-5000<Enter>95<Enter>"  // period 3
                          "{screen}N";
     ASSERT_TRUE(Run(script)) << first;
     EXPECT_FLOAT_EQ(Price(2, 1), 100.0f) << first;

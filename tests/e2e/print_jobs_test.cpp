@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/file_bytes.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace tlx::e2e {
@@ -25,26 +26,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::FileBytes;
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
-  }
-  return out + "'";
-}
-
-std::string Sh(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  const int rc = pclose(p);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
+using testing::Quote;
+using testing::Sh;
 
 // A demo system of three shares and 30 weeks, and the keys of a signal listing of its shares 1..3.
 constexpr const char* kListing = "x<F3><F3>2<Enter>30<Enter>1<Enter>3<Enter>";

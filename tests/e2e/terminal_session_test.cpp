@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace tlx::e2e {
@@ -22,33 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
-  }
-  return out + "'";
-}
+using testing::Quote;
+using testing::Sh;
 
-// Runs a shell command; its standard output (and error), and its exit status in `status`.
-std::string Sh(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  int rc = pclose(p);
-  if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
-}
-
-bool HaveTmux() {
-  int status = 0;
-  Sh("command -v tmux", &status);
-  return status == 0;
-}
+bool HaveTmux() { return testing::Have("tmux"); }
 
 // One tmux server of its own, with one 80 x 25 pane running a plain shell in `dir`.
 class Tmux {
@@ -175,6 +153,51 @@ TEST_F(TerminalSession, FirstRunInstallsAndLeavesItsLastScreenReadable) {
   tmux.Command("clear");
   ASSERT_TRUE(tmux.WaitGone("ok-2"));
   ToMainMenu(tmux);
+}
+
+// Graphics screens inside tmux are shown as symbols: braille dots and blocks for the lines, the text
+// written over the graph as its characters, and nothing left once the graph is left.
+TEST_F(TerminalSession, AGraphShowsAsSymbolsWithItsTextAndLeavesNoRemnants) {
+  dir = temp.Path() / "demo";
+  int status = -1;
+  std::string made = Sh(Quote(std::string(TLX_TOOLS_DIR) + "/tlx_demo") + " " + Quote(dir.string()), &status);
+  ASSERT_EQ(status, 0) << made;
+  Tmux tmux(dir);
+  ToMainMenu(tmux);
+  tmux.Keys("F10");
+  ASSERT_TRUE(tmux.WaitFor("Historic Graph Plotting Routine")) << tmux.Screen();
+  tmux.Keys("F2");
+  ASSERT_TRUE(tmux.WaitFor("What Share No.")) << tmux.Screen();
+  tmux.Type("2");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("CHOOSE GRAPH OPTION")) << tmux.Screen();
+  tmux.Keys("F1");
+  ASSERT_TRUE(tmux.WaitFor("CHOOSE PERIOD FOR GRAPH")) << tmux.Screen();
+  tmux.Type("F");
+  ASSERT_TRUE(tmux.WaitFor("Otherwise enter RETURN")) << tmux.Screen();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor(" Date")) << tmux.Screen();
+  // The readout row under the date line ends in the graph's verdict.
+  ASSERT_TRUE(tmux.WaitUntil([](const std::string& s) { return std::regex_search(s, std::regex("(Buy|Sell|Hold) *\n")); }))
+      << tmux.Screen();
+  const std::string graph = tmux.Screen();
+  EXPECT_NE(graph.find("Moving Averages Graph of Coy No. 2"), std::string::npos) << graph;
+  EXPECT_TRUE(std::regex_search(graph, std::regex(" Date[0-9]{2}/[0-9]{2}/[0-9]{2} "))) << graph;
+  // Braille dots (U+2800..U+28FF, UTF-8 E2 A0..A3) or block elements (U+2580..U+259F, E2 96) draw the lines.
+  int symbols = 0;
+  for (size_t i = 0; i + 1 < graph.size(); ++i) {
+    const auto b0 = static_cast<uint8_t>(graph[i]), b1 = static_cast<uint8_t>(graph[i + 1]);
+    symbols += b0 == 0xE2 && ((b1 >= 0xA0 && b1 <= 0xA3) || b1 == 0x96);
+  }
+  EXPECT_GT(symbols, 100) << graph;
+  EXPECT_EQ(graph.find("\x1bP"), std::string::npos);
+
+  // Any other key leaves the graph: the option menu is drawn on a clean screen.
+  tmux.Type("q");
+  ASSERT_TRUE(tmux.WaitFor("CHOOSE GRAPH OPTION")) << tmux.Screen();
+  const std::string menu = tmux.Screen();
+  EXPECT_EQ(menu.find("\xe2\xa0"), std::string::npos) << "no braille left: " << menu;
+  EXPECT_EQ(menu.find(" Date"), std::string::npos) << menu;
 }
 
 TEST_F(TerminalSession, MainMenuEscAndAltDigitQuit) {

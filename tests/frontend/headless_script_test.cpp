@@ -13,7 +13,7 @@ using platform::KeyEvent;
 using platform::KeyKind;
 
 TEST(KeyScriptTest, TokensBecomeKeysAndDirectives) {
-  std::vector<ScriptItem> items = ParseKeyScript("a<Enter>\n<F10><lt><lb><space>{screen menu}{printer off}{poll}#x\n# a comment\nz");
+  std::vector<ScriptItem> items = ParseKeyScript("a<Enter>\n<F10><lt><lb><space>{screen menu}{printer off}{poll}{png pictures/a b.png}#x\n# a comment\nz");
   std::vector<std::string> got;
   for (const ScriptItem& it : items) {
     switch (it.kind) {
@@ -21,13 +21,15 @@ TEST(KeyScriptTest, TokensBecomeKeysAndDirectives) {
       case ScriptItem::Kind::kScreen: got.push_back("screen:" + it.name); break;
       case ScriptItem::Kind::kPrinter: got.push_back("printer"); break;
       case ScriptItem::Kind::kPoll: got.push_back("poll"); break;
+      case ScriptItem::Kind::kPng: got.push_back("png:" + it.name); break;
     }
   }
   const std::vector<std::string> want{"a", "Enter", "F10", "<", "{", " ", "screen:menu", "printer", "poll",
-                                      "#", "x", "z"};
+                                      "png:pictures/a b.png", "#", "x", "z"};
   EXPECT_EQ(got, want);
   EXPECT_THROW(ParseKeyScript("<Nope>"), std::invalid_argument);
   EXPECT_THROW(ParseKeyScript("{screen"), std::invalid_argument);
+  EXPECT_THROW(ParseKeyScript("{png}"), std::invalid_argument);
 }
 
 TEST(KeyScriptTest, PollsSeeOnlyKeysMarkedForThem) {

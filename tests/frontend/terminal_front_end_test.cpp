@@ -15,9 +15,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "frontend/png_file.h"
 #include "platform/errors.h"
 #include "platform/graphics_screen.h"
 #include "platform/text_screen.h"
+#include "support/temp_dir.h"
 
 namespace tlx::frontend {
 namespace {
@@ -76,6 +78,7 @@ class Pty {
     o.inputFd = slave_;
     o.outputFd = outWrite_;
     o.term = term;
+    o.environment = {{"TERM", term}};
     o.frameClockMs = [this] { return clockMs; };
     return o;
   }
@@ -315,6 +318,73 @@ TEST_F(TerminalFrontEndTest, GraphicsModesShowAsCharacterCells) {
   PutText(screen, 0, 0, "text again");
   fe.Show(platform::Frame(screen, graphics), true);
   EXPECT_NE(pty.Output().find("text again"), std::string::npos);
+}
+
+TEST_F(TerminalFrontEndTest, ASixelTerminalGetsPicturesOfChangedRowsAndTextTakesThemOff) {
+  // The answers are there before the questions: the cell size, then the device attributes with 4.
+  pty.Type("\x1b[6;16;8t\x1b[?63;1;2;4;6;9;15;22cq");
+  TerminalFrontEnd fe(pty.Options("xterm"));
+  EXPECT_EQ(GraphicsProtocolName(fe.Graphics()), "sixel");
+  EXPECT_EQ(fe.Cell().width, 8);
+  EXPECT_EQ(fe.Cell().height, 16);
+  const std::string opening = pty.Output();
+  EXPECT_NE(opening.find("\x1b[16t\x1b[c"), std::string::npos) << "the questions";
+  EXPECT_EQ(fe.ReadKey(0)->ch, 'q') << "a key typed with the answers is kept";
+
+  graphics.AttachText(&screen);
+  graphics.SetMode(9, 0);
+  graphics.Line(0, 10, 639, 10, 14);
+  fe.Show(platform::Frame(screen, graphics), true);
+  const std::string first = pty.Output();
+  EXPECT_NE(first.find("\x1b[1;1H\x1bP0;1;0q\"1;1;640;400"), std::string::npos) << "the whole picture";
+  fe.Show(platform::Frame(screen, graphics), true);
+  EXPECT_EQ(pty.Output(), "") << "an unchanged frame sends nothing";
+  screen.Put(22, 1, '7', 0x0E);
+  fe.Show(platform::Frame(screen, graphics), true);
+  const std::string step = pty.Output();
+  EXPECT_NE(step.find("\x1b[23;1H\x1bP0;1;0q\"1;1;640;16"), std::string::npos) << "only the changed row";
+  EXPECT_LT(step.size(), first.size() / 4);
+
+  graphics.SetTextMode();
+  PutText(screen, 0, 0, "text again");
+  fe.Show(platform::Frame(screen, graphics), true);
+  const std::string text = pty.Output();
+  EXPECT_NE(text.find("\x1b[2J"), std::string::npos) << "the picture is cleared away";
+  EXPECT_NE(text.find("text again"), std::string::npos);
+  EXPECT_EQ(text.find("\x1bP"), std::string::npos);
+}
+
+TEST_F(TerminalFrontEndTest, ForcedSymbolsAskNothing) {
+  TerminalOptions o = pty.Options("xterm");
+  o.graphics = GraphicsProtocol::kSymbols;
+  TerminalFrontEnd fe(o);
+  EXPECT_EQ(pty.Output().find("\x1b[c"), std::string::npos);
+  EXPECT_EQ(GraphicsProtocolName(fe.Graphics()), "symbols");
+}
+
+TEST_F(TerminalFrontEndTest, CtrlPSavesTheScreenAsAPictureAndSaysSoInTheTitle) {
+  testing::TempDir dir;
+  TerminalOptions o = pty.Options();
+  o.graphics = GraphicsProtocol::kSymbols;
+  o.printsDir = dir.Path() / "prints";
+  TerminalFrontEnd fe(o);
+  graphics.SetMode(8, 0);
+  graphics.Line(0, 0, 639, 199, 12);
+  fe.Show(platform::Frame(screen, graphics), true);
+  pty.Output();
+  pty.Type("\x10" "a");
+  auto key = fe.ReadKey(200);
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->ch, 'a') << "the routines never see Ctrl+P";
+  EXPECT_EQ(fe.LastNotice(), "tlx: screen saved as prints/screen-0001.png");
+  EXPECT_NE(pty.Output().find("\x1b]2;tlx: screen saved as prints/screen-0001.png\x07"), std::string::npos);
+  auto png = ReadPng(dir.Path() / "prints" / "screen-0001.png");
+  ASSERT_TRUE(png.has_value());
+  EXPECT_EQ(png->width, 640);
+  EXPECT_EQ(png->height, 400);
+  const uint8_t* corner = png->rgb.data();
+  EXPECT_EQ(corner[0], 0xFF) << "the line's first pixel, light red";
+  EXPECT_EQ(corner[1], 0x55);
 }
 
 // A child process takes the terminal and goes out another way; the parent looks at what it left.

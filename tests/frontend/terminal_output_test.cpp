@@ -1,18 +1,15 @@
 #include "frontend/terminal_output.h"
-#include "platform/frame.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
-#include "platform/graphics_screen.h"
 #include "platform/text_screen.h"
 
 namespace tlx::frontend {
 namespace {
 
-using platform::GraphicsScreen;
 using platform::TextScreen;
 
 size_t Count(const std::string& s, const std::string& what) {
@@ -250,41 +247,6 @@ TEST(TerminalOutputScreenText, KeepsBlanksThatShowAColour) {
 TEST(TerminalOutputScreenText, BlankScreenIsNothing) {
   TextScreen screen;
   EXPECT_EQ(TerminalOutput().ScreenText(screen), "");
-}
-
-TEST(TerminalOutputGraphics, FramebufferBecomesBrailleCells) {
-  GraphicsScreen graphics([](int) { return true; });
-  graphics.SetMode(8, 0);
-  // 640 x 200 into 4 rows of 8 cells: each cell covers 80 x 50 pixels, each dot 40 x 12.5.
-  graphics.SetPixel(0, 0, 4);         // top-left dot of cell (0, 0), red
-  for (int y = 50; y < 100; ++y) {    // cell (1, 1) wholly green
-    for (int x = 80; x < 160; ++x) graphics.SetPixel(x, y, 2);
-  }
-  graphics.SetPixel(600, 190, 12);    // bottom-right dot of cell (3, 7), bright red
-  graphics.SetPixel(601, 190, 12);
-  graphics.SetPixel(560, 195, 1);     // bottom-left dot of the same cell, blue: fewer pixels
-  platform::TextScreen shadow;
-  OutGrid grid = GraphicsGrid(platform::Frame(shadow, graphics), 4, 8);
-  ASSERT_EQ(grid.rows, 4);
-  ASSERT_EQ(grid.cols, 8);
-  EXPECT_FALSE(grid.cursor.has_value());
-  EXPECT_EQ(grid.At(0, 0).ch, U'\u2801');
-  EXPECT_EQ(grid.At(0, 0).fg, 4);
-  EXPECT_EQ(grid.At(1, 1).ch, U'\u2588');
-  EXPECT_EQ(grid.At(1, 1).fg, 2);
-  EXPECT_EQ(grid.At(3, 7).ch, static_cast<char32_t>(0x2800 + 0x80 + 0x40));
-  EXPECT_EQ(grid.At(3, 7).fg, 12);
-  EXPECT_EQ(grid.At(2, 3), OutCell{}) << "an empty cell is a blank on black";
-}
-
-TEST(TerminalOutputGraphics, TwoColourModeDrawsWhite) {
-  GraphicsScreen graphics([](int) { return true; });
-  graphics.SetMode(2, 0);
-  graphics.SetPixel(0, 0, 1);
-  platform::TextScreen shadow;
-  OutGrid grid = GraphicsGrid(platform::Frame(shadow, graphics));
-  EXPECT_EQ(grid.At(0, 0).fg, 15);
-  EXPECT_NE(grid.At(0, 0).ch, U' ');
 }
 
 }  // namespace

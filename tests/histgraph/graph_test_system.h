@@ -53,7 +53,7 @@ class GraphTest : public ::testing::Test {
     signals::OpenSignalFile(channel, signals::SignalBlock(share));
     for (int p = 1; p <= periods; ++p) {
       signals::SignalRecord r;
-      for (int f = 1; f <= signals::kSignalFields; ++f) r.Set(f, fields(p, f));
+      for (int f = 1; f <= signals::kSignalFields; ++f) r.Set(f, fields(p, f), channel.PriceUnit(share));
       channel.Write(share, p, r);
     }
   }

@@ -111,9 +111,9 @@ TEST_F(SinglePortfolioTest, QuantitiesAndAmountsBeyondTheFieldsAreAskedAgain) {
     int16_t wantHeld, wantCost;
   };
   const Case cases[] = {
-      {"shares", true, 32000, 100, "1<Enter>800<Enter>{screen}767<Enter>5<Enter>x", "Holding would go", 32767, 105},
-      {"cost", true, 0, 32000, "1<Enter>10<Enter>1000<Enter>{screen}700<Enter>x", "Cost would go", 10, 32700},
-      {"sale", false, -32000, 0, "1<Enter>769<Enter>{screen}768<Enter>5<Enter>x", "Holding would go", -32768, -5},
+      {"shares", true, 32000, 100, "1<Enter>800<Enter>N{screen}767<Enter>5<Enter>x", "Holding would go", 32767, 105},
+      {"cost", true, 0, 32000, "1<Enter>10<Enter>1000<Enter>N{screen}700<Enter>x", "Cost would go", 10, 32700},
+      {"sale", false, -32000, 0, "1<Enter>769<Enter>N{screen}768<Enter>5<Enter>x", "Holding would go", -32768, -5},
       {"proceeds", false, 10, -32000, "1<Enter>5<Enter>1e9<Enter>{screen}768<Enter>x", "Cost would go", 5, -32768},
   };
   for (const auto& c : cases) {

@@ -41,7 +41,7 @@ class SubPortfolioTest : public PortfolioSystem {
   }
 
   void Put(int p, int share, int16_t held, int16_t cost) {
-    PortfolioFiles(t.Dir()).WriteHolding(p, share, Holding{held, cost});
+    PortfolioFiles(t.Dir()).WriteHolding(p, share, Holding{static_cast<float>(held), static_cast<float>(cost)});
   }
   Holding Get(int p, int share) { return PortfolioFiles(t.Dir()).ReadHolding(p, share); }
   std::string Name(int p) { return PortfolioFiles(t.Dir()).ReadName(p); }
@@ -210,7 +210,7 @@ TEST_F(SubPortfolioTest, AmountsBeyondTheRecordOrTheMasterAreAskedAgain) {
   ASSERT_TRUE(Create("BOB"));
   Put(1, 1, 32000, 32000);
   ASSERT_TRUE(Amend(Amendment::kPurchase,
-                    "2<Enter>1<Enter>1000<Enter>{screen shares}700<Enter>800<Enter>{screen cost}700<Enter>x"));
+                    "2<Enter>1<Enter>1000<Enter>N{screen shares}700<Enter>800<Enter>N{screen cost}700<Enter>x"));
   EXPECT_NE(m.frontEnd.Dumps().at(0).text.find("Holding would go beyond -32768 to 32767. Try Again."),
             std::string::npos);
   EXPECT_NE(m.frontEnd.Dumps().at(1).text.find("Cost would go beyond -32768 to 32767. Try Again."),
@@ -221,7 +221,7 @@ TEST_F(SubPortfolioTest, AmountsBeyondTheRecordOrTheMasterAreAskedAgain) {
   EXPECT_EQ(Record(1).holding, 32700);
   EXPECT_EQ(Record(1).cost, 32700);
 
-  ASSERT_TRUE(Amend(Amendment::kSale, "2<Enter>1<Enter>33500<Enter>{screen}1000<Enter>0<Enter>x"));
+  ASSERT_TRUE(Amend(Amendment::kSale, "2<Enter>1<Enter>33500<Enter>N{screen}1000<Enter>0<Enter>x"));
   EXPECT_NE(m.frontEnd.Dumps().at(2).text.find("Holding would go"), std::string::npos);
   EXPECT_EQ(Get(2, 1).shares, -300);
   EXPECT_EQ(Record(1).holding, 31700);

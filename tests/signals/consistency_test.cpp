@@ -126,7 +126,7 @@ TEST(ConsistencyTest, LatestPeriodAgreesWithTheHistoryPass) {
       EXPECT_EQ(latest.record[10], h[10]);
       EXPECT_EQ(latest.record[11], h[11]);
       const SignalRecord& prev = before.records.At(n - 1);
-      if (WeightedVoteSettled(h.Value(10), h.Value(11), prev.Value(10), prev.Value(11))) {
+      if (WeightedVoteSettled(h.Value(10, 0), h.Value(11, 0), prev.Value(10, 0), prev.Value(11, 0))) {
         ++weightedCompared;
         EXPECT_EQ(run.IndicatorSignal(10, n), cs[10]);
       }

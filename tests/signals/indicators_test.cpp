@@ -177,7 +177,7 @@ TEST(HistoryPassTest, ConstantPriceFromPeriod49) {
     Share s(120, [&](int) { return price; });
     s.AllPasses(27);
     const int16_t tenfold = static_cast<int16_t>(price * 10);
-    const int16_t halfBand = StoreField(5, RoundToTenth(s.params.channelWidth * price / 200.0f));
+    const int16_t halfBand = StoreField(5, RoundToTenth(s.params.channelWidth * price / 200.0f), 0);
     for (int p = 49; p <= 120; ++p) {
       SCOPED_TRACE(::testing::Message() << price << " period " << p);
       EXPECT_EQ(s.At(p)[1], tenfold);
@@ -203,7 +203,7 @@ TEST(HistoryPassTest, CentreOfPeriod24IsHalfTheBase) {
   for (int p = 1; p <= 24; ++p) sum += s.P[p];
   EXPECT_EQ(run.Base(24), sum / 25.0f);
   EXPECT_EQ(run.ChannelCentre(24), run.Base(24) / 2.0f);
-  EXPECT_EQ(s.At(24)[4], StoreField(4, sum / 25.0f / 2.0f));
+  EXPECT_EQ(s.At(24)[4], StoreField(4, sum / 25.0f / 2.0f, 0));
   EXPECT_NE(run.ChannelCentre(25), run.Base(25) / 2.0f);
   EXPECT_EQ(s.At(19)[4], 0) << "before the first period nothing is written";
 }
@@ -215,7 +215,7 @@ TEST(HistoryPassTest, MovingAverageValuesAndPersistentVotes) {
   s.params.longMav = 8;
   HistoryRun run = s.Run();
   run.MovingAveragePass(10);
-  EXPECT_EQ(s.At(10)[1], StoreField(1, (107.0f + 108 + 109 + 110) / 4));
+  EXPECT_EQ(s.At(10)[1], StoreField(1, (107.0f + 108 + 109 + 110) / 4, 0));
   EXPECT_FLOAT_EQ(run.Lma(10), (103.0f + 104 + 105 + 106 + 107 + 108 + 109 + 110) / 8);
   // Period 40: P = Pp, so neither short condition holds; the buy vote of period 39 persists.
   ASSERT_EQ(ShortMavVote(s.P[40], s.P[39], run.Sma(40), run.Sma(39)), 0);

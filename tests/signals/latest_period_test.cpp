@@ -47,18 +47,18 @@ TEST(LatestPeriodTest, UnmovedPriceGivesHoldEverywhere) {
     Window w(100, [&](int q) { return q >= 40 ? price : 0.0f; });
     const float half = w.params.channelWidth * price / 200.0f;
     for (int p = 91; p <= 99; ++p) {
-      w.records[p].Set(5, RoundToTenth(half));
-      w.records[p].Set(6, RoundToTenth(half));
+      w.records[p].Set(5, RoundToTenth(half), 0);
+      w.records[p].Set(6, RoundToTenth(half), 0);
     }
-    w.records[99].Set(4, price);
+    w.records[99].Set(4, price, 0);
     LatestPeriodResult r = w.Compute();
     const int16_t tenfold = static_cast<int16_t>(price * 10);
     EXPECT_EQ(r.record[1], tenfold);
     EXPECT_EQ(r.record[2], tenfold);
     EXPECT_EQ(r.record[3], -10);  // the projection equals the price: not above the threshold
     EXPECT_EQ(r.record[4], tenfold);
-    EXPECT_EQ(r.record[5], StoreField(5, half));
-    EXPECT_EQ(r.record[6], StoreField(6, half));
+    EXPECT_EQ(r.record[5], StoreField(5, half, 0));
+    EXPECT_EQ(r.record[6], StoreField(6, half, 0));
     EXPECT_EQ(r.record[7], 0);
     EXPECT_EQ(r.record[8], 0);
     EXPECT_EQ(r.record[9], 18);
@@ -92,7 +92,7 @@ TEST(LatestPeriodTest, PeriodNeverComputedBefore) {
   Window jump(100, [](int q) { return q >= 30 ? (q == 100 ? 120.0f : 100.0f) : 0.0f; });
   jump.params.channelWidth = 5;
   EXPECT_EQ(jump.Compute().componentSignal[4], -1);
-  jump.records[99].Set(4, 95.0f);
+  jump.records[99].Set(4, 95.0f, 0);
   EXPECT_EQ(jump.Compute().componentSignal[4], 1);
 }
 
@@ -141,7 +141,7 @@ TEST(LatestPeriodTest, SetsTheSharedArrays) {
     for (int q = 74; q <= 99; ++q) s += t.PriceSeries[static_cast<size_t>(q)];
     return s;
   }();
-  SignalRecord r = ComputeLatestPeriod(t, 100, t.PriceSeries[100], t.PriceSeries[99], sumShort, sumLong,
+  SignalRecord r = ComputeLatestPeriod(t, 100, t.PriceSeries[100], t.PriceSeries[99], sumShort, sumLong, 0,
                                        [](int) { return SignalRecord{}; });
   EXPECT_EQ(r, expected.record);
   EXPECT_EQ(t.IndicatorValue, expected.indicatorValue);

@@ -79,8 +79,8 @@ struct Share {
       if (int v = ShortMavVote(P[p], P[p - 1], sma, prevSma)) sv = v;
       if (int v = LongMavVote(sma, prevSma, lma, prevLma)) lv = v;
       Rewrite(p, [&](SignalRecord& r) {
-        r.Set(1, sma);
-        r.Set(2, lma);
+        r.Set(1, sma, 0);
+        r.Set(2, lma, 0);
       });
       cs[p] += static_cast<float>(sv);
       cs[p] += static_cast<float>(lv);
@@ -98,7 +98,7 @@ struct Share {
       B[static_cast<size_t>(t1)] = sum / 25.0f;
       if (t1 > 24) sum -= P[t1 - 24];
     }
-    float prevC = Read(first - 1).Value(4);
+    float prevC = Read(first - 1).Value(4, 0);
     for (int p = first; p <= n; ++p) {
       float sy = 0, sxy = 0;
       if (p >= 25) {
@@ -114,7 +114,7 @@ struct Share {
       float c = B[static_cast<size_t>(p)] / 2.0f + f50 / 2.0f;
       if (c < 0) c = 0;
       int vote = ChannelVote(P[p], P[p - 1], c, prevC, params.channelWidth);
-      Rewrite(p, [&](SignalRecord& r) { r.Set(4, c); });
+      Rewrite(p, [&](SignalRecord& r) { r.Set(4, c, 0); });
       cs[p] += static_cast<float>(vote);
       Line(6, Mav(2), p);
       prevC = c;
@@ -151,8 +151,8 @@ struct Share {
       for (int q = p - nT + 1; q <= p; ++q) {
         if (q < first) {
           SignalRecord r = Read(q);
-          u += r.Value(5);
-          d += r.Value(6);
+          u += r.Value(5, 0);
+          d += r.Value(6, 0);
         } else if (mine.count(q)) {
           u += mine[q].up;
           d += mine[q].down;
@@ -160,9 +160,9 @@ struct Share {
       }
       float tmi = TrendIndex(u, d);
       Rewrite(p, [&](SignalRecord& r) {
-        r.Set(5, c.up);
-        r.Set(6, c.down);
-        r.Set(7, tmi);
+        r.Set(5, c.up, 0);
+        r.Set(6, c.down, 0);
+        r.Set(7, tmi, 0);
       });
       cs[p] += static_cast<float>(IndexVote(tmi));
       Line(8, "Signal Generation for Trend Index  " + t.PeriodUnit, p);
@@ -185,7 +185,7 @@ struct Share {
         rsi = StrengthIndex(rises, falls);
         cs[p] += static_cast<float>(IndexVote(rsi));
       }
-      Rewrite(p, [&](SignalRecord& r) { r.Set(8, rsi); });
+      Rewrite(p, [&](SignalRecord& r) { r.Set(8, rsi, 0); });
       Line(10, "Signal Generation for RSI  " + t.PeriodUnit, p);
     }
   }
@@ -195,7 +195,7 @@ struct Share {
     const int nS = WindowPeriods(params.shortMav);
     const int nL = WindowPeriods(params.longMav);
     SignalRecord before = Read(first - 1);
-    float prev1 = before.Value(10), prev2 = before.Value(11);
+    float prev1 = before.Value(10, 0), prev2 = before.Value(11, 0);
     for (int p = first; p <= n; ++p) {
       float sma = a.sma[p], lma = a.lma[p];
       float d = params.weightAlpha;
@@ -214,8 +214,8 @@ struct Share {
       float w2 = denL != 0 ? numL / denL : 0;
       int vote = WeightedVote(w1, w2, prev1, prev2);
       Rewrite(p, [&](SignalRecord& r) {
-        r.Set(10, w1);
-        r.Set(11, w2);
+        r.Set(10, w1, 0);
+        r.Set(11, w2, 0);
       });
       cs[p] += static_cast<float>(vote);
       Line(6, Mav(8), p);
@@ -262,7 +262,7 @@ void ReferenceGenerateSignals(shell::Tlx& t, int systemChoice, float firstSignal
     out.Locate(20, 10);
     out.Text("Signal Generation completed for").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
     if (systemChoice == 6) {
-      for (int p = sh.first; p <= n; ++p) sh.Rewrite(p, [&](SignalRecord& r) { r.Set(9, LimitCombined(sh.cs[p])); });
+      for (int p = sh.first; p <= n; ++p) sh.Rewrite(p, [&](SignalRecord& r) { r.Set(9, LimitCombined(sh.cs[p]), 0); });
     }
   }
 }

@@ -69,19 +69,19 @@ TEST(StoreFieldTest, ScalingRoundingAndLimits) {
       {4, 0.6f, 0},        {4, 0.999f, 0},       {4, 1.0f, 10},      {4, 123.4f, 1234}, {4, 3200.0f, 32000},
       {4, 3200.01f, 32000}, {4, 4000.0f, 32000}, {4, -7.0f, 0},      {4, nan, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(StoreField(c.field, c.value), c.stored) << c.field << " " << c.value;
+  for (const auto& c : cases) EXPECT_EQ(StoreField(c.field, c.value, 0), c.stored) << c.field << " " << c.value;
 }
 
 TEST(SignalRecordTest, ValuesAsReadersUseThem) {
   SignalRecord r;
   for (int f = 1; f <= 11; ++f) r[f] = static_cast<int16_t>(100 * f + 5);
-  EXPECT_FLOAT_EQ(r.Value(1), 10.5f);
-  EXPECT_FLOAT_EQ(r.Value(4), 40.5f);
-  EXPECT_FLOAT_EQ(r.Value(6), 60.5f);
-  EXPECT_FLOAT_EQ(r.Value(7), 705.0f);
-  EXPECT_FLOAT_EQ(r.Value(8), 805.0f);
-  EXPECT_FLOAT_EQ(r.Value(9), 905.0f);
-  EXPECT_FLOAT_EQ(r.Value(11), 110.5f);
+  EXPECT_FLOAT_EQ(r.Value(1, 0), 10.5f);
+  EXPECT_FLOAT_EQ(r.Value(4, 0), 40.5f);
+  EXPECT_FLOAT_EQ(r.Value(6, 0), 60.5f);
+  EXPECT_FLOAT_EQ(r.Value(7, 0), 705.0f);
+  EXPECT_FLOAT_EQ(r.Value(8, 0), 805.0f);
+  EXPECT_FLOAT_EQ(r.Value(9, 0), 905.0f);
+  EXPECT_FLOAT_EQ(r.Value(11, 0), 110.5f);
 }
 
 TEST(SignalRecordTest, ElevenLittleEndianFields) {
@@ -189,7 +189,7 @@ TEST_F(SignalChannelTest, ShareRecordsHeldInMemoryWriteOnlyTheChangedRun) {
   // A share past the end of the file grows it only to its last changed record.
   ShareSignals last;
   last.Load(channel, 16);
-  last.At(7).Set(9, 19.0f);
+  last.At(7).Set(9, 19.0f, 0);
   last.Touch(7);
   last.Store(channel, 16);
   EXPECT_EQ(std::filesystem::file_size(PathOf("SIG1.T")), (520u * 15 + 7) * 22);

@@ -110,7 +110,7 @@ inline void WriteTestSystem(const std::filesystem::path& dir, const TestSystem& 
     r.name = ShareName(s);
     r.sectorNo = static_cast<int16_t>(1 + s % 5);
     r.indexCode = static_cast<int16_t>(sys.suppressed.count(s) ? 0 : 1000 + s);
-    database::EncodeShareRecord(r, reinterpret_cast<uint8_t*>(nam.data()) + (s - 1) * database::kShareRecordLength);
+    database::EncodeShareRecord(r, {}, reinterpret_cast<uint8_t*>(nam.data()) + (s - 1) * database::kShareRecordLength);
   }
   WriteBytes(dir / "NAM.T", nam);
 

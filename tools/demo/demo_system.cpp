@@ -331,7 +331,7 @@ void WriteDemoSystem(const fs::path& dir, const DemoOptions& o) {
 
   for (const DemoShare& s : shares) {
     std::array<uint8_t, kShareRecordLength> buf{};
-    EncodeShareRecord(MakeShareRecord(s.name, static_cast<float>(s.sector), static_cast<float>(s.indexCode), 0, 0),
+    EncodeShareRecord(MakeShareRecord(s.name, static_cast<float>(s.sector), static_cast<float>(s.indexCode), 0, 0), {},
                       buf.data());
     nam.append(reinterpret_cast<const char*>(buf.data()), buf.size());
   }

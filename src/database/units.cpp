@@ -1,0 +1,133 @@
+#include "database/units.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "platform/data_dir.h"
+#include "platform/errors.h"
+#include "platform/rounding.h"
+
+namespace tlx::database {
+
+namespace {
+// Location reported by the error handler for a units file that cannot be read.
+constexpr int kLocUnitFile = 2104;
+
+bool ParseInt(std::string_view& rest, int& out) {
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), out);
+  if (ec != std::errc() || ptr == rest.data()) return false;
+  rest.remove_prefix(static_cast<size_t>(ptr - rest.data()));
+  return true;
+}
+}  // namespace
+
+int16_t StoredSteps(float steps, int location) { return platform::ToInt16(steps, location); }
+
+bool PriceFits(float price, int unit) { return platform::FitsInt16(PriceSteps(price, unit)); }
+bool CountFits(float value, int unit) { return platform::FitsInt16(CountSteps(value, unit)); }
+
+int FittingPriceUnit(float price, int from) {
+  for (int u = std::max(from, 0); u <= kCoarsestPriceUnit; ++u) {
+    if (PriceFits(price, u)) return u;
+  }
+  return -1;
+}
+
+int FittingCountUnit(float value, int from) {
+  for (int u = std::max(from, 0); u <= kCoarsestCountUnit; ++u) {
+    if (CountFits(value, u)) return u;
+  }
+  return -1;
+}
+
+int16_t RescaledSteps(int16_t stored, int steps) {
+  int32_t v = stored;
+  for (int i = 0; i < steps; ++i) {
+    int32_t q = v / 10;
+    int32_t r = v % 10;  // same sign as v
+    if (r > 5 || (r == 5 && (q % 2 != 0))) ++q;
+    if (r < -5 || (r == -5 && (q % 2 != 0))) --q;
+    v = q;
+  }
+  return static_cast<int16_t>(v);
+}
+
+std::string PriceUnitName(int unit) {
+  switch (unit) {
+    case 0: return "0.1p";
+    case 1: return "1p";
+    default: return "10p";
+  }
+}
+
+std::string CountUnitName(int unit) { return std::to_string(static_cast<int>(CountStep(unit))); }
+
+const ShareUnits& UnitTable::Of(int share) const {
+  static const ShareUnits kFinest{};
+  if (share < 1 || share > 128) return kFinest;
+  return units_[static_cast<size_t>(share)];
+}
+
+void UnitTable::Set(int share, const ShareUnits& units) {
+  if (share < 1 || share > 128) return;
+  units_[static_cast<size_t>(share)] = units;
+}
+
+bool UnitTable::AllFinest() const {
+  for (const auto& u : units_) {
+    if (!u.Finest()) return false;
+  }
+  return true;
+}
+
+std::string UnitTable::Text() const {
+  std::string text;
+  for (int s = 1; s <= 128; ++s) {
+    const ShareUnits& u = units_[static_cast<size_t>(s)];
+    if (u.Finest()) continue;
+    text += std::to_string(s) + " " + std::to_string(u.price) + " " + std::to_string(u.holding) + " " +
+            std::to_string(u.cost) + "\r\n";
+  }
+  return text;
+}
+
+bool UnitTable::Parse(std::string_view text, UnitTable& out) {
+  UnitTable table;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+    int share = 0;
+    ShareUnits u;
+    if (!ParseInt(line, share) || !ParseInt(line, u.price) || !ParseInt(line, u.holding) ||
+        !ParseInt(line, u.cost)) {
+      return false;
+    }
+    if (line.find_first_not_of(" \t") != std::string_view::npos) return false;
+    if (share < 1 || share > 128 || u.price < 0 || u.price > kCoarsestPriceUnit || u.holding < 0 ||
+        u.holding > kCoarsestCountUnit || u.cost < 0 || u.cost > kCoarsestCountUnit) {
+      return false;
+    }
+    table.units_[static_cast<size_t>(share)] = u;
+  }
+  out = table;
+  return true;
+}
+
+UnitTable UnitTable::Load(const platform::DataDir& dir) {
+  UnitTable table;
+  std::optional<std::string> text = dir.ReadAll(kUnitFile);
+  if (!text) return table;
+  if (!Parse(*text, table)) {
+    throw platform::RunError(platform::ErrorNumber::kInputPastEnd, kLocUnitFile, "units file unreadable");
+  }
+  return table;
+}
+
+void UnitTable::Save(const platform::DataDir& dir) const { dir.WriteAllAtomic(kUnitFile, Text()); }
+
+}  // namespace tlx::database
