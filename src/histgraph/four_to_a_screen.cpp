@@ -55,7 +55,7 @@ void FourToAScreen(shell::Tlx& t, GraphState& g) {
       AskHardCopy(t);
     }
     LoadGraphData(t, g);
-    if (first) EnterGraphMode(t);
+    if (first) SwitchToGraphMode(t);
 
     graphs::MultiGraph m;
     m.price = t.PriceSeries;

@@ -156,8 +156,8 @@ void Display(shell::Tlx& t, GraphState& g, double noted) {
   const double left = kWaitScreenSeconds - (t.m.clock.Monotonic() - noted);
   if (left > 0.0) t.m.clock.Sleep(left);
 
-  EnterGraphMode(t);
   auto& screen = t.m.graphics;
+  SwitchToGraphMode(t);
   graphs::ClearGraphScreen(t);
 
   graphs::GraphInput in;
@@ -213,7 +213,7 @@ void AskHardCopy(shell::Tlx& t) {
   }
 }
 
-void EnterGraphMode(shell::Tlx& t) {
+void SwitchToGraphMode(shell::Tlx& t) {
   int mode = static_cast<int>(t.GraphMode());
   if (t.HardCopy() == 1.0f && mode != 3) mode = 2;
   auto& screen = t.m.graphics;
