@@ -58,17 +58,8 @@ class GraphTest : public ::testing::Test {
     }
   }
 
-  // Runs `routine` on the script; true when it returned, false when the script ran out first (the
-  // state then stands where the last key left it).
-  bool Run(std::string_view script, const std::function<void()>& routine) {
-    m.frontEnd.AddScript(script);
-    try {
-      routine();
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
-  }
+  // Runs `routine` on the script; true when it returned, false when the script ran out first.
+  bool Run(std::string_view script, const std::function<void()>& routine) { return m.Run(script, routine); }
 
   // The text screen now, row r (0-based).
   std::string Row(int r) const { return m.Row(r); }

@@ -81,13 +81,7 @@ class PortfolioSystem : public ::testing::Test {
   // Runs `routine` on the script; true when it returned before the script ran out.
   template <typename Routine>
   bool Run(std::string_view script, Routine routine) {
-    m.frontEnd.AddScript(script);
-    try {
-      routine();
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    return m.Run(script, routine);
   }
 
   // 1-based row of the current screen, right-trimmed (CP437 bytes).
