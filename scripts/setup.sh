@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing tlx need, when they are missing.
 set -euo pipefail
 need=()
-for pkg in g++ cmake make pkg-config libncurses-dev libgtest-dev libpng-dev zlib1g-dev libchafa-dev console-setup-linux tmux ncurses-term \
+for pkg in g++ cmake make pkg-config libncurses-dev libgtest-dev libpng-dev zlib1g-dev libchafa-dev libcli11-dev console-setup-linux tmux ncurses-term \
     libcairo2-dev fonts-dejavu-core poppler-utils cups cups-client printer-driver-cups-pdf \
     xterm xvfb x11-apps xdotool; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
