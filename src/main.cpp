@@ -2,12 +2,12 @@
 // --dir names another), on the terminal, or headless from a key script.
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/vga_font.h"
 #include "shell/params.h"
+#include "program/command_line.h"
 #include "program/headless_session.h"
 #include "shell/session.h"
 
@@ -23,54 +24,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kHelp = R"(Usage: tlx [options]
-
-Runs tlx on the data directory (by default the working directory).
-
-Options:
-  -d, --dir DIR            use DIR as the data directory
-  --new-system DIR         create the PARAM.T of a new, empty system in DIR (weekly periods) and stop;
-                           the first run in DIR then probes the graphics modes and completes the
-                           installation
-  --daily                  with --new-system: a system of daily periods
-  --script FILE            run headless: take the keys from FILE ("-" for standard input) and write the
-                           screens it asks for, and the last screen, to standard output
-  --keys TEXT              run headless with the key script TEXT
-  --screen-out FILE        with --script/--keys: write the screens to FILE instead of standard output
-  --attributes             with --script/--keys: also write each screen's colour attributes
-  --graphics-modes LIST    with --script/--keys: the graphics modes the display offers (default 2,8,9;
-                           "none" for none)
-  --date YYYY-MM-DD        fix the clock's date (and --time HH:MM:SS its time) for the session
-  --time HH:MM:SS
-  --printer FILE           where printed output goes (default: PRINTER.PRN in the data directory);
-                           every print job is also kept in prints/ of the data directory as text and PDF
-  --print-command CMD      hand each print job's PDF to CMD, the file as its last argument (for
-                           example "lp -d QUEUE"); TLX_PRINT_COMMAND gives one when this is not given
-  --blink-bright-bg        show the blink attribute as a bright background instead of blinking
-  --graphics WAY           how graphics screens are shown: auto (the default: what the terminal can
-                           show), sixel, kitty, iterm2 or symbols; the variable TLX_GRAPHICS says the
-                           same when the option is not given
-  -h, --help               show this help
-  --version                show the version
-
-Keys: F1..F10, or Alt+1 .. Alt+9 and Alt+0 for F1..F10 where the terminal keeps a function key for
-itself. Esc returns to the main menu. Ctrl+L repaints the screen. Ctrl+P saves the screen as a
-PNG picture in the prints folder of the data directory.
-)";
-
-bool ParseDate(const std::string& s, tlx::platform::DateTime& t) {
-  return std::sscanf(s.c_str(), "%d-%d-%d", &t.year, &t.month, &t.day) == 3 && t.month >= 1 && t.month <= 12 &&
-         t.day >= 1 && t.day <= 31;
-}
-
-bool ParseTime(const std::string& s, tlx::platform::DateTime& t) {
-  return std::sscanf(s.c_str(), "%d:%d:%d", &t.hour, &t.minute, &t.second) == 3 && t.hour >= 0 && t.hour < 24 &&
-         t.minute >= 0 && t.minute < 60 && t.second >= 0 && t.second < 60;
-}
-
 int Fail(const std::string& message) {
   std::cerr << "tlx: " << message << "\n";
   return 2;
+}
+
+// The key script of a --script FILE ("-" for standard input).
+std::string ReadKeyScript(const std::string& file) {
+  std::stringstream ss;
+  if (file == "-") {
+    ss << std::cin.rdbuf();
+  } else {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw CLI::ValidationError("cannot read the key script " + file);
+    ss << in.rdbuf();
+  }
+  return ss.str();
+}
+
+std::set<int> GraphicsModes(const std::string& list) {
+  std::set<int> modes;
+  if (list == "none") return modes;
+  std::stringstream ls(list);
+  std::string item;
+  while (std::getline(ls, item, ',')) {
+    if (item != "2" && item != "8" && item != "9") throw CLI::ValidationError("graphics modes are 2, 8 and 9");
+    modes.insert(std::stoi(item));
+  }
+  return modes;
 }
 
 }  // namespace
@@ -88,79 +69,104 @@ int main(int argc, char** argv) {
   std::optional<std::string> printCommand;
   tlx::frontend::TerminalOptions termOptions;
 
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* what) -> std::string {
-      if (i + 1 >= argc) throw std::invalid_argument(std::string(a) + " needs " + what);
-      return argv[++i];
-    };
-    try {
-      if (a == "-h" || a == "--help") {
-        std::cout << kHelp;
-        return 0;
-      } else if (a == "--version") {
-        std::cout << "tlx ver 3.1\n";
-        return 0;
-      } else if (a == "-d" || a == "--dir") {
-        dir = value("a directory");
-      } else if (a == "--new-system") {
-        newSystem = fs::path(value("a directory"));
-      } else if (a == "--daily") {
-        daily = true;
-      } else if (a == "--script") {
-        std::string file = value("a file");
-        std::stringstream ss;
-        if (file == "-") {
-          ss << std::cin.rdbuf();
-        } else {
-          std::ifstream in(file, std::ios::binary);
-          if (!in) return Fail("cannot read the key script " + file);
-          ss << in.rdbuf();
-        }
-        script = script.value_or("") + ss.str();
-      } else if (a == "--keys") {
-        script = script.value_or("") + value("a key script");
-      } else if (a == "--screen-out") {
-        screenOut = fs::path(value("a file"));
-      } else if (a == "--attributes") {
-        attributes = true;
-      } else if (a == "--graphics-modes") {
-        std::string list = value("a list of modes");
-        modes.clear();
-        if (list != "none") {
-          std::stringstream ls(list);
-          std::string item;
-          while (std::getline(ls, item, ',')) {
-            int m = std::stoi(item);
-            if (m != 2 && m != 8 && m != 9) return Fail("graphics modes are 2, 8 and 9");
-            modes.insert(m);
-          }
-        }
-      } else if (a == "--date") {
-        tlx::platform::DateTime t = fixed.value_or(tlx::platform::DateTime{});
-        if (!ParseDate(value("a date"), t)) return Fail("--date wants YYYY-MM-DD");
-        fixed = t;
-      } else if (a == "--time") {
-        tlx::platform::DateTime t = fixed.value_or(tlx::platform::SystemClock().Now());
-        if (!ParseTime(value("a time"), t)) return Fail("--time wants HH:MM:SS");
-        fixed = t;
-      } else if (a == "--printer") {
-        printer = fs::path(value("a file"));
-      } else if (a == "--print-command") {
-        printCommand = value("a command");
-      } else if (a == "--blink-bright-bg") {
-        termOptions.blinkAsBrightBackground = true;
-      } else if (a == "--graphics") {
-        auto way = tlx::frontend::ParseGraphicsProtocol(value("a way to show graphics"));
-        if (!way) return Fail("--graphics is auto, sixel, kitty, iterm2 or symbols");
-        termOptions.graphics = *way;
-      } else {
-        return Fail("unknown option " + a + " (see tlx --help)");
-      }
-    } catch (const std::exception& e) {
-      return Fail(e.what());
-    }
-  }
+  CLI::App app("Runs tlx on the data directory (by default the working directory).", "tlx");
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // the last one given counts
+  app.set_version_flag("--version", "tlx ver 3.1", "show the version");
+  app.footer(
+      "Keys: F1..F10, or Alt+1 .. Alt+9 and Alt+0 for F1..F10 where the terminal keeps a function key for\n"
+      "itself; a mouse click on a menu line acts as its key. Esc returns to the main menu. Ctrl+L repaints\n"
+      "the screen. Ctrl+P saves the screen as a PNG picture in the prints folder of the data directory.");
+  app.add_option("-d,--dir", dir, "use DIR as the data directory")->type_name("DIR");
+  app.add_option_function<std::string>(
+         "--new-system", [&](const std::string& d) { newSystem = fs::path(d); },
+         "create the PARAM.T of a new, empty system in DIR (weekly periods) and stop; the first run in DIR "
+         "then probes the graphics modes and completes the installation")
+      ->type_name("DIR");
+  app.add_flag("--daily", daily, "with --new-system: a system of daily periods");
+  // The key scripts of --script and --keys are joined in the order they are given.
+  app.add_option_function<std::string>(
+         "--script", [&](const std::string& file) { script = script.value_or("") + ReadKeyScript(file); },
+         "run headless: take the keys from FILE (\"-\" for standard input) and write the screens it asks for, "
+         "and the last screen, to standard output")
+      ->type_name("FILE")
+      ->trigger_on_parse();
+  app.add_option_function<std::string>(
+         "--keys", [&](const std::string& text) { script = script.value_or("") + text; },
+         "run headless with the key script TEXT")
+      ->type_name("TEXT")
+      ->trigger_on_parse();
+  app.add_option_function<std::string>(
+         "--screen-out", [&](const std::string& f) { screenOut = fs::path(f); },
+         "with --script/--keys: write the screens to FILE instead of standard output")
+      ->type_name("FILE");
+  app.add_flag("--attributes", attributes, "with --script/--keys: also write each screen's colour attributes");
+  app.add_option_function<std::string>(
+         "--graphics-modes", [&](const std::string& list) { modes = GraphicsModes(list); },
+         "with --script/--keys: the graphics modes the display offers (default 2,8,9; \"none\" for none)")
+      ->type_name("LIST");
+  // --date and --time each set their part of the fixed clock, in the order they are given.
+  app.add_option_function<std::string>(
+         "--date",
+         [&](const std::string& text) {
+           auto d = tlx::program::ParseDateText(text);
+           if (!d) throw CLI::ValidationError("--date wants YYYY-MM-DD");
+           tlx::platform::DateTime t = fixed.value_or(tlx::platform::DateTime{});
+           t.year = d->year;
+           t.month = d->month;
+           t.day = d->day;
+           fixed = t;
+         },
+         "fix the clock's date (and --time its time) for the session")
+      ->type_name("YYYY-MM-DD")
+      ->trigger_on_parse();
+  app.add_option_function<std::string>(
+         "--time",
+         [&](const std::string& text) {
+           auto h = tlx::program::ParseTimeText(text);
+           if (!h) throw CLI::ValidationError("--time wants HH:MM:SS");
+           tlx::platform::DateTime t = fixed.value_or(tlx::platform::SystemClock().Now());
+           t.hour = h->hour;
+           t.minute = h->minute;
+           t.second = h->second;
+           fixed = t;
+         },
+         "fix the clock's time for the session")
+      ->type_name("HH:MM:SS")
+      ->trigger_on_parse();
+  app.add_option_function<std::string>(
+         "--printer", [&](const std::string& f) { printer = fs::path(f); },
+         "where printed output goes (default: PRINTER.PRN in the data directory); every print job is also "
+         "kept in prints/ of the data directory as text and PDF")
+      ->type_name("FILE");
+  app.add_option_function<std::string>(
+         "--print-command", [&](const std::string& c) { printCommand = c; },
+         "hand each print job's PDF to CMD, the file as its last argument (for example \"lp -d QUEUE\"); "
+         "TLX_PRINT_COMMAND gives one when this is not given")
+      ->type_name("CMD");
+  app.add_flag("--blink-bright-bg", termOptions.blinkAsBrightBackground,
+               "show the blink attribute as a bright background instead of blinking");
+  app.add_option_function<std::string>(
+         "--colours,--colors",
+         [&](const std::string& text) {
+           auto choice = tlx::frontend::ParseColourChoice(text);
+           if (!choice) throw CLI::ValidationError("--colours is auto, 16, 8 or mono");
+           termOptions.colours = *choice;
+         },
+         "the terminal's colours: 16 (bright ones by SGR 90..97 and 100..107), 8 (bright foregrounds as bold) "
+         "or mono; auto (the default) uses 16 wherever the terminal has colour, 8 only on terminals that truly "
+         "have 8 (the Linux console)")
+      ->type_name("HOW");
+  app.add_option_function<std::string>(
+         "--graphics",
+         [&](const std::string& text) {
+           auto way = tlx::frontend::ParseGraphicsProtocol(text);
+           if (!way) throw CLI::ValidationError("--graphics is auto, sixel, kitty, iterm2 or symbols");
+           termOptions.graphics = *way;
+         },
+         "how graphics screens are shown: auto (the default: what the terminal can show), sixel, kitty, iterm2 "
+         "or symbols; the variable TLX_GRAPHICS says the same when the option is not given")
+      ->type_name("WAY");
+  if (std::optional<int> status = tlx::program::ParseCommandLine(app, argc, argv)) return *status;
 
   if (newSystem) {
     try {

@@ -17,33 +17,13 @@
 #include "database/units.h"
 #include "platform/data_dir.h"
 #include "platform/number_format.h"
+#include "program/command_line.h"
 #include "signals/signal_levels.h"
 
 namespace fs = std::filesystem;
 using namespace tlx;
 
 namespace {
-
-const char* const kUsage = R"(Usage: tlx_inspect DIR FILE [options]
-
-Prints the records of FILE of the tlx system in DIR. FILE is one of PARAM.T, date.T, DB.T, DBSEC.T,
-NAM.T, SNAM.T, SIG1.T .. SIG8.T or UNITS.T (any case).
-
-Options:
-  --share S       DB.T, NAM.T, SIGn.T: only share S
-  --sector K      DBSEC.T, SNAM.T: only sector K
-  --from P        first period (default 1)
-  --to P          last period (default the current period, slot 2 of PARAM.T)
-  --record R      print record R as stored, with what it holds
-  -h, --help      show this help
-
-Prices are shown in pence, sector values as stored; the trend components are shown as stored tenths
-divided by 10, the trend movement index, relative strength index and combined signal as stored.
-Each share's prices (DB.T and the averages and channel centre of its signal records) are stored in
-steps of its price unit, 0.1p, 1p or 10p, and its holding and cost in steps of 1, 10, 100 or 1000
-shares or pounds; the units are those of UNITS.T (every share at the finest when there is none),
-shown with the share, and every value is shown converted.
-)";
 
 int Fail(const std::string& message) {
   std::cerr << "tlx_inspect: " << message << "\n";
@@ -281,46 +261,35 @@ void PrintSignals(const System& s, const Request& r, const std::string& name, in
   }
 }
 
-bool ParseInt(const std::string& s, int& out) {
-  char* end = nullptr;
-  long v = std::strtol(s.c_str(), &end, 10);
-  if (s.empty() || *end != '\0' || v < 1 || v > 10000000) return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> positional;
+  std::vector<std::string> positional(2);
   Request req;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "-h" || a == "--help") {
-      std::cout << kUsage;
-      return 0;
-    }
-    std::optional<int>* target = nullptr;
-    if (a == "--share") target = &req.share;
-    else if (a == "--sector") target = &req.sector;
-    else if (a == "--from") target = &req.from;
-    else if (a == "--to") target = &req.to;
-    else if (a == "--record") target = &req.record;
-    if (target) {
-      int v = 0;
-      if (i + 1 >= argc || !ParseInt(argv[i + 1], v)) return Fail(a + " needs a positive number");
-      *target = v;
-      ++i;
-    } else if (!a.empty() && a[0] == '-') {
-      return Fail("unknown option " + a + " (see --help)");
-    } else {
-      positional.push_back(a);
-    }
-  }
-  if (positional.size() != 2) {
-    std::cerr << kUsage;
-    return 2;
-  }
+  CLI::App app(
+      "Prints the records of FILE of the tlx system in DIR. FILE is one of PARAM.T, date.T, DB.T, DBSEC.T,\n"
+      "NAM.T, SNAM.T, SIG1.T .. SIG8.T or UNITS.T (any case).",
+      "tlx_inspect");
+  app.footer(
+      "Prices are shown in pence, sector values as stored; the trend components are shown as stored tenths\n"
+      "divided by 10, the trend movement index, relative strength index and combined signal as stored.\n"
+      "Each share's prices (DB.T and the averages and channel centre of its signal records) are stored in\n"
+      "steps of its price unit, 0.1p, 1p or 10p, and its holding and cost in steps of 1, 10, 100 or 1000\n"
+      "shares or pounds; the units are those of UNITS.T (every share at the finest when there is none),\n"
+      "shown with the share, and every value is shown converted.");
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("DIR", positional[0], "the data directory of the system")->required();
+  app.add_option("FILE", positional[1], "the data file to print")->required();
+  const CLI::Range positive(1, 10000000);
+  app.add_option("--share", req.share, "DB.T, NAM.T, SIGn.T: only share S")->type_name("S")->check(positive);
+  app.add_option("--sector", req.sector, "DBSEC.T, SNAM.T: only sector K")->type_name("K")->check(positive);
+  app.add_option("--from", req.from, "first period (default 1)")->type_name("P")->check(positive);
+  app.add_option("--to", req.to, "last period (default the current period, slot 2 of PARAM.T)")
+      ->type_name("P")
+      ->check(positive);
+  app.add_option("--record", req.record, "print record R as stored, with what it holds")->type_name("R")->check(positive);
+  if (std::optional<int> status = tlx::program::ParseCommandLine(app, argc, argv)) return *status;
+
   try {
     System s{platform::DataDir(positional[0]), std::nullopt, {}};
     std::error_code ec;

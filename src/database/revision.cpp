@@ -361,21 +361,18 @@ void SectorCatalogue(shell::Tlx& t) {
   lpt.FormFeed();
 }
 
-constexpr shell::MenuItem kRevisionItems[] = {
-    shell::MenuDoubleBox(1, 24, 1, 79, kMenuStyle),
-    shell::MenuText(6, 20, kLineStyle, "Share & Sector Revision Routine"),
-    shell::MenuText(10, 8, kLineStyle, "Revise Share Prices"),
-    shell::MenuText(12, 8, kLineStyle, "Revise Share Name, its Sector or its Index No."),
-    shell::MenuText(14, 8, kLineStyle, "Revise FT Actuarial Index Values"),
-    shell::MenuText(16, 8, kLineStyle, "Add, Modify or Print FT Actuarial Sectors"),
-    shell::MenuText(8, 8, kLineStyle, "To Finish"),
-    shell::MenuText(6, 60, kMenuStyle, "Key"),
-    shell::MenuText(8, 60, kMenuStyle, "F1"),
-    shell::MenuText(10, 60, kMenuStyle, "F2"),
-    shell::MenuText(12, 60, kMenuStyle, "F3"),
-    shell::MenuText(14, 60, kMenuStyle, "F4"),
-    shell::MenuText(16, 60, kMenuStyle, "F5"),
+constexpr shell::KeyedLine kRevisionLines[] = {
+    {8, "To Finish", "F1"},
+    {10, "Revise Share Prices", "F2"},
+    {12, "Revise Share Name, its Sector or its Index No.", "F3"},
+    {14, "Revise FT Actuarial Index Values", "F4"},
+    {16, "Add, Modify or Print FT Actuarial Sectors", "F5"},
 };
+constexpr auto kRevisionItems =
+    shell::JoinItems(std::array{shell::MenuDoubleBox(1, 24, 1, 79, kMenuStyle),
+                                shell::MenuText(6, 20, kLineStyle, "Share & Sector Revision Routine"),
+                                shell::MenuText(6, 60, kMenuStyle, "Key")},
+                     shell::KeyedLineItems(kRevisionLines, 8, kLineStyle, 60, kMenuStyle));
 // F6 and F7, not shown on the menu, start the fundamental analysis.
 constexpr shell::MenuKey kRevisionKeys[] = {{1, 0}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}};
 constexpr shell::Menu kRevisionMenu{kMenuStyle, kRevisionItems, kRevisionKeys};

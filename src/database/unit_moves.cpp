@@ -115,11 +115,11 @@ UnitOffer OfferCounts(shell::Tlx& t, int share, float holding, float cost) {
   const int toHolding = holdingFits ? u.holding : FittingCountUnit(holding, u.holding + 1);
   const int toCost = costFits ? u.cost : FittingCountUnit(cost, u.cost + 1);
   if (toHolding < 0 || toCost < 0) return UnitOffer::kRefused;
-  if (!holdingFits && !AskCoarserUnit(t, share, platform::NumberText(holding).substr(1) + " shares", "holdings",
+  if (!holdingFits && !AskCoarserUnit(t, share, "Holding" + platform::NumberText(holding), "holdings",
                                       CountUnitName(u.holding), CountUnitName(toHolding))) {
     return UnitOffer::kRefused;
   }
-  if (!costFits && !AskCoarserUnit(t, share, "\x9c" + platform::NumberText(cost).substr(1), "costs",
+  if (!costFits && !AskCoarserUnit(t, share, "Cost \x9c" + platform::NumberTextBare(cost), "costs",
                                    "\x9c" + CountUnitName(u.cost), "\x9c" + CountUnitName(toCost))) {
     return UnitOffer::kRefused;
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/charset.h"
+
 namespace tlx::platform {
 class TextScreen;
 class GraphicsScreen;
@@ -24,6 +26,10 @@ struct OutputStyle {
   ColourDepth depth = ColourDepth::k16;
   // Attribute bit 7 gives a bright background instead of blinking.
   bool blinkAsBrightBackground = false;
+  // What the terminal's character set can show (UTF-8, or the nearest characters of another).
+  Charset charset = Charset::kUtf8;
+  // The terminal's line-drawing set, used where the charset is not UTF-8.
+  LineDrawing lineDrawing = {};
 };
 
 // One character cell as the terminal shows it; colours are PC colour numbers 0..15.
@@ -97,6 +103,9 @@ class TerminalOutput {
   };
   // Appends what changes `state` to the colours of `cell`.
   void AppendSgr(std::string& out, SgrState& state, const OutCell& cell) const;
+  // Appends a character as the terminal can show it, switching its line-drawing set on or off
+  // (`lineDrawing` says whether it is on).
+  void AppendChar(std::string& out, char32_t ch, bool& lineDrawing) const;
 
   OutputStyle style_;
   OutGrid last_;
@@ -105,6 +114,7 @@ class TerminalOutput {
   int cursorRow_ = -1;   // where the terminal's cursor stands, -1 unknown
   int cursorCol_ = -1;
   int cursorShown_ = -1;  // -1 unknown
+  bool lineDrawing_ = false;  // the line-drawing set is on (never between frames)
 };
 
 }  // namespace tlx::frontend

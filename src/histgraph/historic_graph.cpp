@@ -91,8 +91,12 @@ bool ChooseGraph(shell::Tlx& t, GraphState& g) {
   const bool pause = shell::InGraphPause(t.RunMode);
   const bool offerRepeat = !pause && g.RepeatMode >= 0;
   graphs::ShowGraphMenu(t, offerRepeat);
+  auto& keys = t.Keys();
   for (;;) {
-    const int choice = graphs::GraphMenuChoice(t.Keys().Wait());
+    keys.ArmFunctionKeys(graphs::GraphMenuKeys());
+    const platform::KeyEvent key = keys.WaitMenuKey();
+    keys.KeysOff();
+    const int choice = graphs::GraphMenuChoice(key);
     if (choice == 0) return false;
     if (choice == 10) {
       // The same graph for another share, only where the menu offers it.
@@ -101,7 +105,10 @@ bool ChooseGraph(shell::Tlx& t, GraphState& g) {
       g.RepeatMode = 10;
     } else if (choice == kTypeSecondMenu) {
       graphs::ShowSecondGraphMenu(t);
-      const int type = graphs::SecondMenuChoice(t.Keys().Wait());
+      keys.ArmFunctionKeys(graphs::SecondMenuKeys());
+      const platform::KeyEvent second = keys.WaitMenuKey();
+      keys.KeysOff();
+      const int type = graphs::SecondMenuChoice(second);
       if (type == kTypeQuit) return false;
       g.GraphType = type;
       if (type == kTypeCoppock) {
@@ -117,38 +124,6 @@ bool ChooseGraph(shell::Tlx& t, GraphState& g) {
     t.Out().Color(15, 1);
     t.Out().Cls();
     return true;
-  }
-}
-
-void AskPeriod(shell::Tlx& t, GraphState& g) {
-  auto& out = t.Out();
-  out.Cls();
-  shell::DrawSingleBox(t, 4, 10, 18, 62, kScreen);
-  out.Locate(6, 20);
-  out.Text("For Fifty " + t.PeriodUnit + " Graph                Enter F");
-  out.Locate(8, 20);
-  out.Text("For Hundred " + t.PeriodUnit + " Graph              Enter H");
-  out.Locate(10, 28);
-  out.Text("CHOOSE PERIOD FOR GRAPH");
-  g.ExtraPeriods = platform::WaitForLetter(t.Keys(), "FH") == 'H' ? 50 : 0;
-}
-
-void AskHardCopy(shell::Tlx& t) {
-  if (t.GraphMode() == 2.0f) return;
-  auto& out = t.Out();
-  shell::DrawSingleBox(t, 17, 21, 10, 70, kScreen);
-  out.Locate(19, 12);
-  out.Text("If Hard Copy Print Using PrtSc is to be Required - enter H");
-  out.Locate(20, 30);
-  out.Text("Otherwise enter RETURN. ");
-  out.Locate(21, 18);
-  out.Text("(N.B. This entails screenprint only in B & W.) ");
-  const platform::KeyEvent key = t.Keys().Wait();
-  if (key.IsChar('H') || key.IsChar('h')) {
-    t.HardCopy() = 1;
-    shell::PrinterPrompt(t, kScreen);
-  } else {
-    t.HardCopy() = 2;
   }
 }
 
@@ -188,18 +163,8 @@ void Display(shell::Tlx& t, GraphState& g, double noted) {
   const double left = kWaitScreenSeconds - (t.m.clock.Monotonic() - noted);
   if (left > 0.0) t.m.clock.Sleep(left);
 
-  int mode = static_cast<int>(t.GraphMode());
-  if (t.HardCopy() == 1.0f && mode != 3) mode = 2;
   auto& screen = t.m.graphics;
-  screen.SetMode(mode, kLocGraphMode);
-  // A hard copy asked for here is the black-and-white screen print: Ctrl+P saves it so.
-  screen.SetHardCopyInBlackAndWhite(t.SysParam[22] == 1.0f && mode == 2);
-  if ((mode >= 3 && mode <= 10) || mode > 11) {
-    screen.SetForeground(14);
-    t.Out().Color(14, 0);
-  } else {
-    t.Out().Color(15, 0);
-  }
+  SwitchToGraphMode(t);
   graphs::ClearGraphScreen(t);
 
   graphs::GraphInput in;
@@ -222,6 +187,53 @@ void Display(shell::Tlx& t, GraphState& g, double noted) {
 }
 
 }  // namespace
+
+void AskPeriod(shell::Tlx& t, GraphState& g) {
+  auto& out = t.Out();
+  out.Cls();
+  shell::DrawSingleBox(t, 4, 10, 18, 62, kScreen);
+  out.Locate(6, 20);
+  out.Text("For Fifty " + t.PeriodUnit + " Graph                Enter F");
+  out.Locate(8, 20);
+  out.Text("For Hundred " + t.PeriodUnit + " Graph              Enter H");
+  out.Locate(10, 28);
+  out.Text("CHOOSE PERIOD FOR GRAPH");
+  g.ExtraPeriods = platform::WaitForLetter(t.Keys(), "FH") == 'H' ? 50 : 0;
+}
+
+void AskHardCopy(shell::Tlx& t) {
+  if (t.GraphMode() == 2.0f) return;
+  auto& out = t.Out();
+  shell::DrawSingleBox(t, 17, 21, 10, 70, kScreen);
+  out.Locate(19, 12);
+  out.Text("If Hard Copy Print Using PrtSc is to be Required - enter H");
+  out.Locate(20, 30);
+  out.Text("Otherwise enter RETURN. ");
+  out.Locate(21, 18);
+  out.Text("(N.B. This entails screenprint only in B & W.) ");
+  const platform::KeyEvent key = t.Keys().Wait();
+  if (key.IsChar('H') || key.IsChar('h')) {
+    t.HardCopy() = 1;
+    shell::PrinterPrompt(t, kScreen);
+  } else {
+    t.HardCopy() = 2;
+  }
+}
+
+void SwitchToGraphMode(shell::Tlx& t) {
+  int mode = static_cast<int>(t.GraphMode());
+  if (t.HardCopy() == 1.0f && mode != 3) mode = 2;
+  auto& screen = t.m.graphics;
+  screen.SetMode(mode, kLocGraphMode);
+  // A hard copy asked for here is the black-and-white screen print: Ctrl+P saves it so.
+  screen.SetHardCopyInBlackAndWhite(t.HardCopy() == 1.0f && mode == 2);
+  if ((mode >= 3 && mode <= 10) || mode > 11) {
+    screen.SetForeground(14);
+    t.Out().Color(14, 0);
+  } else {
+    t.Out().Color(15, 0);
+  }
+}
 
 std::string SectorNameOf(shell::Tlx& t, int sector, size_t length) {
   if (sector < 1 || sector > kMaxSector) return std::string(length, ' ');

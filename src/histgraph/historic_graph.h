@@ -33,6 +33,15 @@ void ShowSubjectGraphs(shell::Tlx& t, GraphState& g);
 // suppressed share.
 bool ChooseShare(shell::Tlx& t, GraphState& g);
 
+// The period question ("For Fifty ... Enter F" / "For Hundred ... Enter H"): ExtraPeriods 0 or 50.
+void AskPeriod(shell::Tlx& t, GraphState& g);
+// The hard-copy question (not asked when the graph mode is 2): slot 22 = 1 (with the printer reminder)
+// for H or h, else 2.
+void AskHardCopy(shell::Tlx& t);
+// The graph's screen mode: slot 18, or mode 2 for a hard copy (unless the mode is 3); foreground 14 in the
+// colour modes.
+void SwitchToGraphMode(shell::Tlx& t);
+
 // The first 15 (share's sector) or 20 (chosen sector) characters of a sector's name.
 std::string SectorNameOf(shell::Tlx& t, int sector, size_t length);
 

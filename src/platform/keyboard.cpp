@@ -83,6 +83,12 @@ KeyEvent Keyboard::Wait() {
   }
 }
 
+KeyEvent Keyboard::WaitMenuKey() {
+  for (;;) {
+    if (auto k = Read(-1, true)) return *k;
+  }
+}
+
 int Keyboard::WaitArmedKey() {
   for (;;) {
     auto k = Read(-1, true);

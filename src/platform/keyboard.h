@@ -49,6 +49,9 @@ class Keyboard {
   // A mouse click on a menu line (a row that shows the label of one armed key, "F5") or on a key
   // label acts as that key; every other click is ignored, here and by every other read.
   int WaitArmedKey();
+  // Waits for any key, the armed function keys included, for a menu that any other key leaves; a click
+  // on a menu line acts as its armed key, as above.
+  KeyEvent WaitMenuKey();
 
   // Hands the screen to the front end (deferred unless `now`).
   void Show(bool now);

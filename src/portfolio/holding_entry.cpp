@@ -46,18 +46,18 @@ float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::
   }
 }
 
-bool FitsOrMoved(shell::Tlx& t, int share, int messageRow, float holding, float cost) {
+bool FitsOrMoved(shell::Tlx& t, int share, int questionRow, float holding, float cost) {
   auto& out = t.Out();
   const database::ShareUnits units = database::UnitTable::Load(t.Dir()).Of(share);
   if (database::CountFits(holding, units.holding) && database::CountFits(cost, units.cost)) return true;
   const int column = out.Column();
   const int row = out.Row();
-  BlankFrom(t, messageRow, 1);
-  BlankFrom(t, messageRow + 1, 1);
-  out.Locate(messageRow, 1);
+  BlankFrom(t, questionRow, 1);
+  BlankFrom(t, questionRow + 1, 1);
+  out.Locate(questionRow, 1);
   const database::UnitOffer offer = database::OfferCounts(t, share, holding, cost);
-  BlankFrom(t, messageRow, 1);
-  BlankFrom(t, messageRow + 1, 1);
+  BlankFrom(t, questionRow, 1);
+  BlankFrom(t, questionRow + 1, 1);
   out.Locate(row, column);
   return offer != database::UnitOffer::kRefused;
 }

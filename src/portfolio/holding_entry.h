@@ -36,9 +36,10 @@ float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::
 
 // Whether share s's records hold a holding and a cost (each the value of largest size among those
 // to be stored at the share's units: a record's and its master total's). When one does not fit,
-// the question of moving the share to coarser units is asked from column 1 of `messageRow` (two
-// lines, blanked afterwards); Y moves the share and counts as fitting.
-bool FitsOrMoved(shell::Tlx& t, int share, int messageRow, float holding, float cost);
+// the question of moving the share to coarser units is asked on rows `questionRow` and the one
+// below it (two free rows of the screen, blanked afterwards); Y moves the share and counts as
+// fitting.
+bool FitsOrMoved(shell::Tlx& t, int share, int questionRow, float holding, float cost);
 
 // The one of two values of larger size.
 inline float Larger(float a, float b) { return std::fabs(a) >= std::fabs(b) ? a : b; }

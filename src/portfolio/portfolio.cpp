@@ -20,23 +20,18 @@ namespace tlx::portfolio {
 
 namespace {
 
-constexpr shell::MenuItem kSingleItems[] = {
-    shell::MenuDoubleBox(1, 24, 1, 79, kPortfolioStyle),
-    shell::MenuText(4, 15, kPortfolioStyle, "Single Portfolio Analysis Routine"),
-    shell::MenuText(4, 60, kPortfolioKeyStyle, "Key"),
-    shell::MenuText(8, 15, kPortfolioStyle, "To Finish"),
-    shell::MenuText(8, 60, kPortfolioKeyStyle, "F1"),
-    shell::MenuText(10, 15, kPortfolioStyle, "Add Share Purchase to Single Portfolio"),
-    shell::MenuText(10, 60, kPortfolioKeyStyle, "F2"),
-    shell::MenuText(12, 15, kPortfolioStyle, "Subtract Share Sale from Single Portfolio"),
-    shell::MenuText(12, 60, kPortfolioKeyStyle, "F3"),
-    shell::MenuText(14, 15, kPortfolioStyle, "Print Single Portfolio Summary"),
-    shell::MenuText(14, 60, kPortfolioKeyStyle, "F4"),
-    shell::MenuText(16, 15, kPortfolioStyle, "Screen Display Single Portfolio Summary"),
-    shell::MenuText(16, 60, kPortfolioKeyStyle, "F5"),
-    shell::MenuText(18, 15, kPortfolioStyle, "To Access Multi Portfolio Routines"),
-    shell::MenuText(18, 60, kPortfolioKeyStyle, "F6"),
+constexpr shell::KeyedLine kSingleLines[] = {
+    {4, "Single Portfolio Analysis Routine", "Key"},
+    {8, "To Finish", "F1"},
+    {10, "Add Share Purchase to Single Portfolio", "F2"},
+    {12, "Subtract Share Sale from Single Portfolio", "F3"},
+    {14, "Print Single Portfolio Summary", "F4"},
+    {16, "Screen Display Single Portfolio Summary", "F5"},
+    {18, "To Access Multi Portfolio Routines", "F6"},
 };
+constexpr auto kSingleItems =
+    shell::JoinItems(std::array{shell::MenuDoubleBox(1, 24, 1, 79, kPortfolioStyle)},
+                     shell::KeyedLineItems(kSingleLines, 15, kPortfolioStyle, 60, kPortfolioKeyStyle));
 constexpr shell::MenuKey kSingleKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}};
 // The screen is cleared in the portfolio colours PortfolioEntry has set.
 constexpr shell::Menu kSingleMenu{std::nullopt, kSingleItems, kSingleKeys};
@@ -44,6 +39,8 @@ constexpr shell::Menu kSingleMenu{std::nullopt, kSingleItems, kSingleKeys};
 constexpr char kPound = static_cast<char>(156);
 // The free row below the quantity where a refused answer is explained.
 constexpr int kRefusalRow = 13;
+// The two free rows above "Press any Key to Continue" where the question of coarser units stands.
+constexpr int kQuestionRow = 19;
 
 }  // namespace
 
@@ -112,12 +109,12 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
   out.Locate(12, 7);
   out.Text(purchase ? "No of Shares to Add to Portfolio " : "No of Shares to Sell from Portfolio ");
   float q = AskFittingNumber(t, 12, 50, kRefusalRow, kHoldingRefused,
-                             [&](float v) { return FitsOrMoved(t, n, kRefusalRow, held + sign * v, cost); });
+                             [&](float v) { return FitsOrMoved(t, n, kQuestionRow, held + sign * v, cost); });
   if (q != 0) {
     out.Locate(14, 7);
     out.Text(purchase ? std::string("Cost of Acquisition ") + kPound + " " : std::string("Proceeds of Sale ") + kPound + " ");
     float m = AskFittingNumber(t, 14, 50, kRefusalRow, kCostRefused,
-                               [&](float v) { return FitsOrMoved(t, n, kRefusalRow, held, cost + sign * v); });
+                               [&](float v) { return FitsOrMoved(t, n, kQuestionRow, held, cost + sign * v); });
     q *= sign;
     m *= sign;
     held += q;

@@ -22,31 +22,22 @@ namespace tlx::portfolio {
 
 namespace {
 
-constexpr shell::MenuItem kMultiItems[] = {
-    shell::MenuDoubleBox(1, 24, 1, 79, kPortfolioStyle),
-    shell::MenuText(3, 15, kPortfolioStyle, "Multi Portfolio Analysis Routine"),
-    shell::MenuText(3, 70, kPortfolioKeyStyle, "Key"),
-    shell::MenuText(5, 15, kPortfolioStyle, "To Finish"),
-    shell::MenuText(5, 70, kPortfolioKeyStyle, "F1"),
-    shell::MenuText(7, 15, kPortfolioStyle, "Add Share Purchase to a Sub Portfolio"),
-    shell::MenuText(7, 70, kPortfolioKeyStyle, "F2"),
-    shell::MenuText(9, 15, kPortfolioStyle, "Subtract Share Sale from a Sub Portfolio"),
-    shell::MenuText(9, 70, kPortfolioKeyStyle, "F3"),
-    shell::MenuText(11, 15, kPortfolioStyle, "Print a Sub Portfolio Summary"),
-    shell::MenuText(11, 70, kPortfolioKeyStyle, "F4"),
-    shell::MenuText(13, 15, kPortfolioStyle, "Screen Display a Sub Portfolio Summary"),
-    shell::MenuText(13, 70, kPortfolioKeyStyle, "F5"),
-    shell::MenuText(15, 15, kPortfolioStyle, "Create a Sub Portfolio"),
-    shell::MenuText(15, 70, kPortfolioKeyStyle, "F6"),
-    shell::MenuText(17, 15, kPortfolioStyle, "Remove a Sub Portfolio"),
-    shell::MenuText(17, 70, kPortfolioKeyStyle, "F7"),
-    shell::MenuText(19, 15, kPortfolioStyle, "Print all Sub Portfolios and the Master Portfolio"),
-    shell::MenuText(19, 70, kPortfolioKeyStyle, "F8"),
-    shell::MenuText(21, 15, kPortfolioStyle, "Print only the Master Portfolio Summary"),
-    shell::MenuText(21, 70, kPortfolioKeyStyle, "F9"),
-    shell::MenuText(23, 15, kPortfolioStyle, "Screen Display only the Master Portfolio Summary"),
-    shell::MenuText(23, 70, kPortfolioKeyStyle, "F10"),
+constexpr shell::KeyedLine kMultiLines[] = {
+    {3, "Multi Portfolio Analysis Routine", "Key"},
+    {5, "To Finish", "F1"},
+    {7, "Add Share Purchase to a Sub Portfolio", "F2"},
+    {9, "Subtract Share Sale from a Sub Portfolio", "F3"},
+    {11, "Print a Sub Portfolio Summary", "F4"},
+    {13, "Screen Display a Sub Portfolio Summary", "F5"},
+    {15, "Create a Sub Portfolio", "F6"},
+    {17, "Remove a Sub Portfolio", "F7"},
+    {19, "Print all Sub Portfolios and the Master Portfolio", "F8"},
+    {21, "Print only the Master Portfolio Summary", "F9"},
+    {23, "Screen Display only the Master Portfolio Summary", "F10"},
 };
+constexpr auto kMultiItems =
+    shell::JoinItems(std::array{shell::MenuDoubleBox(1, 24, 1, 79, kPortfolioStyle)},
+                     shell::KeyedLineItems(kMultiLines, 15, kPortfolioStyle, 70, kPortfolioKeyStyle));
 constexpr shell::MenuKey kMultiKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5},
                                          {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}};
 // The screen is cleared in the portfolio colours PortfolioEntry has set.
@@ -55,6 +46,8 @@ constexpr shell::Menu kMultiMenu{std::nullopt, kMultiItems, kMultiKeys};
 constexpr char kPound = static_cast<char>(156);
 // The free row between the money and the new totals where a refused answer is explained.
 constexpr int kRefusalRow = 17;
+// The two free rows below "Press any Key to Continue" where the question of coarser units stands.
+constexpr int kQuestionRow = 23;
 
 // A master total kept within what its record holds at the unit.
 float Saturated(float v, int unit) {
@@ -273,7 +266,7 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
   float q = AskFittingNumber(t, 14, 50, kRefusalRow, kHoldingRefused,
                              [&](float v) {
                                const float held = h + sign * v;
-                               return FitsOrMoved(t, n, kRefusalRow, Larger(held, otherHeld + held), Larger(c, otherCost + c));
+                               return FitsOrMoved(t, n, kQuestionRow, Larger(held, otherHeld + held), Larger(c, otherCost + c));
                              });
   if (q != 0) {
     out.Locate(15, 7);
@@ -281,7 +274,7 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
     float m = AskFittingNumber(t, 15, 50, kRefusalRow, kCostRefused,
                                [&](float v) {
                                  const float cost = c + sign * v;
-                                 return FitsOrMoved(t, n, kRefusalRow, Larger(h + sign * q, otherHeld + h + sign * q),
+                                 return FitsOrMoved(t, n, kQuestionRow, Larger(h + sign * q, otherHeld + h + sign * q),
                                                     Larger(cost, otherCost + cost));
                                });
     q *= sign;

@@ -1,5 +1,6 @@
 #include "reports/print_routine.h"
 
+#include <array>
 #include <iterator>
 #include <span>
 #include <string>
@@ -30,21 +31,17 @@ constexpr shell::TextStyle kScreenStyle = kKeyStyle;
 
 // The menu is cleared in the colours the console has: those of the main menu the first time, the
 // routine's own white on blue after a print.
-constexpr shell::MenuItem kMenuItems[] = {
-    shell::MenuDoubleBox(1, 24, 1, 79, kTextStyle),
-    shell::MenuText(5, 20, kTextStyle, "Price & Signal Print Routine"),
-    shell::MenuText(5, 60, kTextStyle, "Key"),
-    shell::MenuText(8, 20, kTextStyle, "To Finish"),
-    shell::MenuText(8, 60, kKeyStyle, "F1"),
-    shell::MenuText(10, 20, kTextStyle, "For Prices only"),
-    shell::MenuText(10, 60, kKeyStyle, "F2"),
-    shell::MenuText(12, 20, kTextStyle, "For Prices & Signals"),
-    shell::MenuText(12, 60, kKeyStyle, "F3"),
-    shell::MenuText(14, 20, kTextStyle, "For Prices , Signal Values & Signals"),
-    shell::MenuText(14, 60, kKeyStyle, "F4"),
-    shell::MenuText(16, 20, kTextStyle, "For Sector Index"),
-    shell::MenuText(16, 60, kKeyStyle, "F5"),
+constexpr shell::KeyedLine kMenuLines[] = {
+    {8, "To Finish", "F1"},
+    {10, "For Prices only", "F2"},
+    {12, "For Prices & Signals", "F3"},
+    {14, "For Prices , Signal Values & Signals", "F4"},
+    {16, "For Sector Index", "F5"},
 };
+constexpr auto kMenuItems = shell::JoinItems(std::array{shell::MenuDoubleBox(1, 24, 1, 79, kTextStyle),
+                                                        shell::MenuText(5, 20, kTextStyle, "Price & Signal Print Routine"),
+                                                        shell::MenuText(5, 60, kTextStyle, "Key")},
+                                             shell::KeyedLineItems(kMenuLines, 20, kTextStyle, 60, kKeyStyle));
 constexpr shell::MenuKey kMenuKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}};
 constexpr shell::Menu kMenu{std::nullopt, kMenuItems, kMenuKeys};
 

@@ -3,6 +3,8 @@
 // the routines, and the graph menus, is such a table run by RunMenu.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -41,6 +43,35 @@ constexpr MenuItem MenuDoubleBox(int top, int bottom, int left, int right, TextS
 }
 constexpr MenuItem MenuSingleBox(int top, int bottom, int left, int right, TextStyle style) {
   return {MenuItem::kSingleBox, top, left, style, {}, bottom, right};
+}
+
+// A menu line that names its key: `text` and, on the same row, `key` ("F1" ..., or "Key" over them).
+struct KeyedLine {
+  int row = 0;
+  std::string_view text;
+  std::string_view key;
+};
+
+// The items of keyed lines: each line's text at `textCol` in `textStyle`, then its key at `keyCol` in
+// `keyStyle`.
+template <size_t N>
+constexpr std::array<MenuItem, 2 * N> KeyedLineItems(const KeyedLine (&lines)[N], int textCol, TextStyle textStyle,
+                                                     int keyCol, TextStyle keyStyle) {
+  std::array<MenuItem, 2 * N> items{};
+  for (size_t i = 0; i < N; ++i) {
+    items[2 * i] = MenuText(lines[i].row, textCol, textStyle, lines[i].text);
+    items[2 * i + 1] = MenuText(lines[i].row, keyCol, keyStyle, lines[i].key);
+  }
+  return items;
+}
+
+// The items of `first` followed by those of `then`.
+template <size_t A, size_t B>
+constexpr std::array<MenuItem, A + B> JoinItems(const std::array<MenuItem, A>& first, const std::array<MenuItem, B>& then) {
+  std::array<MenuItem, A + B> items{};
+  for (size_t i = 0; i < A; ++i) items[i] = first[i];
+  for (size_t i = 0; i < B; ++i) items[A + i] = then[i];
+  return items;
 }
 
 // A function key the menu takes and the choice it makes (a key need not be shown on the menu).

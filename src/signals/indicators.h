@@ -81,9 +81,12 @@ float RoundToTenth(float v);
 
 // ---- definitions ----
 //
-// The votes are worked out without branches (each condition is evaluated and the results combined,
-// as floats -1, 0 or +1), since they follow the prices and no branch predictor can guess them, and
-// so that the loops over many periods run several periods at a time.
+// Each vote rule has two forms. The plain form (ShortMavVote, ChannelVote, ...) reads as the rule
+// is stated and serves the latest period and the tests' reference. The fast form (the *VoteValue
+// functions) works the votes out without branches (each condition is evaluated and the results
+// combined, as floats -1, 0 or +1), since they follow the prices and no branch predictor can guess
+// them, and so that the history passes run several periods at a time; a test checks that both forms
+// agree on every input.
 
 inline float Vote(bool buy, bool sell) { return buy ? 1.0f : (sell ? -1.0f : 0.0f); }
 
@@ -91,14 +94,18 @@ inline float ShortMavVoteValue(float price, float prevPrice, float sma, float pr
   return Vote((price > sma) & (sma > prevSma) & (price > prevPrice), (price < sma) & (sma < prevSma) & (price < prevPrice));
 }
 inline int ShortMavVote(float price, float prevPrice, float sma, float prevSma) {
-  return static_cast<int>(ShortMavVoteValue(price, prevPrice, sma, prevSma));
+  if (price > sma && sma > prevSma && price > prevPrice) return 1;
+  if (price < sma && sma < prevSma && price < prevPrice) return -1;
+  return 0;
 }
 
 inline float LongMavVoteValue(float sma, float prevSma, float lma, float prevLma) {
   return Vote((sma > lma) & (lma > prevLma) & (sma > prevSma), (sma < lma) & (lma < prevLma) & (sma < prevSma));
 }
 inline int LongMavVote(float sma, float prevSma, float lma, float prevLma) {
-  return static_cast<int>(LongMavVoteValue(sma, prevSma, lma, prevLma));
+  if (sma > lma && lma > prevLma && sma > prevSma) return 1;
+  if (sma < lma && lma < prevLma && sma < prevSma) return -1;
+  return 0;
 }
 
 // The channel's bounds for a width w: 1 + w/100 and 1 - w/100 and their squares and fifth powers.
@@ -145,18 +152,52 @@ inline float ChannelVoteValue(float price, float prevPrice, float centre, float 
   return outside ? moved : vote;
 }
 inline int ChannelVote(float price, float prevPrice, float centre, float prevCentre, float width) {
-  return static_cast<int>(ChannelVoteValue(price, prevPrice, centre, prevCentre, ChannelBands(width)));
+  const ChannelBands b(width);
+  // The vote of where the previous price stood: below the channel buys, above it sells.
+  int standing = 0;
+  if (prevPrice < b.down * centre) {
+    standing = 1;
+  } else if (prevPrice > b.up * centre) {
+    standing = -1;
+  }
+  // A price inside the channel keeps that vote.
+  if (std::fabs(price - centre) < centre * b.width / 100.0f) return standing;
+  const float rp = prevPrice > 0.0f ? (price - prevPrice) / prevPrice : 1.0f;
+  const float rc = prevCentre > 0.0f ? (centre - prevCentre) / prevCentre : 1.0f;
+  const bool rising = prevPrice < price;
+  const bool falling = prevPrice > price;
+  // Outside it the rules are tried from the strongest down; the first that holds decides.
+  if (price >= centre) {
+    if (rising && centre < prevCentre) return standing;  // a rise against a falling centre
+    if (price > centre * b.up5) return -1;                // far above the channel
+    if (price > centre * b.up2 && rp < rc) return -1;     // well above it, rising slower than the centre
+    if (falling) return -1;
+    if (rising && centre > prevCentre) return 1;
+    return standing;
+  }
+  if (falling && centre > prevCentre) return standing;  // a fall against a rising centre
+  if (price < centre * b.down5) return 1;               // far below the channel
+  if (price < centre * b.down2 && rp > rc) return 1;    // well below it, falling slower than the centre
+  if (falling && centre < prevCentre) return -1;
+  if (rising) return 1;
+  return standing;
 }
 
 inline float IndexVoteValue(float value) { return Vote(value > 400.0f, value < -400.0f); }
-inline int IndexVote(float value) { return static_cast<int>(IndexVoteValue(value)); }
+inline int IndexVote(float value) {
+  if (value > 400.0f) return 1;
+  if (value < -400.0f) return -1;
+  return 0;
+}
 
 inline float WeightedVoteValue(float wma1, float wma2, float prevWma1, float prevWma2) {
   return Vote((wma1 > wma2) & (wma1 > prevWma1) & (wma2 > prevWma2),
               (wma1 < wma2) & (wma1 < prevWma1) & (wma2 < prevWma2));
 }
 inline int WeightedVote(float wma1, float wma2, float prevWma1, float prevWma2) {
-  return static_cast<int>(WeightedVoteValue(wma1, wma2, prevWma1, prevWma2));
+  if (wma1 > wma2 && wma1 > prevWma1 && wma2 > prevWma2) return 1;
+  if (wma1 < wma2 && wma1 < prevWma1 && wma2 < prevWma2) return -1;
+  return 0;
 }
 
 inline void TrendComponentValues(float backHigh, float backLow, float foreHigh, float foreLow, float width,

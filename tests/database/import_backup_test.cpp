@@ -15,6 +15,7 @@
 #include "database/catalogue.h"
 #include "demo/demo_system.h"
 #include "database/price_db.h"
+#include "database/units.h"
 #include "frontend/headless_front_end.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
@@ -272,6 +273,31 @@ TEST_F(ImportBackupTest, SixShareDiskOntoTenSharesAppendsSharesElevenToFifteen) 
   EXPECT_EQ(done.at(19), "   Press any Key to continue");
   // The last progress line was cleared with the rest of the screen.
   EXPECT_EQ(done.at(21), "");
+}
+
+// The disk's units come with its shares, so a share kept there in whole pence and steps of 10 shares
+// reads the same here; a system and a disk without units files keep having none.
+TEST_F(ImportBackupTest, ImportedSharesKeepTheirUnits) {
+  EnvGuard noA("TLX_DRIVE_A", std::nullopt);
+  MakeSystem(4, 10);
+  fs::path disk = root.Path() / "A";
+  MakeDisk(disk, "2", 2, 10);
+  ASSERT_TRUE(Import("a<Enter>xy"));
+  EXPECT_FALSE(t.Dir().Exists(kUnitFile));
+
+  MakeSystem(4, 10);
+  MakeDisk(disk, "3", 3, 10);
+  UnitTable diskUnits;
+  diskUnits.Set(3, ShareUnits{1, 1, 0});
+  diskUnits.Save(platform::DataDir(disk));
+  ASSERT_TRUE(Import("a<Enter>xy"));
+  const UnitTable units = UnitTable::Load(t.Dir());
+  EXPECT_EQ(units.Of(5), ShareUnits{});
+  EXPECT_EQ(units.Of(6), (ShareUnits{1, 1, 0}));  // disk share 3
+  EXPECT_FLOAT_EQ(PriceFile(t.Dir()).ReadPrice(6, 4), 304.0f);  // stored 304 in whole pence
+  EXPECT_FLOAT_EQ(PriceFile(t.Dir()).ReadPrice(5, 4), 20.4f);
+  EXPECT_FLOAT_EQ(ReadShareRecordAt(t.Dir(), 6).holding, 300.0f);  // stored 30 steps of 10
+  EXPECT_FLOAT_EQ(t.SharesHeld[6], 300.0f);
 }
 
 TEST_F(ImportBackupTest, DiskWithOnlyTheIndexImportsNothing) {

@@ -28,14 +28,14 @@
 #include "support/file_bytes.h"
 #include "support/headless_machine.h"
 #include "update/price_update.h"
-#include "signals/signal_test_system.h"
+#include "support/test_system.h"
 
 namespace tlx::database {
 namespace {
 
 namespace fs = std::filesystem;
-using signals::testing::TestSystem;
-using signals::testing::WriteTestSystem;
+using tlx::testing::TestSystem;
+using tlx::testing::WriteTestSystem;
 
 TEST(UnitTableTest, FileTextRoundTripAndDamagedFilesRefused) {
   testing::TempDir dir;
@@ -254,16 +254,19 @@ TEST_F(UnitsTest, PurchaseOfFiftyThousandSharesAndItsValuation) {
   MakeSystem(2, 10, [](int s, int) { return static_cast<int16_t>(s == 2 ? 600 : 1000); });
   ASSERT_TRUE(Run("2<Enter>50000<Enter>{screen}Y30000<Enter>x",
                   [&] { portfolio::AmendSingleHolding(t, portfolio::Amendment::kPurchase); }));
-  EXPECT_NE(Dump(0).find("50000 shares does not fit the holdings of share 2, kept in steps of 1."), std::string::npos)
+  EXPECT_NE(Dump(0).find("Holding 50000 does not fit the holdings of share 2, kept in steps of 1."), std::string::npos)
       << Dump(0);
   EXPECT_EQ(UnitTable::Load(t.Dir()).Of(2), (ShareUnits{0, 1, 0}));
   const std::string nam = testing::FileBytes(h.dir.Path() / "NAM.T");
-  EXPECT_EQ(signals::testing::Int16At(nam, 32 + 28), 5000);
-  EXPECT_EQ(signals::testing::Int16At(nam, 32 + 30), 30000);
+  EXPECT_EQ(tlx::testing::Int16At(nam, 32 + 28), 5000);
+  EXPECT_EQ(tlx::testing::Int16At(nam, 32 + 30), 30000);
   ShareRecord r = ReadShareRecordAt(t.Dir(), 2);
   EXPECT_FLOAT_EQ(r.holding, 50000.0f);
   EXPECT_FLOAT_EQ(r.cost, 30000.0f);
   EXPECT_NE(Screen().find("Mean Price of Holding(P)                   60.00"), std::string::npos) << Screen();
+  // The question stood on the free rows above "Press any Key to Continue" and is gone.
+  EXPECT_NE(Screen().find("Cost of Acquisition"), std::string::npos) << Screen();
+  EXPECT_EQ(Screen().find("does not fit"), std::string::npos) << Screen();
 
   ASSERT_TRUE(Run("{screen}x", [&] { portfolio::PortfolioValuation(t, false, portfolio::kPortfolioStyle); }));
   const std::string valuation = Dump(1);

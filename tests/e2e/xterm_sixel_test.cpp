@@ -1,7 +1,11 @@
 // The real tlx in a real terminal that shows pictures: xterm with sixel graphics (-ti vt340) on an X
-// server of its own (Xvfb). A new system's first run probes the graphics modes; the relay between
-// xterm and tlx holds the output back once the first picture has gone out, a screenshot of the X
-// display is taken, and its pixels are compared with the framebuffer that screen had.
+// server of its own (Xvfb), screenshots of the X display (xwd) compared pixel for pixel with the
+// framebuffer scaled as tlx scales it:
+//   - a new system's first run probes the graphics modes; the relay between xterm and tlx holds the
+//     output back once the first picture has gone out, so that the probe's screen can be looked at;
+//   - a graph of a demo system, reached with the keys a person types, compared with the picture a
+//     headless run of the same keys writes ({png}).
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +30,7 @@
 #include "platform/text_screen.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/x_server.h"
 
 namespace tlx::e2e {
 namespace {
@@ -35,43 +40,7 @@ using namespace std::chrono_literals;
 using testing::Quote;
 using testing::Sh;
 
-// An X server of its own on the first free display number, gone with the object.
-class XServer {
- public:
-  XServer() {
-    for (int n = 90; n < 190; ++n) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-        continue;
-      }
-      display_ = ":" + std::to_string(n);
-      pid_ = fork();
-      if (pid_ == 0) {
-        execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-      }
-      for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i) {
-        std::this_thread::sleep_for(50ms);
-      }
-      ok_ = fs::exists("/tmp/.X11-unix/X" + std::to_string(n));
-      return;
-    }
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Ok() const { return ok_; }
-  // A shell command run on this display.
-  std::string On(const std::string& command) const { return "DISPLAY=" + display_ + " " + command; }
-
- private:
-  std::string display_;
-  pid_t pid_ = -1;
-  bool ok_ = false;
-};
+using testing::XServer;
 
 uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
@@ -119,6 +88,64 @@ bool WaitForFile(const fs::path& file, std::chrono::milliseconds limit) {
   return fs::exists(file);
 }
 
+// The cell size of the xterm window on `x` (80 x 26 cells and a border of a few pixels); 0 x 0 when
+// there is no such window.
+std::pair<int, int> XtermCell(const XServer& x) {
+  const std::string geometry = Sh(x.On("xdotool search --class xterm getwindowgeometry --shell"));
+  auto value = [&](const std::string& key) {
+    const size_t at = geometry.find(key + "=");
+    return at == std::string::npos ? 0 : std::stoi(geometry.substr(at + key.size() + 1));
+  };
+  return {value("WIDTH") / 80, value("HEIGHT") / 26};
+}
+
+struct Placement {
+  int wrong = -1;  // pixels that differ at the best offset
+  int x = 0, y = 0;
+};
+
+// Where in the screenshot the picture stands (the top left of the text area, a few pixels in), and
+// how many of its pixels differ from what it must show.
+Placement Place(const frontend::RgbImage& screen, const frontend::ColourImage& want) {
+  Placement best;
+  for (int oy = 0; oy <= 6; ++oy) {
+    for (int ox = 0; ox <= 6; ++ox) {
+      int wrong = 0;
+      for (int y = 0; y < want.height && y + oy < screen.height; ++y) {
+        for (int xx = 0; xx < want.width && xx + ox < screen.width; ++xx) {
+          const uint8_t* p = screen.rgb.data() + (static_cast<size_t>(y + oy) * screen.width + xx + ox) * 3;
+          const auto rgb = frontend::PcColourRgb(want.At(xx, y));
+          wrong += std::abs(p[0] - rgb[0]) > 8 || std::abs(p[1] - rgb[1]) > 8 || std::abs(p[2] - rgb[2]) > 8;
+        }
+      }
+      if (best.wrong < 0 || wrong < best.wrong) best = {wrong, ox, oy};
+    }
+  }
+  return best;
+}
+
+// Keeps the screenshot and the picture it should show for a look, and says where.
+std::string Keep(const frontend::RgbImage& screen, const frontend::ColourImage& want, const std::string& name) {
+  const fs::path shot = fs::temp_directory_path() / ("tlx-xterm-" + name + "-shot.png");
+  frontend::WritePng(shot, screen);
+  frontend::WritePng(fs::temp_directory_path() / ("tlx-xterm-" + name + "-want.png"), frontend::ToRgb(want));
+  return shot.string();
+}
+
+// The xterm with sixel graphics this test uses: its text area grey so that the picture's edges
+// show, one line more than the picture's 25 (xterm draws no sixel picture into the last few pixel
+// rows of its screen).
+std::string XtermRunning(const std::string& command) {
+  return "xterm -ti vt340 -bg grey50 -fg white -geometry 80x26+0+0 -e " + command + " >/dev/null 2>&1 &";
+}
+
+bool HaveTools() {
+  for (const char* tool : {"Xvfb", "xterm", "xwd", "xdotool"}) {
+    if (!testing::Have(tool)) return false;
+  }
+  return true;
+}
+
 // The framebuffer the probe shows first: mode 2 with its line of text.
 struct ProbeScreen {
   platform::TextScreen text;
@@ -133,9 +160,7 @@ struct ProbeScreen {
 };
 
 TEST(XtermSixelTest, TheFirstRunsGraphicsScreenShowsInXtermWithTheFramebuffersPixels) {
-  for (const char* tool : {"Xvfb", "xterm", "xwd", "xdotool"}) {
-    if (!testing::Have(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup.sh installs it)";
-  }
+  if (!HaveTools()) GTEST_SKIP() << "Xvfb, xterm, xwd or xdotool is not installed (scripts/setup.sh installs them)";
   XServer x;
   if (!x.Ok()) GTEST_SKIP() << "no X server can run here (Xvfb did not start)";
 
@@ -146,11 +171,8 @@ TEST(XtermSixelTest, TheFirstRunsGraphicsScreenShowsInXtermWithTheFramebuffersPi
   ASSERT_EQ(status, 0) << out;
   const fs::path held = temp.Path() / "held", release = temp.Path() / "release", shot = temp.Path() / "shot.xwd";
   const std::string relay = std::string(TLX_TOOLS_DIR) + "/tlx_hold_relay";
-  // xterm with sixel graphics, its text area grey so that the picture's edges show, one line more
-  // than the picture's 25 (xterm draws no sixel picture into the last few pixel rows of its screen).
-  Sh(x.On("xterm -ti vt340 -bg grey50 -fg white -geometry 80x26+0+0 -e " + Quote(relay) + " " + Quote("\\e\\\\") +
-          " " + Quote(held.string()) + " " + Quote(release.string()) + " " + Quote(TLX_BINARY) + " --dir " +
-          Quote(dir.string()) + " >/dev/null 2>&1 &"));
+  Sh(x.On(XtermRunning(Quote(relay) + " " + Quote("\\e\\\\") + " " + Quote(held.string()) + " " +
+                        Quote(release.string()) + " " + Quote(TLX_BINARY) + " --dir " + Quote(dir.string()))));
   ASSERT_TRUE(WaitForFile(fs::path(held.string() + ".started"), 20s)) << "tlx did not start in xterm";
   // The title screen waits for a key; the probe's first graphics screen follows it.
   for (int i = 0; i < 20 && !fs::exists(held); ++i) {
@@ -160,15 +182,8 @@ TEST(XtermSixelTest, TheFirstRunsGraphicsScreenShowsInXtermWithTheFramebuffersPi
   }
   ASSERT_TRUE(fs::exists(held)) << "no picture reached xterm";
   std::this_thread::sleep_for(300ms);  // xterm draws what it was sent
-  // The xterm window's size gives its cell size: 80 x 26 cells and a border of a few pixels.
-  const std::string geometry = Sh(x.On("xdotool search --class xterm getwindowgeometry --shell"));
-  auto value = [&](const std::string& key) {
-    const size_t at = geometry.find(key + "=");
-    return at == std::string::npos ? 0 : std::stoi(geometry.substr(at + key.size() + 1));
-  };
-  const int windowW = value("WIDTH"), windowH = value("HEIGHT");
-  ASSERT_GT(windowW, 80) << geometry;
-  const int cw = windowW / 80, ch = windowH / 26;
+  const auto [cw, ch] = XtermCell(x);
+  ASSERT_GT(cw, 0) << "no xterm window";
   Sh(x.On("xwd -root -silent -out " + Quote(shot.string())), &status);
   std::ofstream(release).put('\n');
   ASSERT_EQ(status, 0) << "xwd failed";
@@ -187,39 +202,12 @@ TEST(XtermSixelTest, TheFirstRunsGraphicsScreenShowsInXtermWithTheFramebuffersPi
   for (uint8_t c : want.colours) lit += c != 0;
   ASSERT_GT(lit, 100) << "the text of the probe screen is in the framebuffer";
 
-  // The picture stands at the top left of the text area, a few pixels in; the best placement counts.
-  auto mismatches = [&](int ox, int oy) {
-    int wrong = 0;
-    for (int y = 0; y < want.height; ++y) {
-      for (int xx = 0; xx < want.width; ++xx) {
-        const uint8_t* p = screen->rgb.data() + (static_cast<size_t>(y + oy) * screen->width + xx + ox) * 3;
-        const auto rgb = frontend::PcColourRgb(want.At(xx, y));
-        wrong += std::abs(p[0] - rgb[0]) > 8 || std::abs(p[1] - rgb[1]) > 8 || std::abs(p[2] - rgb[2]) > 8;
-      }
-    }
-    return wrong;
-  };
-  int best = -1, bestX = 0, bestY = 0;
-  for (int oy = 0; oy <= 6; ++oy) {
-    for (int ox = 0; ox <= 6; ++ox) {
-      const int m = mismatches(ox, oy);
-      if (best < 0 || m < best) {
-        best = m;
-        bestX = ox;
-        bestY = oy;
-      }
-    }
-  }
-  if (best != 0) {
-    // Kept for a look: the screenshot and the picture it should show.
-    const fs::path keep = fs::temp_directory_path() / "tlx-xterm-sixel-shot.png";
-    frontend::WritePng(keep, *screen);
-    frontend::WritePng(fs::temp_directory_path() / "tlx-xterm-sixel-want.png", frontend::ToRgb(want));
-    ADD_FAILURE() << best << " pixels of the picture differ from the framebuffer (at offset " << bestX << ","
-                  << bestY << ", cells " << cw << " x " << ch << "); the screenshot is " << keep;
-  }
+  const Placement at = Place(*screen, want);
+  EXPECT_EQ(at.wrong, 0) << "pixels of the picture that differ from the framebuffer (at offset " << at.x << ","
+                         << at.y << ", cells " << cw << " x " << ch << "); the screenshot is "
+                         << (at.wrong != 0 ? Keep(*screen, want, "probe") : "");
   // Below the picture the text area's own grey shows: the picture is no bigger than its cells.
-  const uint8_t* below = screen->rgb.data() + (static_cast<size_t>(bestY + want.height + 2) * screen->width + 20) * 3;
+  const uint8_t* below = screen->rgb.data() + (static_cast<size_t>(at.y + want.height + 2) * screen->width + 20) * 3;
   EXPECT_EQ(below[0], 127) << "under the picture";
 
   // The program goes on to its installation screen and ends; xterm closes with it.
@@ -230,5 +218,74 @@ TEST(XtermSixelTest, TheFirstRunsGraphicsScreenShowsInXtermWithTheFramebuffersPi
   }
 }
 
+// A graph reached from the main menu (F10, a share, the moving-averages graph of fifty weeks) shows
+// in xterm as the picture of its framebuffer: the frame, the lines and the text over them. What the
+// framebuffer holds comes from a headless run of the same keys on a copy of the same system ({png}).
+TEST(XtermSixelTest, AGraphShowsInXtermWithItsLinesWhereTheFramebufferHasThem) {
+  if (!HaveTools()) GTEST_SKIP() << "Xvfb, xterm, xwd or xdotool is not installed (scripts/setup.sh installs them)";
+  XServer x;
+  if (!x.Ok()) GTEST_SKIP() << "no X server can run here (Xvfb did not start)";
+
+  testing::TempDir temp;
+  const std::string demo = std::string(TLX_TOOLS_DIR) + "/tlx_demo";
+  int status = -1;
+  for (const char* name : {"A", "B"}) {
+    std::string out = Sh(Quote(demo) + " " + Quote((temp.Path() / name).string()) + " --shares 6 --end 2026-12-18",
+                         &status);
+    ASSERT_EQ(status, 0) << out;
+  }
+  const fs::path png = temp.Path() / "graph.png";
+  const std::string keys = "x<F10><F2>2<Enter><F1>F<Enter>";
+  std::string out = Sh(Quote(TLX_BINARY) + " --dir " + Quote((temp.Path() / "B").string()) +
+                           " --date 2026-12-22 --keys " + Quote(keys + "{png " + png.string() + "}"),
+                       &status);
+  ASSERT_EQ(status, 0) << out;
+  auto framebuffer = frontend::ReadPng(png);
+  ASSERT_TRUE(framebuffer.has_value());
+  ASSERT_EQ(framebuffer->height, 350) << "the demo system's graph mode 9";
+  frontend::ColourImage colours{framebuffer->width, framebuffer->height, {}};
+  int lit = 0;
+  for (size_t i = 0; i < framebuffer->rgb.size(); i += 3) {
+    colours.colours.push_back(static_cast<uint8_t>(
+        frontend::NearestPcColour(framebuffer->rgb[i], framebuffer->rgb[i + 1], framebuffer->rgb[i + 2])));
+    lit += colours.colours.back() != 0;
+  }
+  ASSERT_GT(lit, 3000) << "the graph's lines and text are in the framebuffer";
+
+  Sh(x.On(XtermRunning(Quote(TLX_BINARY) + " --date 2026-12-22 --dir " + Quote((temp.Path() / "A").string()))));
+  std::pair<int, int> cell{0, 0};
+  for (int i = 0; i < 100 && cell.first == 0; ++i) {
+    std::this_thread::sleep_for(100ms);
+    cell = XtermCell(x);
+  }
+  ASSERT_GT(cell.first, 0) << "no xterm window";
+  // The keys as a person types them, each once the screen before it has had time to come up.
+  for (const char* key : {"space", "F10", "F2", "2", "Return", "F1", "shift+f", "Return"}) {
+    std::this_thread::sleep_for(600ms);
+    Sh(x.On(std::string("xdotool mousemove 200 150 key ") + key));
+  }
+  const frontend::ColourImage want = frontend::ScaleKeepingLines(colours, 80 * cell.first, 25 * cell.second, 0);
+  const fs::path shot = temp.Path() / "shot.xwd";
+  Placement at;
+  std::optional<frontend::RgbImage> screen;
+  // The wait screen stands two seconds; the graph follows and waits for a key.
+  for (int i = 0; i < 30 && at.wrong != 0; ++i) {
+    std::this_thread::sleep_for(500ms);
+    Sh(x.On("xwd -root -silent -out " + Quote(shot.string())));
+    screen = ReadXwd(shot);
+    if (screen) at = Place(*screen, want);
+  }
+  ASSERT_TRUE(screen.has_value());
+  EXPECT_EQ(at.wrong, 0) << "pixels of the graph's picture that differ from its framebuffer (cells " << cell.first
+                         << " x " << cell.second << "); the screenshot is "
+                         << (at.wrong != 0 ? Keep(*screen, want, "graph") : "");
+  // Leave the graph, the routine and the program.
+  for (const char* key : {"q", "Escape", "F1"}) {
+    std::this_thread::sleep_for(300ms);
+    Sh(x.On(std::string("xdotool key ") + key));
+  }
+}
+
 }  // namespace
 }  // namespace tlx::e2e
+

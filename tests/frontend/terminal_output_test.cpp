@@ -129,6 +129,37 @@ TEST_F(TerminalOutputFrames, Cp437GoesOutAsUtf8) {
   EXPECT_EQ(Next(), "\x1b[1;1H\xe2\x95\x94\xc2\xa3\xe2\x96\x91");
 }
 
+TEST_F(TerminalOutputFrames, OtherCharsetsGetTheNearestCharacters) {
+  screen.Put(0, 0, 0xC9, 0x07);
+  screen.Put(0, 1, 0x9C, 0x07);
+  screen.Put(0, 2, 0xB0, 0x07);
+  output.SetStyle(OutputStyle{ColourDepth::k16, false, Charset::kLatin1});
+  EXPECT_NE(Next().find("+\xa3:"), std::string::npos);
+  output.SetStyle(OutputStyle{ColourDepth::k16, false, Charset::kAscii});
+  EXPECT_NE(Next().find("+L:"), std::string::npos);
+  EXPECT_NE(output.ScreenText(screen).find("+L:"), std::string::npos) << "the last screen too";
+}
+
+TEST_F(TerminalOutputFrames, TheTerminalsLineDrawingSetWhereItHasOne) {
+  // xterm's set: Esc ( 0 on, Esc ( B off, the VT100 characters as they stand.
+  const LineDrawing xterm{"\x1b(0", "\x1b(B", "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~"};
+  for (int c = 0; c < 4; ++c) screen.Put(1, c, "\xc9\xcd\xbb\x9c"[c], 0x07);  // double corner, line, corner, pound
+  screen.Put(1, 4, 'A', 0x07);
+  screen.Put(1, 5, 0xB3, 0x07);
+  output.SetStyle(OutputStyle{ColourDepth::k16, false, Charset::kAscii, xterm});
+  std::string frame = Next();
+  EXPECT_NE(frame.find("\x1b(0lqk}\x1b(BA\x1b(0x\x1b(B"), std::string::npos) << frame;
+  // Latin-1 has its own pound sign; the set is off again at the end of every frame and line.
+  output.SetStyle(OutputStyle{ColourDepth::k16, false, Charset::kLatin1, xterm});
+  frame = Next();
+  EXPECT_NE(frame.find("\x1b(0lqk\x1b(B\xa3" "A\x1b(0x\x1b(B"), std::string::npos) << frame;
+  const std::string last = output.ScreenText(screen);
+  EXPECT_NE(last.find("\x1b(0x\x1b(B\x1b[0m\r\n"), std::string::npos) << last;
+  // UTF-8 needs no set.
+  output.SetStyle(OutputStyle{ColourDepth::k16, false, Charset::kUtf8, xterm});
+  EXPECT_EQ(Next().find("\x1b(0"), std::string::npos);
+}
+
 // The SGR sequence for one cell of attribute `attr`.
 std::string Sgr(uint8_t attr, OutputStyle style) {
   TextScreen screen;
@@ -203,7 +234,10 @@ TEST(TerminalOutputNotice, SaysWhatIsNeededWithinTheTerminal) {
     text += (*it)[2].str() + " ";
   }
   EXPECT_GE(row, 2);
-  EXPECT_EQ(text, "This terminal is 40x10 characters; tlx needs at least 80x25. Please make it larger. ");
+  EXPECT_EQ(text,
+            "This terminal is 40x10 characters; tlx needs at least 80x25. Please make it larger: drag the "
+            "window's edge, set 80 columns and 25 rows in the terminal's settings, or start xterm as xterm "
+            "-geometry 80x25. ");
 }
 
 TEST(TerminalOutputNotice, NextFrameRedrawsEverything) {

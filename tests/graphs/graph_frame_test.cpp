@@ -233,6 +233,49 @@ TEST_F(GlyphTest, PutGlyphShowsTheWholeGlyphAsDrawn) {
   }
 }
 
+TEST(GlyphPicturesTest, EveryGlyphDrawsItsPicture) {
+  // Each glyph drawn from pixel (10, 10): the six rows 17..22 of columns 10..15 ("#" lit). The
+  // pictures are the same in every graph mode.
+  struct Case {
+    int glyph;
+    const char* what;
+    std::array<const char*, 6> rows;
+  };
+  const Case cases[] = {
+      {1, "1", {"..##..", "...#..", "...#..", "...#..", "...#..", "...#.."}},
+      {2, "2", {".###..", "#...#.", "....#.", "...#..", "..#...", ".####."}},
+      {3, "3", {"####..", "....#.", ".####.", "....#.", "....#.", "####.."}},
+      {4, "4", {"#.....", "#...#.", "#...#.", "######", "....#.", "....#."}},
+      {5, "5", {"#####.", "#.....", "####..", "....#.", "....#.", "####.."}},
+      {6, "6", {"#.....", "#.....", "####..", "#...#.", "#...#.", ".###.."}},
+      {7, "7", {"#####.", "#...#.", "....#.", "...#..", "..#...", "..#..."}},
+      {8, "8", {".###..", "#...#.", ".###..", "#...#.", "#...#.", ".###.."}},
+      {9, "9", {".###..", "#...#.", "#...#.", ".####.", "....#.", "....#."}},
+      {10, "0", {".###..", "#...#.", "#...#.", "#...#.", "#...#.", ".###.."}},
+      {11, "cross", {"......", "#..#..", ".##...", ".##...", "#..#..", "......"}},
+      {12, "ring", {"......", ".##...", "#..#..", "#..#..", ".##...", "......"}},
+      {13, "point", {"......", "......", "......", "......", "...##.", "......"}},
+  };
+  static_assert(std::size(cases) == static_cast<size_t>(kGlyphs));
+  platform::GraphicsScreen g{[](int) { return true; }};
+  for (int mode : {9, 8, 2}) {
+    for (const Case& c : cases) {
+      g.SetMode(mode, 0);
+      g.SetForeground(15);
+      g.ResetWindow();
+      g.MoveTo(10, 10);
+      g.Draw(GlyphString(c.glyph));
+      Pixels expected;
+      for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x) {
+          if (c.rows[static_cast<size_t>(y)][x] == '#') expected.insert({10 + x, 17 + y});
+        }
+      }
+      EXPECT_EQ(Lit(g), expected) << "mode " << mode << " glyph " << c.glyph << " (" << c.what << ")";
+    }
+  }
+}
+
 TEST_F(GlyphTest, GlyphNumbersLeaveOutLeadingZeros) {
   const GlyphStore& store = Capture({2, 8, 9}, 9);
   struct Case {

@@ -37,9 +37,9 @@ class LabelsTest : public histgraph::testing::GraphTest {
 
 TEST_F(LabelsTest, TheDateLineTheFiguresAndALegendLandOnTheirRows) {
   DrawDateLine(t, 23, 120, 0);
-  EXPECT_EQ(Row(22).substr(0, 13), " Date" + signals::testing::PeriodDateText(70).substr(0, 8));
-  EXPECT_EQ(Row(22).substr(20, 8), signals::testing::PeriodDateText(82).substr(0, 8));
-  EXPECT_EQ(Row(22).substr(65, 8), signals::testing::PeriodDateText(120).substr(0, 8));
+  EXPECT_EQ(Row(22).substr(0, 13), " Date" + tlx::testing::PeriodDateText(70).substr(0, 8));
+  EXPECT_EQ(Row(22).substr(20, 8), tlx::testing::PeriodDateText(82).substr(0, 8));
+  EXPECT_EQ(Row(22).substr(65, 8), tlx::testing::PeriodDateText(120).substr(0, 8));
   const GraphScale scale{170, 260, 160, false};
   const TextGeometry g = GraphTextGeometry(9);
   DrawAxisFigures(t, scale, g);
@@ -80,7 +80,7 @@ TEST_F(LabelsTest, TheCursorLoopMovesRedrawsPrintsAndEnds) {
   };
   // The readout row: the point's date, " Price " and the price, the display's values and verdict.
   const std::string at100 = dump("at100");
-  EXPECT_NE(at100.find(signals::testing::PeriodDateText(120).substr(0, 8) + "    Price   100.0"), std::string::npos);
+  EXPECT_NE(at100.find(tlx::testing::PeriodDateText(120).substr(0, 8) + "    Price   100.0"), std::string::npos);
   EXPECT_NE(at100.find("Value 100"), std::string::npos);
   EXPECT_NE(at100.find("Buy"), std::string::npos);
   const std::string at98 = dump("at98");

@@ -13,7 +13,7 @@
 #include "platform/errors.h"
 #include "shell/params.h"
 #include "signals/signal_file.h"
-#include "signals/signal_test_system.h"
+#include "support/test_system.h"
 #include "support/headless_machine.h"
 
 namespace tlx::histgraph::testing {
@@ -23,12 +23,12 @@ class GraphTest : public ::testing::Test {
   // Shares 1..shares over `periods` periods with stored prices stored(share, period) (tenths); share s
   // is in sector 1 + s % 5; sectors 1..5 are in use and named "SECTOR k".
   void MakeSystem(int shares, int periods, std::function<int16_t(int, int)> stored) {
-    signals::testing::TestSystem sys;
+    tlx::testing::TestSystem sys;
     sys.shares = shares;
     sys.periods = periods;
     sys.params = {{7, 10.0f}, {5, 10.0f}, {6, 26.0f}};
     sys.stored = std::move(stored);
-    signals::testing::WriteTestSystem(m.dir.Path(), sys);
+    tlx::testing::WriteTestSystem(m.dir.Path(), sys);
     shell::LoadParams(t);
     for (int k = 1; k <= 5; ++k) {
       database::SectorRecord r;
@@ -58,17 +58,8 @@ class GraphTest : public ::testing::Test {
     }
   }
 
-  // Runs `routine` on the script; true when it returned, false when the script ran out first (the
-  // state then stands where the last key left it).
-  bool Run(std::string_view script, const std::function<void()>& routine) {
-    m.frontEnd.AddScript(script);
-    try {
-      routine();
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
-  }
+  // Runs `routine` on the script; true when it returned, false when the script ran out first.
+  bool Run(std::string_view script, const std::function<void()>& routine) { return m.Run(script, routine); }
 
   // The text screen now, row r (0-based).
   std::string Row(int r) const { return m.Row(r); }

@@ -133,6 +133,20 @@ TEST_F(HistoricGraphTest, F10DrawsTheSameGraphForAnotherShareOnlyWhereOffered) {
   EXPECT_TRUE(Subject("x<F10>4<Enter>"));
 }
 
+TEST_F(HistoricGraphTest, AClickOnAGraphMenuLineIsItsKey) {
+  Choose(2);
+  // Row 7 (0-based) is "Prices & Long Term Channel Trend" with its label F3.
+  t.Keys().Unread(platform::KeyEvent::Click(7, 30));
+  ASSERT_FALSE(Subject("F<Enter>"));
+  EXPECT_EQ(g.GraphType, 3);
+  t.m.graphics.SetTextMode();
+  // A click on no menu line is ignored; x leaves the menu.
+  Choose(2);
+  t.Keys().Unread(platform::KeyEvent::Click(0, 0));
+  EXPECT_TRUE(Subject("x"));
+  EXPECT_EQ(g.GraphType, 0);
+}
+
 TEST_F(HistoricGraphTest, HardCopiesAndTheMode2System) {
   Choose(2);
   ASSERT_FALSE(Subject("<F7>Fh"));

@@ -16,6 +16,7 @@
 #include "shell/params.h"
 #include "shell/tlx.h"
 #include "support/headless_machine.h"
+#include "support/test_system.h"
 
 namespace tlx::portfolio {
 
@@ -40,22 +41,25 @@ class PortfolioSystem : public ::testing::Test {
   // `shares` shares "SHARE 001".. (sector 4, index code 1000 + n, nothing held), each with the stored
   // price 1000 (100p) in every one of `periods` dated periods.
   void MakeSystem(int shares, int periods, bool daily = false) {
-    t.SysParam = shell::NewSystemParams({daily});
-    t.SysParam[1] = static_cast<float>(shares);
-    t.SysParam[2] = static_cast<float>(periods);
-    t.SysParam[39] = 1;  // printer reminder already shown
-    t.PeriodUnit = daily ? "Day " : "Week";
-    shell::SaveParams(t);
-    database::PeriodCalendar calendar(t.Dir());
-    database::PriceFile prices(t.Dir());
-    for (int p = 1; p <= periods; ++p) calendar.Write(p, DateFor(p));
-    for (int s = 1; s <= shares; ++s) {
+    tlx::testing::TestSystem sys;
+    sys.shares = shares;
+    sys.periods = periods;
+    sys.daily = daily;
+    sys.params = {{17, 0.0f}, {18, 2.0f}, {39, 1.0f}};  // printer reminder already shown
+    sys.stored = [](int, int) { return int16_t{1000}; };
+    sys.name = [](int s) {
       char name[32];
       std::snprintf(name, sizeof name, "SHARE %03d", s);
-      database::WriteShareRecordAt(t.Dir(), s, database::ShareRecord{name, 4, static_cast<int16_t>(1000 + s), 0, 0});
+      return std::string(name);
+    };
+    sys.sector = [](int) { return int16_t{4}; };
+    sys.indexCode = [](int s) { return static_cast<int16_t>(1000 + s); };
+    sys.date = DateFor;
+    tlx::testing::WriteTestSystem(m.dir.Path(), sys);
+    shell::LoadParams(t);
+    for (int s = 1; s <= shares; ++s) {
       t.ShareNo = s;
       database::ReadShareRecord(t);
-      for (int p = 1; p <= periods; ++p) prices.File().WriteInt16(database::BlockRecordNo(s, p), 1000);
     }
     t.PeriodDate = DateFor(periods);
   }
@@ -77,13 +81,7 @@ class PortfolioSystem : public ::testing::Test {
   // Runs `routine` on the script; true when it returned before the script ran out.
   template <typename Routine>
   bool Run(std::string_view script, Routine routine) {
-    m.frontEnd.AddScript(script);
-    try {
-      routine();
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    return m.Run(script, routine);
   }
 
   // 1-based row of the current screen, right-trimmed (CP437 bytes).

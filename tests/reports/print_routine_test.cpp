@@ -241,10 +241,10 @@ TEST_F(SignalListingTest, ValuesOptionPrintsLettersThenValuesForEachShare) {
 // Whole sessions: F3 on the main menu starts the routine and its end leads back to the main menu.
 TEST(PrintRoutineSessionTest, MainMenuF3ShowsTheMenuPrintsAndReturns) {
   tlx::testing::TempDir dir;
-  signals::testing::TestSystem sys;
+  tlx::testing::TestSystem sys;
   sys.shares = 4;
   sys.periods = 30;
-  signals::testing::WriteTestSystem(dir.Path(), sys);
+  tlx::testing::WriteTestSystem(dir.Path(), sys);
   program::HeadlessOptions options;
   options.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
   program::SessionResult r = program::RunHeadlessSession(

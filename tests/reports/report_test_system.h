@@ -16,23 +16,23 @@
 #include "reports/print_routine.h"
 #include "shell/params.h"
 #include "signals/signal_file.h"
-#include "signals/signal_test_system.h"
+#include "support/test_system.h"
 #include "support/headless_machine.h"
 
 namespace tlx::reports::testing {
 
-using signals::testing::PeriodDateText;
+using tlx::testing::PeriodDateText;
 
 class ReportTest : public ::testing::Test {
  protected:
   void MakeSystem(int shares, int periods, std::function<int16_t(int, int)> stored, bool daily = false) {
-    signals::testing::TestSystem sys;
+    tlx::testing::TestSystem sys;
     sys.shares = shares;
     sys.periods = periods;
     sys.daily = daily;
     sys.params = {{7, 5.0f}};
     sys.stored = std::move(stored);
-    signals::testing::WriteTestSystem(m.dir.Path(), sys);
+    tlx::testing::WriteTestSystem(m.dir.Path(), sys);
     shell::LoadParams(t);
   }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "support/headless_machine.h"
 
 namespace tlx::shell {
@@ -68,6 +70,21 @@ TEST(MenuKitTest, KeepArmedLeavesTheMenusKeysArmed) {
   EXPECT_EQ(RunMenu(hm.t, menu), 0);
   EXPECT_EQ(hm.t.Keys().Armed(), MenuKeyMask(menu));
   EXPECT_EQ(MenuKeyMask(menu), (1u << 1) | (1u << 3) | (1u << 9));
+}
+
+TEST(MenuKitTest, KeyedLinesPutEachTextAndItsKeyOnTheirRow) {
+  constexpr KeyedLine kLines[] = {{3, "Heading", "Key"}, {5, "To Finish", "F1"}};
+  constexpr auto kKeyed = JoinItems(std::array{MenuDoubleBox(1, 24, 1, 79, kFrame)},
+                                    KeyedLineItems(kLines, 15, kBright, 60, kFrame));
+  HeadlessMachine hm;
+  DrawMenu(hm.t, Menu{kFrame, kKeyed, kKeys});
+  EXPECT_EQ(hm.Row(3).substr(15, 7), "Heading");
+  EXPECT_EQ(hm.Row(3).substr(60, 3), "Key");
+  EXPECT_EQ(hm.Row(5).substr(15, 9), "To Finish");
+  EXPECT_EQ(hm.Row(5).substr(60, 2), "F1");
+  EXPECT_EQ(hm.machine.screen.At(5, 15).attr, 0x1F);
+  EXPECT_EQ(hm.machine.screen.At(5, 60).attr, 0x1E);
+  EXPECT_EQ(hm.machine.screen.At(1, 1).ch, 201);
 }
 
 }  // namespace

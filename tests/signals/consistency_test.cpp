@@ -19,7 +19,7 @@
 #include "signals/indicators.h"
 #include "signals/latest_period.h"
 #include "signals/signal_levels.h"
-#include "signals/signal_test_system.h"
+#include "support/test_system.h"
 
 namespace tlx::signals {
 namespace {

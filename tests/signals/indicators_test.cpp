@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "signals/signal_levels.h"
 
@@ -12,6 +13,43 @@ namespace tlx::signals {
 namespace {
 
 // ---- votes ----
+
+// The fast, branch-free forms of the votes (used by the history passes) against the plain rules, on
+// every combination of values around the thresholds, equal values, zero, negatives and NaN.
+TEST(VoteFormsTest, FastFormsAgreeWithThePlainRules) {
+  const float nan = std::nanf("");
+  const std::vector<float> v = {-2.0f, 0.0f, 1.0f, 1.5f, 2.0f, 3.0f, nan};
+  for (float a : v) {
+    for (float b : v) {
+      for (float c : v) {
+        for (float d : v) {
+          ASSERT_EQ(static_cast<int>(ShortMavVoteValue(a, b, c, d)), ShortMavVote(a, b, c, d)) << a << b << c << d;
+          ASSERT_EQ(static_cast<int>(LongMavVoteValue(a, b, c, d)), LongMavVote(a, b, c, d)) << a << b << c << d;
+          ASSERT_EQ(static_cast<int>(WeightedVoteValue(a, b, c, d)), WeightedVote(a, b, c, d)) << a << b << c << d;
+        }
+      }
+    }
+  }
+  for (float x : {-401.0f, -400.0f, -399.0f, 0.0f, 399.0f, 400.0f, 401.0f, nan}) {
+    ASSERT_EQ(static_cast<int>(IndexVoteValue(x)), IndexVote(x)) << x;
+  }
+  // Prices inside, at the edge of and beyond a channel of 10 % about 100, its square and fifth power.
+  const std::vector<float> prices = {0.0f,   50.0f,  59.0f,  80.0f,  81.0f,  89.0f,  90.0f,  95.0f, 100.0f,
+                                     105.0f, 110.0f, 111.0f, 121.0f, 122.0f, 161.0f, 162.0f, nan};
+  const std::vector<float> centres = {-100.0f, 0.0f, 90.0f, 100.0f, 110.0f, nan};
+  for (float width : {0.0f, 10.0f, 50.0f}) {
+    for (float p : prices) {
+      for (float pp : prices) {
+        for (float c : centres) {
+          for (float pc : centres) {
+            ASSERT_EQ(static_cast<int>(ChannelVoteValue(p, pp, c, pc, ChannelBands(width))), ChannelVote(p, pp, c, pc, width))
+                << "price " << p << " previous " << pp << " centre " << c << " previous " << pc << " width " << width;
+          }
+        }
+      }
+    }
+  }
+}
 
 TEST(MovingAverageVoteTest, ShortAndLongRules) {
   struct Case {

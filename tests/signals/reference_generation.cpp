@@ -12,7 +12,7 @@
 #include "signals/signal_file.h"
 #include "signals/signal_levels.h"
 
-namespace tlx::signals::testing {
+namespace tlx::signals::reference {
 namespace {
 
 struct Share {
@@ -267,4 +267,4 @@ void ReferenceGenerateSignals(shell::Tlx& t, int systemChoice, float firstSignal
   }
 }
 
-}  // namespace tlx::signals::testing
+}  // namespace tlx::signals::reference

@@ -7,9 +7,9 @@ namespace tlx::shell {
 struct Tlx;
 }
 
-namespace tlx::signals::testing {
+namespace tlx::signals::reference {
 
 void ReferenceGenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare,
                               int lastShare);
 
-}  // namespace tlx::signals::testing
+}  // namespace tlx::signals::reference

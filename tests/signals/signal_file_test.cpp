@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "platform/data_dir.h"
-#include "signals/signal_test_system.h"
+#include "support/test_system.h"
 #include "support/temp_dir.h"
 
 namespace tlx::signals {

@@ -14,7 +14,7 @@
 #include "program/headless_session.h"
 #include "signals/reference_generation.h"
 #include "signals/signal_file.h"
-#include "signals/signal_test_system.h"
+#include "support/test_system.h"
 #include "support/headless_machine.h"
 #include "support/temp_dir.h"
 
@@ -372,7 +372,7 @@ TEST_P(ReferenceRunTest, SameFilesAndScreenAsThePlainRun) {
   }
   // One thread, and more threads than this machine may have.
   GenerateSignals(fast.t, c.choice, c.first, 1, c.shares, c.threads);
-  testing::ReferenceGenerateSignals(plain.t, c.choice, c.first, 1, c.shares);
+  reference::ReferenceGenerateSignals(plain.t, c.choice, c.first, 1, c.shares);
   const auto got = SignalFiles(fast.dir.Path()), want = SignalFiles(plain.dir.Path());
   ASSERT_EQ(got.size(), want.size());
   for (const auto& [block, bytes] : want) {

@@ -6,6 +6,7 @@
 
 #include "frontend/headless_front_end.h"
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/machine.h"
 #include "shell/tlx.h"
 #include "support/temp_dir.h"
@@ -22,6 +23,19 @@ struct HeadlessMachine {
   }
 
   std::string Row(int row) const { return machine.screen.RowBytes(row); }
+
+  // Runs `routine` on the script; true when it returned, false when the script ran out first (the
+  // state then stands where the last key left it).
+  template <typename Routine>
+  bool Run(std::string_view script, Routine routine) {
+    frontEnd.AddScript(script);
+    try {
+      routine();
+      return true;
+    } catch (const platform::InputExhausted&) {
+      return false;
+    }
+  }
 
   TempDir dir;
   frontend::HeadlessFrontEnd frontEnd;

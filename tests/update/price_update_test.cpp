@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../signals/signal_test_system.h"
+#include "support/test_system.h"
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "platform/data_dir.h"
@@ -23,8 +23,8 @@
 namespace tlx::update {
 namespace {
 
-using signals::testing::TestSystem;
-using signals::testing::WriteTestSystem;
+using tlx::testing::TestSystem;
+using tlx::testing::WriteTestSystem;
 using tlx::testing::HeadlessMachine;
 
 // Share s costs 100 x s pence, with a small wobble by period.

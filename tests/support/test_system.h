@@ -1,5 +1,6 @@
-// Small data directories for the signal tests: PARAM.T, NAM.T, DB.T and date.T of a system whose
-// prices follow a deterministic random walk (or any rule a test gives).
+// The one builder of small data directories for the tests: PARAM.T, NAM.T, DB.T and date.T of an
+// installed system whose prices follow a deterministic random walk (or any rule a test gives), with
+// the names, sectors, index codes and dates a test may choose.
 #pragma once
 
 #include <algorithm>
@@ -17,9 +18,7 @@
 #include "platform/number_format.h"
 #include "shell/params.h"
 
-namespace tlx::signals::testing {
-
-using tlx::testing::FileBytes;
+namespace tlx::testing {
 
 inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -77,6 +76,12 @@ struct TestSystem {
   std::vector<std::pair<int, float>> params;
   // The stored price of a share at a period; the random walk when not given.
   std::function<int16_t(int share, int period)> stored;
+  // The name, sector and index code of a share and the date text of a period; ShareName, 1 + s % 5,
+  // 1000 + s (0 for a suppressed share) and PeriodDateText when not given.
+  std::function<std::string(int share)> name;
+  std::function<int16_t(int share)> sector;
+  std::function<int16_t(int share)> indexCode;
+  std::function<std::string(int period)> date;
 };
 
 inline std::string ShareName(int s) {
@@ -107,9 +112,9 @@ inline void WriteTestSystem(const std::filesystem::path& dir, const TestSystem& 
   std::string nam(static_cast<size_t>(sys.shares) * database::kShareRecordLength, '\0');
   for (int s = 1; s <= sys.shares; ++s) {
     database::ShareRecord r;
-    r.name = ShareName(s);
-    r.sectorNo = static_cast<int16_t>(1 + s % 5);
-    r.indexCode = static_cast<int16_t>(sys.suppressed.count(s) ? 0 : 1000 + s);
+    r.name = sys.name ? sys.name(s) : ShareName(s);
+    r.sectorNo = sys.sector ? sys.sector(s) : static_cast<int16_t>(1 + s % 5);
+    r.indexCode = sys.suppressed.count(s) ? int16_t{0} : sys.indexCode ? sys.indexCode(s) : static_cast<int16_t>(1000 + s);
     database::EncodeShareRecord(r, {}, reinterpret_cast<uint8_t*>(nam.data()) + (s - 1) * database::kShareRecordLength);
   }
   WriteBytes(dir / "NAM.T", nam);
@@ -126,8 +131,8 @@ inline void WriteTestSystem(const std::filesystem::path& dir, const TestSystem& 
   WriteBytes(dir / "DB.T", db);
 
   std::string dates;
-  for (int p = 1; p <= sys.periods; ++p) dates += PeriodDateText(p);
+  for (int p = 1; p <= sys.periods; ++p) dates += sys.date ? sys.date(p) : PeriodDateText(p);
   WriteBytes(dir / "date.T", dates);
 }
 
-}  // namespace tlx::signals::testing
+}  // namespace tlx::testing
