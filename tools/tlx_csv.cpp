@@ -7,9 +7,8 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
@@ -18,6 +17,7 @@
 #include "platform/data_dir.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
+#include "program/command_line.h"
 #include "shell/params.h"
 #include "shell/tlx.h"
 
@@ -39,10 +39,6 @@ are stale until the signal generation (F4 All Indices) runs, or the import is gi
 Exit status: 0 done, 1 an import refused (nothing changed), 2 a bad command line or a failure.
 )";
 
-int Fail(const std::string& message) {
-  std::cerr << "tlx_csv: " << message << "\n";
-  return 2;
-}
 
 // The program state of a system directory, with no screen.
 struct Program {
@@ -74,7 +70,8 @@ int WriteOut(const std::string& text, const std::string& outFile) {
   if (outFile.empty() || outFile == "-") {
     std::cout << text;
     std::cout.flush();
-    return std::cout ? 0 : Fail("cannot write the standard output");
+    if (!std::cout) throw std::runtime_error("cannot write the standard output");
+    return 0;
   }
   // The file is written whole through a temporary file and a rename.
   const fs::path target = fs::absolute(outFile);
@@ -130,6 +127,7 @@ int main(int argc, char** argv) {
                "tlx_csv"};
   app.footer(kFooter);
   app.require_subcommand(1);
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   std::string dir, outFile, inFile, shareRange;
   int from = 0, to = 0, share = 0;
   csv::ImportOptions io;
@@ -141,18 +139,18 @@ int main(int argc, char** argv) {
   exp->require_subcommand(1);
   auto common = [&](CLI::App* c, bool periods) {
     c->add_option("DIR", dir, "The system's data directory")->required()->check(CLI::ExistingDirectory);
-    c->add_option("-o,--output", outFile, "Write to FILE (replaced whole) instead of the standard output");
+    c->add_option("-o,--output", outFile, "Write to FILE (replaced whole) instead of the standard output")->type_name("FILE");
     if (periods) {
-      c->add_option("--from", from, "First period (default 1)")->check(CLI::Range(1, 520));
-      c->add_option("--to", to, "Last period (default the current period)")->check(CLI::Range(1, 520));
+      c->add_option("--from", from, "First period (default 1)")->type_name("P")->check(CLI::Range(1, 520));
+      c->add_option("--to", to, "Last period (default the current period)")->type_name("P")->check(CLI::Range(1, 520));
     }
   };
   CLI::App* exPrices = exp->add_subcommand("prices", "Prices: a row per period, a column per share");
   common(exPrices, true);
-  exPrices->add_option("--shares", shareRange, "Only shares A-B (or one share A)");
+  exPrices->add_option("--shares", shareRange, "Only shares A-B (or one share A)")->type_name("A-B");
   CLI::App* exSectors = exp->add_subcommand("sectors", "Sector index values: a row per period, a column per sector");
   common(exSectors, true);
-  exSectors->add_option("--sectors", shareRange, "Only sectors A-B (or one sector A)");
+  exSectors->add_option("--sectors", shareRange, "Only sectors A-B (or one sector A)")->type_name("A-B");
   CLI::App* exSignals = exp->add_subcommand("signals", "A share's signal records, every field by name");
   common(exSignals, true);
   exSignals->add_option("--share", share, "The share (its number)")->required()->check(CLI::Range(1, 128));
@@ -179,26 +177,16 @@ int main(int argc, char** argv) {
   imShare->add_flag("--pounds", so.pounds, "The closes are in pounds (GBP), not pence (GBp): times 100");
   imShare->add_flag("--adj-close", so.adjustedClose, "Take the \"Adj Close\" column instead of \"Close\"");
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) {
-      std::cout << app.help();
-      return 0;
-    }
-    std::cerr << app.get_name() << ": " << e.what() << " (see " << app.get_name() << " --help)\n";
-    return 2;
-  }
+  if (std::optional<int> status = program::ParseCommandLine(app, argc, argv)) return *status;
 
   try {
     Program p(dir);
     csv::Range range;
     range.firstPeriod = from;
     range.lastPeriod = to;
-    if (!shareRange.empty() && !ParseShareRange(shareRange, range)) return Fail("--shares needs A-B or A: " + shareRange);
+    if (!shareRange.empty() && !ParseShareRange(shareRange, range)) {
+      return program::CommandLineFailure(app, "--shares and --sectors need A-B or A: " + shareRange);
+    }
     if (exPrices->parsed()) return WriteOut(csv::ExportPrices(p.t, range), outFile);
     if (exSectors->parsed()) return WriteOut(csv::ExportSectors(p.t, range), outFile);
     if (exSignals->parsed()) return WriteOut(csv::ExportSignals(p.t, share, range), outFile);
@@ -206,12 +194,12 @@ int main(int argc, char** argv) {
     if (exPortfolio->parsed()) return WriteOut(csv::ExportPortfolio(p.t), outFile);
 
     auto text = ReadInput(inFile);
-    if (!text) return Fail("there is no file " + inFile);
+    if (!text) return program::CommandLineFailure(app, "there is no file " + inFile);
     if (imPrices->parsed()) return Report(csv::ImportPrices(p.t, *text, io), io);
     if (imShare->count("--name")) so.name = name;
     if (imShare->count("--sector")) so.sector = sector;
     return Report(csv::ImportShare(p.t, *text, so, io), io);
   } catch (const std::exception& e) {
-    return Fail(e.what());
+    return program::CommandLineFailure(app, e.what());
   }
 }
