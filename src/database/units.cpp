@@ -93,9 +93,14 @@ std::string UnitTable::Text() const {
   return text;
 }
 
-bool UnitTable::Parse(std::string_view text, UnitTable& out) {
+bool UnitTable::Parse(std::string_view text, UnitTable& out, std::string* why) {
   UnitTable table;
-  while (!text.empty()) {
+  std::array<bool, 129> listed{};
+  auto refuse = [why](int line, const std::string& what) {
+    if (why) *why = "line " + std::to_string(line) + ": " + what;
+    return false;
+  };
+  for (int number = 1; !text.empty(); ++number) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
@@ -104,14 +109,17 @@ bool UnitTable::Parse(std::string_view text, UnitTable& out) {
     int share = 0;
     ShareUnits u;
     if (!ParseInt(line, share) || !ParseInt(line, u.price) || !ParseInt(line, u.holding) ||
-        !ParseInt(line, u.cost)) {
-      return false;
+        !ParseInt(line, u.cost) || line.find_first_not_of(" \t") != std::string_view::npos) {
+      return refuse(number, "not four whole numbers: share, price unit, holding unit, cost unit");
     }
-    if (line.find_first_not_of(" \t") != std::string_view::npos) return false;
-    if (share < 1 || share > 128 || u.price < 0 || u.price > kCoarsestPriceUnit || u.holding < 0 ||
-        u.holding > kCoarsestCountUnit || u.cost < 0 || u.cost > kCoarsestCountUnit) {
-      return false;
+    if (share < 1 || share > 128) return refuse(number, "share " + std::to_string(share) + " is not 1..128");
+    if (u.price < 0 || u.price > kCoarsestPriceUnit || u.holding < 0 || u.holding > kCoarsestCountUnit ||
+        u.cost < 0 || u.cost > kCoarsestCountUnit) {
+      return refuse(number, "units beyond price 0..2, holding and cost 0..3");
     }
+    // Which of two lines held would decide the scale the share's records are read at.
+    if (listed[static_cast<size_t>(share)]) return refuse(number, "share " + std::to_string(share) + " is listed twice");
+    listed[static_cast<size_t>(share)] = true;
     table.units_[static_cast<size_t>(share)] = u;
   }
   out = table;
@@ -122,8 +130,10 @@ UnitTable UnitTable::Load(const platform::DataDir& dir) {
   UnitTable table;
   std::optional<std::string> text = dir.ReadAll(kUnitFile);
   if (!text) return table;
-  if (!Parse(*text, table)) {
-    throw platform::RunError(platform::ErrorNumber::kInputPastEnd, kLocUnitFile, "units file unreadable");
+  std::string why;
+  if (!Parse(*text, table, &why)) {
+    throw platform::RunError(platform::ErrorNumber::kInputPastEnd, kLocUnitFile,
+                             "units file " + dir.Resolve(kUnitFile).string() + " unreadable, " + why);
   }
   return table;
 }

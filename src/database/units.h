@@ -93,8 +93,10 @@ class UnitTable {
 
   // The text of the file: "share price holding cost" per line for shares without the finest units.
   std::string Text() const;
-  // Parses that text; false when a line is not four whole numbers in range.
-  static bool Parse(std::string_view text, UnitTable& out);
+  // Parses that text (CRLF or LF lines, blank lines ignored); false, with `why` saying which line and
+  // what is wrong, when a line is not four whole numbers in range or names a share already listed.
+  // `out` is left as it was then.
+  static bool Parse(std::string_view text, UnitTable& out, std::string* why = nullptr);
 
   const ShareUnits& Of(int share) const;
   void Set(int share, const ShareUnits& units);

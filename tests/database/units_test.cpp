@@ -61,6 +61,54 @@ TEST(UnitTableTest, FileTextRoundTripAndDamagedFilesRefused) {
   EXPECT_THROW(UnitTable::Load(d), platform::RunError);
 }
 
+// A damaged or hand-edited unit file: refused as a whole, never half read, and the refusal names the
+// file, the line and what is wrong with it. A share listed twice is refused too, even with the same
+// units: which line holds would decide the scale its records are read at.
+TEST(UnitTableTest, HostileFilesAreRefusedSayingWhereAndWhy) {
+  using namespace std::literals;
+  struct Case {
+    std::string_view text;
+    bool good;
+    const char* said;  // part of the refusal
+  };
+  const Case cases[] = {
+      {"", true, ""},
+      {"\r\n\n \t\r\n", true, ""},
+      {"1 1 0 0\n2 2 3 3", true, ""},  // LF lines, no line end at the end
+      {"1 1 0 0\r\n1 2 0 0\r\n", false, "line 2: share 1 is listed twice"},
+      {"5 1 0 0\n5 1 0 0\n", false, "line 2: share 5 is listed twice"},
+      {"1 1 0 0\n99999999999999999999 1 0 0\n", false, "line 2"},
+      {"1 99999999999 0 0", false, "line 1"},
+      {"0 1 0 0", false, "line 1"},
+      {"129 1 0 0", false, "line 1"},
+      {"-5 1 0 0", false, "line 1"},
+      {"\xef\xbb\xbf" "1 1 0 0", false, "line 1"},
+      {"1 1 0 0\r2 1 0 0\r", false, "line 1"},
+      {"1 1 0 0\0"sv, false, "line 1"},
+      {"\n\n1 1 0 0 # note", false, "line 3"},
+  };
+  for (const Case& c : cases) {
+    UnitTable parsed;
+    std::string why;
+    EXPECT_EQ(UnitTable::Parse(c.text, parsed, &why), c.good) << c.text;
+    if (!c.good) {
+      EXPECT_NE(why.find(c.said), std::string::npos) << c.text << ": " << why;
+      EXPECT_TRUE(parsed.AllFinest()) << c.text;  // nothing of a refused file is taken
+    }
+  }
+  testing::TempDir dir;
+  platform::DataDir d(dir.Path());
+  d.WriteAllAtomic(kUnitFile, "3 1 0 0\r\n3 2 0 0\r\n");
+  try {
+    UnitTable::Load(d);
+    ADD_FAILURE() << "a share listed twice was taken";
+  } catch (const platform::RunError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("UNITS.T"), std::string::npos) << what;
+    EXPECT_NE(what.find("line 2: share 3 is listed twice"), std::string::npos) << what;
+  }
+}
+
 TEST(UnitConversionTest, StepsRescalingAndFittingUnits) {
   struct Rescale {
     int16_t stored;
