@@ -300,6 +300,15 @@ void BackUpData(shell::Tlx& t) {
   for (const fs::path& source : t.Dir().FilesWithExtension(".T")) {
     CopyThroughTemporary(source, platform::ResolveCaseInsensitive(backup, source.filename().string()));
   }
+  // Without a unit file every share has the finest units: a unit file an earlier backup left in the
+  // backup directory would have these prices read at its scale, so it goes.
+  if (!t.Dir().Exists(kUnitFile)) {
+    const fs::path stale = platform::DataDir(backup).Resolve(kUnitFile);
+    if (fs::is_regular_file(stale, ec) && !fs::remove(stale, ec)) {
+      errno = ec.value();
+      ThrowFile(platform::ErrorNumber::kPermissionDenied, kLocBackupWrite, "cannot remove " + stale.string());
+    }
+  }
   // A *.T entry that is not a regular file (a directory named DB.T, say) is not copied: say so rather
   // than report every file copied.
   const std::vector<fs::path> passedOver = t.Dir().NonFilesWithExtension(".T");
