@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", "tlx ver 3.1", "show the version");
   app.footer(
       "Keys: F1..F10, or Alt+1 .. Alt+9 and Alt+0 for F1..F10 where the terminal keeps a function key for\n"
-      "itself. Esc returns to the main menu. Ctrl+L repaints the screen. Ctrl+P saves the screen as a\n"
-      "PNG picture in the prints folder of the data directory.");
+      "itself; a mouse click on a menu line acts as its key. Esc returns to the main menu. Ctrl+L repaints\n"
+      "the screen. Ctrl+P saves the screen as a PNG picture in the prints folder of the data directory.");
   app.add_option("-d,--dir", dir, "use DIR as the data directory")->type_name("DIR");
   app.add_option_function<std::string>(
          "--new-system", [&](const std::string& d) { newSystem = fs::path(d); },
@@ -145,6 +145,17 @@ int main(int argc, char** argv) {
       ->type_name("CMD");
   app.add_flag("--blink-bright-bg", termOptions.blinkAsBrightBackground,
                "show the blink attribute as a bright background instead of blinking");
+  app.add_option_function<std::string>(
+         "--colours,--colors",
+         [&](const std::string& text) {
+           auto choice = tlx::frontend::ParseColourChoice(text);
+           if (!choice) throw CLI::ValidationError("--colours is auto, 16, 8 or mono");
+           termOptions.colours = *choice;
+         },
+         "the terminal's colours: 16 (bright ones by SGR 90..97 and 100..107), 8 (bright foregrounds as bold) "
+         "or mono; auto (the default) uses 16 wherever the terminal has colour, 8 only on terminals that truly "
+         "have 8 (the Linux console)")
+      ->type_name("HOW");
   app.add_option_function<std::string>(
          "--graphics",
          [&](const std::string& text) {

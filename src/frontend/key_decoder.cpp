@@ -246,6 +246,14 @@ void KeyDecoder::FeedPlain(uint8_t byte) {
     }
     utf8Needed_ = 0;  // a broken character is dropped; this byte starts afresh
   }
+  if (byte >= 0x80 && latin1_) {
+    if (auto k = AltKey(static_cast<uint8_t>(byte & 0x7F))) {
+      Emit(*k);
+    } else if (uint8_t b = byte >= 0xA0 ? platform::UnicodeToCp437(byte) : 0; b != 0) {
+      Emit(KeyEvent::Char(b));
+    }
+    return;
+  }
   if (byte >= 0x80) {
     int more = Utf8Continuations(byte);
     // The eighth bit set on a digit, as xterm's Alt sends it outside UTF-8.

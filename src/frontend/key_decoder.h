@@ -68,6 +68,9 @@ class KeyDecoder {
 
   bool HasReply() const { return !replies_.empty(); }
   std::optional<TerminalReply> NextReply();
+  // Input from a terminal in a Latin-1 locale: bytes 0xA0..0xFF are characters, not UTF-8 (those
+  // that are Alt+digit's eighth-bit forms stay Alt+digit).
+  void SetLatin1Input(bool on) { latin1_ = on; }
   // While a cursor position report is awaited, Esc [ 1 ; n R is that report rather than a
   // modified F3.
   void ExpectCursorReport(bool on) { expectCursorReport_ = on; }
@@ -98,6 +101,7 @@ class KeyDecoder {
   std::deque<platform::KeyEvent> events_;
   std::deque<TerminalReply> replies_;
   bool expectCursorReport_ = false;
+  bool latin1_ = false;
   std::string escape_;       // an escape sequence being read (starts with Esc) or empty
   int64_t lastByteMs_ = 0;   // when the last byte of escape_ arrived
   char32_t utf8Code_ = 0;    // a UTF-8 character being read

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -212,6 +213,8 @@ std::string Capability(const char* name) {
   return out;
 }
 
+constexpr const char* kModesOn = "\x1b[?1036s\x1b[?1036h\x1b[?1000h\x1b[?1006h";
+constexpr const char* kModesOff = "\x1b[?1006l\x1b[?1000l\x1b[?1036r";
 // Ctrl+P: the hard copy of the screen.
 constexpr uint8_t kCtrlP = 16;
 
@@ -234,7 +237,9 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   int err = 0;
   bool haveTerminfo = setupterm(termName, out, &err) == OK;
   std::string smcup, rmcup;
-  ColourDepth depth = ColourDepth::k8;
+  LineDrawing lineSet;
+  // Without an entry the terminal gets the ANSI colours.
+  int colours = 8;
   if (haveTerminfo) {
     static const struct {
       const char* name;
@@ -259,11 +264,19 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
     }
     smcup = Capability("smcup");
     rmcup = Capability("rmcup");
-    int colours = tigetnum("colors");
-    depth = colours >= 16 ? ColourDepth::k16 : colours >= 8 ? ColourDepth::k8 : ColourDepth::kMono;
+    lineSet = LineDrawing{Capability("smacs"), Capability("rmacs"), Capability("acsc")};
+    colours = tigetnum("colors");
     del_curterm(cur_term);
   }
-  output_.SetStyle(OutputStyle{depth, options_.blinkAsBrightBackground});
+  std::string term = options_.term;
+  if (term.empty() && std::getenv("TERM") != nullptr) term = std::getenv("TERM");
+  OutputStyle style;
+  style.depth = ChooseColourDepth(term, colours, options_.colours);
+  style.charset = options_.charset.value_or(UserCharset());
+  decoder_.SetLatin1Input(style.charset == Charset::kLatin1);
+  style.lineDrawing = lineSet;
+  style.blinkAsBrightBackground = options_.blinkAsBrightBackground;
+  output_.SetStyle(style);
   altScreen_ = !smcup.empty();
 
   termios raw = saved;
@@ -289,9 +302,11 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   gTty.resized = 0;
   gTty.continued = 0;
   // Autowrap off while running, so a cell in the last column never scrolls the screen.
-  // The title is saved on the terminal's title stack while the program may change it (Ctrl+P).
-  CopyInto(gTty.enter, gTty.enterLength, smcup + "\x1b[?7l\x1b[?25l\x1b[22;0t");
-  CopyInto(gTty.leave, gTty.leaveLength, "\x1b[0m\x1b[?25h\x1b[?7h\x1b[23;0t" + rmcup);
+  // The title is saved on the terminal's title stack while the program may change it (Ctrl+P);
+  // xterm's meta-sends-escape is saved and set, and mouse clicks reported, while running.
+  CopyInto(gTty.enter, gTty.enterLength, smcup + "\x1b[?7l\x1b[?25l\x1b[22;0t" + kModesOn);
+  CopyInto(gTty.leave, gTty.leaveLength,
+           std::string(kModesOff) + lineSet.off + "\x1b[0m\x1b[?25h\x1b[?7h\x1b[23;0t" + rmcup);
   if (!gAtExitRegistered) {
     std::atexit(AtExit);
     gAtExitRegistered = true;
@@ -302,7 +317,14 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   InstallHandlers();
   EnterTerminal();
   QuerySize();
+  RequestSize();
   ChooseGraphics();
+}
+
+void TerminalFrontEnd::RequestSize() {
+  if (!TooSmall() || sizeRequested_) return;
+  sizeRequested_ = true;
+  Write("\x1b[8;" + std::to_string(std::max(rows_, kMinRows)) + ";" + std::to_string(std::max(cols_, kMinCols)) + "t");
 }
 
 void TerminalFrontEnd::ChooseGraphics() {
@@ -360,10 +382,9 @@ void TerminalFrontEnd::Release(const platform::TextScreen* lastScreen) {
   if (gTty.active) TakePictureOff();
   LeaveTerminal();
   if (lastScreen != nullptr) {
-    // Without an alternate screen the last frame is still there: the text replaces it.
-    std::string text = altScreen_ ? "" : "\x1b[H\x1b[2J";
-    text += output_.ScreenText(*lastScreen);
-    Write(text);
+    // The last screen, in place on the normal screen (it replaces the last frame where there is no
+    // alternate screen).
+    Write(output_.ScreenText(*lastScreen));
   }
   RestoreHandlers();
   close(gTty.wakeRead);
@@ -400,6 +421,7 @@ bool TerminalFrontEnd::TakeSignals() {
   gTty.resized = 0;
   int oldRows = rows_, oldCols = cols_;
   QuerySize();
+  RequestSize();
   bool sizeChanged = rows_ != oldRows || cols_ != oldCols;
   if (!continued && !sizeChanged) return false;
   output_.Invalidate();

@@ -8,8 +8,13 @@
 // SIGCONT takes the terminal again and repaints. At Close() the last text screen is printed on the
 // normal screen, so it stays readable after the program has ended.
 //
-// A terminal below 80 x 25 shows a notice until it is made larger; keys typed while the notice
-// shows are dropped, since nobody can see what they would answer. A real size change, Ctrl+L and
+// A terminal below 80 x 25 is asked once to become 80 x 25 (the xterm window-size request, which
+// many emulators honour) and shows a notice until it is made larger; keys typed while the notice
+// shows are dropped, since nobody can see what they would answer.
+//
+// While it runs, xterm's "meta sends escape" is on (Alt+digit arrives as Esc and the digit; the
+// terminal's own setting comes back at the end) and mouse clicks are reported (SGR form); mouse
+// reporting is switched off again on every way out. A real size change, Ctrl+L and
 // a continue after a stop repaint everything.
 //
 // Graphics screens are shown as pictures or symbols (see terminal_pictures.h), chosen once when the
@@ -32,6 +37,8 @@
 #include <optional>
 #include <string>
 
+#include "frontend/charset.h"
+#include "frontend/colour_choice.h"
 #include "frontend/key_decoder.h"
 #include "frontend/terminal_output.h"
 #include "frontend/terminal_pictures.h"
@@ -47,6 +54,10 @@ struct TerminalOptions {
   int outputFd = 1;
   // The terminfo entry; empty: the one $TERM names.
   std::string term;
+  // How many colours to use (see colour_choice.h).
+  ColourChoice colours = ColourChoice::kAuto;
+  // What the terminal's character set shows; empty: what the user's locale says.
+  std::optional<Charset> charset;
   // Milliseconds on a steady clock for the frame rate; the system's steady clock when empty.
   std::function<int64_t()> frameClockMs;
   // How graphics screens are shown (kAuto: chosen from the terminal).
@@ -92,6 +103,8 @@ class TerminalFrontEnd : public platform::FrontEnd {
 
  private:
   bool TooSmall() const { return rows_ < kMinRows || cols_ < kMinCols; }
+  // Asks a terminal below 80 x 25 to grow to it, the first time it is seen too small.
+  void RequestSize();
   int64_t FrameNow() const;
   void QuerySize();
   // Takes note of what the signal handlers left; true when everything must be drawn again.
@@ -116,6 +129,7 @@ class TerminalFrontEnd : public platform::FrontEnd {
   bool haveGrid_ = false;
   bool dirty_ = true;         // the next Show() builds and draws a frame whatever the versions say
   bool noticeShown_ = false;
+  bool sizeRequested_ = false;
   bool altScreen_ = false;
   bool open_ = false;
   uint64_t textVersion_ = 0;

@@ -143,6 +143,21 @@ void TerminalOutput::AppendSgr(std::string& out, SgrState& state, const OutCell&
   state = SgrState{fg, bg, bold, blink, reverse};
 }
 
+void TerminalOutput::AppendChar(std::string& out, char32_t ch, bool& lineDrawing) const {
+  const bool native = style_.charset == Charset::kUtf8 || (style_.charset == Charset::kLatin1 && ch >= 0xA0 && ch <= 0xFF) ||
+                      ch < 0x80 || !style_.lineDrawing.Usable();
+  const char drawn = native ? 0 : LineDrawingFor(ch, style_.lineDrawing);
+  if (drawn != 0) {
+    if (!lineDrawing) out += style_.lineDrawing.on;
+    lineDrawing = true;
+    out += drawn;
+    return;
+  }
+  if (lineDrawing) out += style_.lineDrawing.off;
+  lineDrawing = false;
+  AppendForCharset(out, ch, style_.charset);
+}
+
 std::string TerminalOutput::SgrFor(const OutCell& cell) const {
   std::string out;
   SgrState reset{-1, -1, 0, 0, 0};
@@ -178,19 +193,21 @@ std::string TerminalOutput::Frame(const OutGrid& grid) {
             SameColours(r, cursorCol_, c)) {
           // A short gap of unchanged cells in the current colours: writing them again is shorter
           // than a cursor move.
-          for (int g = cursorCol_; g < c; ++g) platform::AppendUtf8(out, grid.At(r, g).ch);
+          for (int g = cursorCol_; g < c; ++g) AppendChar(out, grid.At(r, g).ch, lineDrawing_);
         } else {
           AppendCursorMove(out, r, c);
         }
       }
       AppendSgr(out, sgr_, cell);
-      platform::AppendUtf8(out, cell.ch);
+      AppendChar(out, cell.ch, lineDrawing_);
       cursorRow_ = r;
       cursorCol_ = c + 1;
       // In the last column the terminal's cursor stays put (or waits to wrap): not worth guessing.
       if (cursorCol_ >= grid.cols) cursorRow_ = cursorCol_ = -1;
     }
   }
+  if (lineDrawing_) out += style_.lineDrawing.off;
+  lineDrawing_ = false;
   if (grid.cursor) {
     auto [row, col] = *grid.cursor;
     if (cursorRow_ != row || cursorCol_ != col) {
@@ -211,7 +228,8 @@ std::string TerminalOutput::Frame(const OutGrid& grid) {
 
 std::string TerminalOutput::Notice(int cols, int rows) {
   std::string text = "This terminal is " + std::to_string(cols) + "x" + std::to_string(rows) +
-                     " characters; tlx needs at least 80x25. Please make it larger.";
+                     " characters; tlx needs at least 80x25. Please make it larger: drag the window's edge, set"
+                     " 80 columns and 25 rows in the terminal's settings, or start xterm as xterm -geometry 80x25.";
   std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
   std::vector<std::string> lines = Wrap(text, cols);
   for (size_t i = 0; i < lines.size() && static_cast<int>(i) < std::max(rows, 1); ++i) {
@@ -226,23 +244,27 @@ std::string TerminalOutput::Notice(int cols, int rows) {
 
 std::string TerminalOutput::ScreenText(const platform::TextScreen& screen) const {
   OutGrid grid = TextGrid(screen, style_.blinkAsBrightBackground);
-  int lastRow = grid.rows - 1;
   auto rowEnd = [&grid](int r) {
     int end = grid.cols;
     while (end > 0 && IsBlank(grid.At(r, end - 1))) --end;
     return end;
   };
-  while (lastRow >= 0 && rowEnd(lastRow) == 0) --lastRow;
-  std::string out;
-  for (int r = 0; r <= lastRow; ++r) {
+  std::string out = "\x1b[0m\x1b[H\x1b[2J";
+  for (int r = 0; r < grid.rows; ++r) {
+    const int end = rowEnd(r);
+    if (end == 0) continue;
+    out += "\x1b[" + std::to_string(r + 1) + ";1H";
     SgrState state{-1, -1, 0, 0, 0};
-    int end = rowEnd(r);
+    bool lineDrawing = false;
     for (int c = 0; c < end; ++c) {
       AppendSgr(out, state, grid.At(r, c));
-      platform::AppendUtf8(out, grid.At(r, c).ch);
+      AppendChar(out, grid.At(r, c).ch, lineDrawing);
     }
-    out += "\x1b[0m\r\n";
+    if (lineDrawing) out += style_.lineDrawing.off;
+    out += "\x1b[0m";
   }
+  const int cursorRow = std::clamp(screen.CursorRow(), 0, grid.rows - 1);
+  out += "\x1b[" + std::to_string(cursorRow + 1) + ";1H";
   return out;
 }
 

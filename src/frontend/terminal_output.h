@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/charset.h"
+
 namespace tlx::platform {
 class TextScreen;
 class GraphicsScreen;
@@ -24,6 +26,10 @@ struct OutputStyle {
   ColourDepth depth = ColourDepth::k16;
   // Attribute bit 7 gives a bright background instead of blinking.
   bool blinkAsBrightBackground = false;
+  // What the terminal's character set can show (UTF-8, or the nearest characters of another).
+  Charset charset = Charset::kUtf8;
+  // The terminal's line-drawing set, used where the charset is not UTF-8.
+  LineDrawing lineDrawing = {};
 };
 
 // One character cell as the terminal shows it; colours are PC colour numbers 0..15.
@@ -81,9 +87,10 @@ class TerminalOutput {
   // The SGR sequence that sets a cell's colours from nothing (after a reset).
   std::string SgrFor(const OutCell& cell) const;
 
-  // The text screen as lines of coloured text for the normal screen after the program ends:
-  // trailing blanks of each line and trailing blank lines left out, each line ending in an SGR
-  // reset and CR LF.
+  // The text screen for the normal screen after the program ends, left in place: the screen is
+  // cleared, each row that shows anything is written at its own row from the top (trailing blanks
+  // left out, ending in an SGR reset), and the cursor is put at the start of the program's cursor
+  // row. Nothing scrolls, so all 25 rows stay readable where they stood.
   std::string ScreenText(const platform::TextScreen& screen) const;
 
  private:
@@ -97,6 +104,9 @@ class TerminalOutput {
   };
   // Appends what changes `state` to the colours of `cell`.
   void AppendSgr(std::string& out, SgrState& state, const OutCell& cell) const;
+  // Appends a character as the terminal can show it, switching its line-drawing set on or off
+  // (`lineDrawing` says whether it is on).
+  void AppendChar(std::string& out, char32_t ch, bool& lineDrawing) const;
 
   OutputStyle style_;
   OutGrid last_;
@@ -105,6 +115,7 @@ class TerminalOutput {
   int cursorRow_ = -1;   // where the terminal's cursor stands, -1 unknown
   int cursorCol_ = -1;
   int cursorShown_ = -1;  // -1 unknown
+  bool lineDrawing_ = false;  // the line-drawing set is on (never between frames)
 };
 
 }  // namespace tlx::frontend

@@ -87,6 +87,9 @@ void ShowGraphMenu(shell::Tlx& t, bool offerRepeat) {
 
 void ShowSecondGraphMenu(shell::Tlx& t) { shell::DrawMenu(t, kSecondMenu); }
 
+uint32_t GraphMenuKeys() { return shell::MenuKeyMask(kGraphMenu); }
+uint32_t SecondMenuKeys() { return shell::MenuKeyMask(kSecondMenu); }
+
 int GraphMenuChoice(const platform::KeyEvent& key) { return ChoiceOf(kGraphMenu, key); }
 
 int SecondMenuChoice(const platform::KeyEvent& key) {

@@ -91,8 +91,12 @@ bool ChooseGraph(shell::Tlx& t, GraphState& g) {
   const bool pause = shell::InGraphPause(t.RunMode);
   const bool offerRepeat = !pause && g.RepeatMode >= 0;
   graphs::ShowGraphMenu(t, offerRepeat);
+  auto& keys = t.Keys();
   for (;;) {
-    const int choice = graphs::GraphMenuChoice(t.Keys().Wait());
+    keys.ArmFunctionKeys(graphs::GraphMenuKeys());
+    const platform::KeyEvent key = keys.WaitMenuKey();
+    keys.KeysOff();
+    const int choice = graphs::GraphMenuChoice(key);
     if (choice == 0) return false;
     if (choice == 10) {
       // The same graph for another share, only where the menu offers it.
@@ -101,7 +105,10 @@ bool ChooseGraph(shell::Tlx& t, GraphState& g) {
       g.RepeatMode = 10;
     } else if (choice == kTypeSecondMenu) {
       graphs::ShowSecondGraphMenu(t);
-      const int type = graphs::SecondMenuChoice(t.Keys().Wait());
+      keys.ArmFunctionKeys(graphs::SecondMenuKeys());
+      const platform::KeyEvent second = keys.WaitMenuKey();
+      keys.KeysOff();
+      const int type = graphs::SecondMenuChoice(second);
       if (type == kTypeQuit) return false;
       g.GraphType = type;
       if (type == kTypeCoppock) {

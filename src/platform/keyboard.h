@@ -41,6 +41,9 @@ class Keyboard {
 
   // Reads a key without waiting.
   std::optional<KeyEvent> Poll();
+  // Takes every key waiting, so that an Esc among them is felt (with the trap armed it throws
+  // EscapeTrap), and puts the others back for the reads to come. Long runs call it between steps.
+  void PollForEscape();
   // Waits for a key.
   KeyEvent Wait();
   // Waits for a key and discards it ("press any key").
@@ -49,6 +52,9 @@ class Keyboard {
   // A mouse click on a menu line (a row that shows the label of one armed key, "F5") or on a key
   // label acts as that key; every other click is ignored, here and by every other read.
   int WaitArmedKey();
+  // Waits for any key, the armed function keys included, for a menu that any other key leaves; a click
+  // on a menu line acts as its armed key, as above.
+  KeyEvent WaitMenuKey();
 
   // Hands the screen to the front end (deferred unless `now`).
   void Show(bool now);

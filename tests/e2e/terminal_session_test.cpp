@@ -115,12 +115,13 @@ class TerminalSession : public ::testing::Test {
     std::string out = Sh(Quote(TLX_BINARY) + " --dir " + Quote(dir.string()) + " --keys x", &status);
     ASSERT_EQ(status, 0) << out;
   }
-  void StartTlx(Tmux& tmux) {
+  // The locale is said, since what characters go out depends on it.
+  void StartTlx(Tmux& tmux, const std::string& env = "TERM=xterm-256color LANG=C.UTF-8") {
     ASSERT_TRUE(tmux.WaitFor("$")) << "no shell prompt";
-    tmux.Command("clear; TERM=xterm-256color " + Quote(TLX_BINARY));
+    tmux.Command("clear; " + env + " " + Quote(TLX_BINARY));
   }
-  void ToMainMenu(Tmux& tmux) {
-    StartTlx(tmux);
+  void ToMainMenu(Tmux& tmux, const std::string& env = "TERM=xterm-256color LANG=C.UTF-8") {
+    StartTlx(tmux, env);
     ASSERT_TRUE(tmux.WaitFor("Press any Key to Continue")) << tmux.Screen();
     tmux.Keys("Space");
     ASSERT_TRUE(tmux.WaitFor("TRENDLEX MAIN MENU")) << tmux.Screen();
@@ -232,6 +233,62 @@ TEST_F(TerminalSession, MainMenuEscAndAltDigitQuit) {
   std::string after = tmux.Screen();
   EXPECT_NE(after.find("    Program Terminated   "), std::string::npos) << after;
   EXPECT_NE(after.find("SHARE MONITORING & ANALYSIS PROGRAM"), std::string::npos) << after;
+}
+
+TEST_F(TerminalSession, AClickOnAMenuLineIsItsKey) {
+  Install();
+  Tmux tmux(dir);
+  ToMainMenu(tmux);
+  EXPECT_EQ(tmux.Run("display -p -t main '#{mouse_any_flag}#{mouse_sgr_flag}'").substr(0, 2), "11")
+      << "mouse reporting is on while the program runs";
+  // A click where there is no menu line does nothing; one on "Add New Shares." (row 12, column 15,
+  // as the terminal counts them) opens share addition. The press and the release are sent as the
+  // terminal reports them in the SGR mouse mode the program turned on.
+  tmux.Type("\x1b[<0;30;4M\x1b[<0;30;4m");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_NE(tmux.Screen().find("TRENDLEX MAIN MENU"), std::string::npos) << tmux.Screen();
+  tmux.Type("\x1b[<0;15;12M\x1b[<0;15;12m");
+  ASSERT_TRUE(tmux.WaitFor("Share Addition Routine")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("TRENDLEX MAIN MENU")) << tmux.Screen();
+  tmux.Keys("F1");
+  ASSERT_TRUE(tmux.WaitUntil([&](const std::string& s) {
+    return s.find("    Program Terminated   ") != std::string::npos && !tmux.OnAlternateScreen();
+  })) << tmux.Screen();
+  EXPECT_EQ(tmux.Run("display -p -t main '#{mouse_any_flag}#{mouse_sgr_flag}'").substr(0, 2), "00")
+      << "mouse reporting is off again";
+}
+
+TEST_F(TerminalSession, EightColourTerminfoStillGetsBrightColoursAndNoBold) {
+  Install();
+  Tmux tmux(dir);
+  ToMainMenu(tmux, "TERM=xterm LANG=C.UTF-8");
+  std::set<std::string> sgr = SgrParameters(tmux.ScreenWithColours());
+  EXPECT_TRUE(sgr.count("93")) << tmux.ScreenWithColours();  // bright yellow menu text
+  EXPECT_FALSE(sgr.count("1")) << "no bold for brightness";
+  tmux.Keys("F1");
+  ASSERT_TRUE(tmux.WaitFor("Program Terminated")) << tmux.Screen();
+}
+
+TEST_F(TerminalSession, ALocaleWithoutUtf8GetsTheTerminalsOwnCharacters) {
+  Install();
+  Tmux tmux(dir);
+  // The terminal's line-drawing set where terminfo names one (tmux keeps its cells as line drawing,
+  // which a capture with attributes shows as Shift Out before them); plain ASCII without one.
+  ToMainMenu(tmux, "TERM=xterm-256color LC_ALL=C");
+  std::string menu = tmux.ScreenWithColours();
+  EXPECT_NE(menu.find("\x0elqqqqqqqq"), std::string::npos) << menu;
+  for (unsigned char c : menu) EXPECT_LT(c, 0x80) << menu;
+  tmux.Keys("F1");
+  ASSERT_TRUE(tmux.WaitFor("Program Terminated")) << tmux.Screen();
+  tmux.Command("clear");
+  ToMainMenu(tmux, "TERM=no-such-terminal LC_ALL=C");
+  menu = tmux.Screen();
+  EXPECT_NE(menu.find("+======"), std::string::npos) << menu;
+  EXPECT_NE(menu.find("|          Quit."), std::string::npos) << menu;
+  for (unsigned char c : menu) EXPECT_LT(c, 0x80) << menu;
+  tmux.Keys("F1");
+  ASSERT_TRUE(tmux.WaitFor("Program Terminated")) << tmux.Screen();
 }
 
 TEST_F(TerminalSession, StopAndContinueThenF1) {

@@ -30,6 +30,7 @@
 #include "platform/text_screen.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/x_server.h"
 
 namespace tlx::e2e {
 namespace {
@@ -39,45 +40,7 @@ using namespace std::chrono_literals;
 using testing::Quote;
 using testing::Sh;
 
-// An X server of its own on a display number it chooses itself (so that tests running at once never
-// share one), gone with the object.
-class XServer {
- public:
-  XServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 3);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;
-    display_ = ":" + number;
-    ok_ = true;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Ok() const { return ok_; }
-  // A shell command run on this display.
-  std::string On(const std::string& command) const { return "DISPLAY=" + display_ + " " + command; }
-
- private:
-  std::string display_;
-  pid_t pid_ = -1;
-  bool ok_ = false;
-};
+using testing::XServer;
 
 uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];

@@ -108,6 +108,13 @@ const Case kAltDigits[] = {
 };
 INSTANTIATE_TEST_SUITE_P(AltDigits, KeyDecoderTable, ::testing::ValuesIn(kAltDigits));
 
+TEST(KeyDecoderLatin1, BytesAreLatin1CharactersThere) {
+  KeyDecoder decoder;
+  decoder.SetLatin1Input(true);
+  // The pound sign and e acute as the PC's characters; Alt+5 as the eighth-bit digit still.
+  EXPECT_EQ(Decode(decoder, "\xa3\xe9\xb5" "a"), "#156 #130 F5 a");
+}
+
 // A press of the first mouse button is a click on the cell it reports (0-based row and column);
 // everything else the mouse reports is dropped.
 const Case kMouse[] = {

@@ -96,6 +96,12 @@ void PutText(TextScreen& screen, int row, int col, const std::string& text, uint
   for (size_t i = 0; i < text.size(); ++i) screen.Put(row, col + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr);
 }
 
+size_t Count(const std::string& s, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) ++n;
+  return n;
+}
+
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
 }
@@ -117,7 +123,11 @@ TEST_F(TerminalFrontEndTest, TakesTheTerminalAndGivesItBackWithTheLastScreen) {
     EXPECT_FALSE(running.c_lflag & (ICANON | ECHO));
     EXPECT_FALSE(running.c_iflag & (ICRNL | IXON));
     EXPECT_TRUE(running.c_lflag & ISIG) << "Ctrl+C and Ctrl+Z still signal";
-    EXPECT_EQ(pty.Output().rfind(kEnter, 0), 0u);
+    const std::string entered = pty.Output();
+    EXPECT_EQ(entered.rfind(kEnter, 0), 0u);
+    // Meta sends escape (its setting saved first), mouse clicks reported in the SGR form.
+    EXPECT_NE(entered.find("\x1b[?1036s\x1b[?1036h"), std::string::npos);
+    EXPECT_NE(entered.find("\x1b[?1000h\x1b[?1006h"), std::string::npos);
 
     PutText(screen, 21, 28, "    Program Terminated   ", 0x0E);
     fe.Show(platform::Frame(screen, graphics), true);
@@ -128,10 +138,14 @@ TEST_F(TerminalFrontEndTest, TakesTheTerminalAndGivesItBackWithTheLastScreen) {
     size_t leave = out.find(kLeave);
     ASSERT_NE(leave, std::string::npos);
     EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "cursor shown again";
-    // After the alternate screen, the last screen as text on the normal screen.
-    size_t text = out.find("\x1b[93m    Program Terminated\x1b[0m\r\n", leave);
-    EXPECT_NE(text, std::string::npos) << out;
-    EXPECT_EQ(out.find("\x1b[", out.find("\r\n", text)), std::string::npos) << "nothing after the text";
+    EXPECT_LT(out.find("\x1b[?1006l\x1b[?1000l\x1b[?1036r"), leave) << "mouse off, meta setting restored";
+    // After the alternate screen, the last screen in place on the normal screen, and then only the
+    // cursor put at its row.
+    const std::string line = "\x1b[22;1H\x1b[37;40m" + std::string(28, ' ') + "\x1b[93m    Program Terminated";
+    size_t text = out.find(line, leave);
+    ASSERT_NE(text, std::string::npos) << out;
+    EXPECT_EQ(out.find("\n", leave), std::string::npos) << "nothing scrolls";
+    EXPECT_EQ(out.substr(text + line.size()), "\x1b[0m\x1b[1;1H") << "only the cursor after the text";
     fe.Close(screen);  // again: nothing happens
   }
   EXPECT_EQ(pty.Output(), "") << "the destructor after Close does nothing";
@@ -195,8 +209,10 @@ TEST_F(TerminalFrontEndTest, ColourCountFromTerminfo) {
     const char* term;
     ColourDepth depth;
   };
-  for (const auto& c : {DepthCase{"xterm-256color", ColourDepth::k16}, DepthCase{"xterm", ColourDepth::k8},
-                        DepthCase{"vt100", ColourDepth::kMono}, DepthCase{"no-such-terminal", ColourDepth::k8}}) {
+  // 16 colours wherever there is colour, "xterm" (8 in terminfo) and a terminal without an entry too.
+  for (const auto& c : {DepthCase{"xterm-256color", ColourDepth::k16}, DepthCase{"xterm", ColourDepth::k16},
+                        DepthCase{"linux", ColourDepth::k8}, DepthCase{"vt100", ColourDepth::kMono},
+                        DepthCase{"no-such-terminal", ColourDepth::k16}}) {
     TerminalFrontEnd fe(pty.Options(c.term));
     EXPECT_EQ(fe.Depth(), c.depth) << c.term;
     fe.Close(screen);
@@ -250,7 +266,11 @@ TEST_F(TerminalFrontEndTest, SmallTerminalShowsANoticeUntilResized) {
   PutText(screen, 3, 28, "TRENDLEX MAIN MENU");
   fe.Show(platform::Frame(screen, graphics), true);
   std::string out = pty.Output();
+  // Asked once to grow to 25 rows (keeping its 100 columns); it does not, so the notice stays.
+  EXPECT_EQ(Count(out, "\x1b[8;"), 1u) << out;
+  EXPECT_NE(out.find("\x1b[8;25;100t"), std::string::npos) << out;
   EXPECT_NE(out.find("This terminal is 100x24 characters"), std::string::npos) << out;
+  EXPECT_NE(out.find("-geometry 80x25"), std::string::npos) << out;
   EXPECT_EQ(out.find("TRENDLEX"), std::string::npos);
 
   PutText(screen, 5, 12, "Quit.");
@@ -275,7 +295,9 @@ TEST_F(TerminalFrontEndTest, SmallTerminalShowsANoticeUntilResized) {
   PutText(screen, 7, 12, "Carry out");
   pty.clockMs += TerminalFrontEnd::kFrameIntervalMs;
   fe.Show(platform::Frame(screen, graphics), false);
-  EXPECT_NE(pty.Output().find("This terminal is 79x25"), std::string::npos) << "noticed by Show as well";
+  out = pty.Output();
+  EXPECT_NE(out.find("This terminal is 79x25"), std::string::npos) << "noticed by Show as well";
+  EXPECT_EQ(out.find("\x1b[8;"), std::string::npos) << "the size is asked for only once";
 }
 
 TEST_F(TerminalFrontEndTest, SignalWithoutASizeChangeRepaintsNothing) {
@@ -425,6 +447,7 @@ TEST_F(TerminalFrontEndExit, EndSignalsRestoreTheTerminalAndEndTheProgram) {
     size_t running = out.find("running");
     ASSERT_NE(running, std::string::npos);
     EXPECT_NE(out.find(kLeave, running), std::string::npos) << sig;
+    EXPECT_NE(out.find("\x1b[?1000l", running), std::string::npos) << "mouse reporting off on " << sig;
   }
 }
 

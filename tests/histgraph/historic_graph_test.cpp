@@ -18,13 +18,8 @@ class HistoricGraphTest : public GraphTest {
       for (int k = 1; k <= 5; ++k) SetSector(k, p, static_cast<float>(300 + (p * (k + 3)) % 41));
     }
     // Share 4 is suppressed; sector 5 is not in use.
-    t.ShareNo = 4;
-    database::ReadShareRecord(t);
-    t.ShareIndexCode[4] = 0;
-    database::WriteShareRecord(t, 4, "SHARE 4");
-    database::SectorRecord unused;
-    unused.name = "UNUSED";
-    database::WriteSectorRecordAt(t.Dir(), 5, unused);
+    Suppress(4);
+    SectorNotInUse(5);
   }
 
   bool Routine(std::string_view script) {
@@ -131,6 +126,20 @@ TEST_F(HistoricGraphTest, F10DrawsTheSameGraphForAnotherShareOnlyWhereOffered) {
   // A refused share ends the routine.
   g.RepeatMode = 0;
   EXPECT_TRUE(Subject("x<F10>4<Enter>"));
+}
+
+TEST_F(HistoricGraphTest, AClickOnAGraphMenuLineIsItsKey) {
+  Choose(2);
+  // Row 7 (0-based) is "Prices & Long Term Channel Trend" with its label F3.
+  t.Keys().Unread(platform::KeyEvent::Click(7, 30));
+  ASSERT_FALSE(Subject("F<Enter>"));
+  EXPECT_EQ(g.GraphType, 3);
+  t.m.graphics.SetTextMode();
+  // A click on no menu line is ignored; x leaves the menu.
+  Choose(2);
+  t.Keys().Unread(platform::KeyEvent::Click(0, 0));
+  EXPECT_TRUE(Subject("x"));
+  EXPECT_EQ(g.GraphType, 0);
 }
 
 TEST_F(HistoricGraphTest, HardCopiesAndTheMode2System) {
