@@ -140,10 +140,13 @@ class FolderNames {
 }  // namespace
 
 fs::path ResolveCaseInsensitive(const fs::path& dir, const std::string& name) {
-  fs::path exact = dir / name;
-  std::error_code ec;
-  if (fs::exists(exact, ec)) return exact;
-  return FolderNames::Process().Find(dir, Lower(name)).value_or(exact);
+  // dir / name, put together as text (the path's parts are split once, not at every step).
+  std::string joined = dir.native();
+  if (!joined.empty() && joined.back() != '/') joined += '/';
+  joined += name;
+  struct stat st{};
+  if (::stat(joined.c_str(), &st) == 0) return fs::path(std::move(joined));
+  return FolderNames::Process().Find(dir, Lower(name)).value_or(fs::path(std::move(joined)));
 }
 
 DataDir::DataDir(fs::path root) : root_(std::move(root)) {}
