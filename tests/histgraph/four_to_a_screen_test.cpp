@@ -25,13 +25,8 @@ class FourToAScreenTest : public GraphTest {
     for (int p = 1; p <= 120; ++p) {
       for (int k = 1; k <= 5; ++k) SetSector(k, p, static_cast<float>(200 * k + p));
     }
-    t.ShareNo = 4;
-    database::ReadShareRecord(t);
-    t.ShareIndexCode[4] = 0;
-    database::WriteShareRecord(t, 4, "SHARE 4");
-    database::SectorRecord unused;
-    unused.name = "UNUSED";
-    database::WriteSectorRecordAt(t.Dir(), 5, unused);
+    Suppress(4);
+    SectorNotInUse(5);
     t.SysParam[18] = 9;
     graphs::CaptureGlyphs(t);
   }
