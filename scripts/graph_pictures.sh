@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the pictures of docs/graphs/: every graph of one share (and a sector) of the demonstration
-# system, drawn by tlx itself from a key script with {png FILE}. Run it after a build; it makes its own
-# demonstration system in a temporary folder (seed 1, signals for every share).
+# Makes the pictures of docs/graphs/ and docs/four-to-a-screen/: every graph of one share (and a sector)
+# of the demonstration system, and the four-to-a-screen walks, drawn by tlx itself from key scripts with
+# {png FILE}. Run it after a build; it makes its own demonstration system in a temporary folder (seed 1,
+# signals for every share).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${BUILD_DIR:-build}
@@ -36,4 +37,17 @@ keys+="<F10><F2>5<Enter><F1>Hh$(p type1-hard-copy-mode2)xx"
 keys+="<F10><F3>69<Enter>LH<Enter>$(p sector-line)x"
 keys+="<F1>"
 "$dir/tlx" --dir "$tmp/T" --keys "$keys" >/dev/null
+ls "$out"
+
+# docs/four-to-a-screen/: all shares over fifty weeks, natural axes, frozen at the fourth graph, then Q;
+# all sectors over a hundred weeks on log/linear axes, frozen at the fourth graph and again at the fifth
+# (which has taken the upper left quarter), then Q; the point-and-figure chart of sector 62. The clock is
+# fixed, so the walks do not wait.
+out=docs/four-to-a-screen
+mkdir -p "$out"
+keys="x<F10><F4>F<Enter>{poll}x$(p shares-natural)Q"
+keys+="<F10><F7>H<Enter>{poll}x$(p sectors-first-page-log)y{poll}x$(p sectors-fifth-graph-log)Q"
+keys+="<F10><F3>62<Enter>PH<Enter>$(p point-figure-sector62)x"
+keys+="<F1>"
+"$dir/tlx" --dir "$tmp/T" --date 2026-12-18 --keys "$keys" >/dev/null
 ls "$out"

@@ -1,5 +1,6 @@
 #include "frontend/headless_front_end.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -68,7 +69,11 @@ std::vector<ScriptItem> ParseKeyScript(std::string_view script) {
       ScriptItem it;
       if (c == '<') {
         if (lower.size() >= 2 && lower[0] == 'f' && std::isdigit(static_cast<unsigned char>(lower[1]))) {
-          int n = std::stoi(lower.substr(1));
+          // One or two digits and nothing else: <F01111111111> or <F1x> names no key.
+          const std::string digits = lower.substr(1);
+          const bool allDigits = std::all_of(digits.begin(), digits.end(),
+                                             [](char d) { return std::isdigit(static_cast<unsigned char>(d)) != 0; });
+          const int n = allDigits && digits.size() <= 2 ? std::stoi(digits) : 0;
           if (n < 1 || n > 12) throw std::invalid_argument("key script: no key <" + body + ">");
           it.key = KeyEvent::Function(n);
         } else if (auto f = kNamed.find(lower); f != kNamed.end()) {

@@ -382,10 +382,9 @@ void TerminalFrontEnd::Release(const platform::TextScreen* lastScreen) {
   if (gTty.active) TakePictureOff();
   LeaveTerminal();
   if (lastScreen != nullptr) {
-    // Without an alternate screen the last frame is still there: the text replaces it.
-    std::string text = altScreen_ ? "" : "\x1b[H\x1b[2J";
-    text += output_.ScreenText(*lastScreen);
-    Write(text);
+    // The last screen, in place on the normal screen (it replaces the last frame where there is no
+    // alternate screen).
+    Write(output_.ScreenText(*lastScreen));
   }
   RestoreHandlers();
   close(gTty.wakeRead);

@@ -244,25 +244,27 @@ std::string TerminalOutput::Notice(int cols, int rows) {
 
 std::string TerminalOutput::ScreenText(const platform::TextScreen& screen) const {
   OutGrid grid = TextGrid(screen, style_.blinkAsBrightBackground);
-  int lastRow = grid.rows - 1;
   auto rowEnd = [&grid](int r) {
     int end = grid.cols;
     while (end > 0 && IsBlank(grid.At(r, end - 1))) --end;
     return end;
   };
-  while (lastRow >= 0 && rowEnd(lastRow) == 0) --lastRow;
-  std::string out;
-  for (int r = 0; r <= lastRow; ++r) {
+  std::string out = "\x1b[0m\x1b[H\x1b[2J";
+  for (int r = 0; r < grid.rows; ++r) {
+    const int end = rowEnd(r);
+    if (end == 0) continue;
+    out += "\x1b[" + std::to_string(r + 1) + ";1H";
     SgrState state{-1, -1, 0, 0, 0};
-    int end = rowEnd(r);
     bool lineDrawing = false;
     for (int c = 0; c < end; ++c) {
       AppendSgr(out, state, grid.At(r, c));
       AppendChar(out, grid.At(r, c).ch, lineDrawing);
     }
     if (lineDrawing) out += style_.lineDrawing.off;
-    out += "\x1b[0m\r\n";
+    out += "\x1b[0m";
   }
+  const int cursorRow = std::clamp(screen.CursorRow(), 0, grid.rows - 1);
+  out += "\x1b[" + std::to_string(cursorRow + 1) + ";1H";
   return out;
 }
 

@@ -87,9 +87,10 @@ class TerminalOutput {
   // The SGR sequence that sets a cell's colours from nothing (after a reset).
   std::string SgrFor(const OutCell& cell) const;
 
-  // The text screen as lines of coloured text for the normal screen after the program ends:
-  // trailing blanks of each line and trailing blank lines left out, each line ending in an SGR
-  // reset and CR LF.
+  // The text screen for the normal screen after the program ends, left in place: the screen is
+  // cleared, each row that shows anything is written at its own row from the top (trailing blanks
+  // left out, ending in an SGR reset), and the cursor is put at the start of the program's cursor
+  // row. Nothing scrolls, so all 25 rows stay readable where they stood.
   std::string ScreenText(const platform::TextScreen& screen) const;
 
  private:

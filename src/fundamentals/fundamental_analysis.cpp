@@ -1,6 +1,7 @@
 #include "fundamentals/fundamental_analysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -88,6 +89,36 @@ void DeriveCoverAndRatios(std::span<float> p, float price) {
 }
 
 
+constexpr std::string_view kOutOfRange = "Value out of range. Try Again.";
+
+bool AllFinite(std::span<const float> p) {
+  for (int k = 1; k <= kParameterCount; ++k) {
+    if (!std::isfinite(p[static_cast<size_t>(k)])) return false;
+  }
+  return true;
+}
+
+// Whether the values entered so far (P1..Pk of the input routine; the later ones not yet entered,
+// so 0) derive only finite values.
+bool InputDerivesFinite(std::span<const float> p, float price, int k) {
+  Parameters trial{};
+  for (int j = 1; j <= kParameterCount; ++j) {
+    trial[static_cast<size_t>(j)] = j > k && IsEnteredParameter(j) ? 0.0f : p[static_cast<size_t>(j)];
+  }
+  FullDerivation(trial, price);
+  return AllFinite(trial);
+}
+
+// Whether parameter k corrected in `p` derives only finite values, with the refresh derivation that
+// follows the correction.
+bool CorrectionDerivesFinite(std::span<const float> p, float price, int k) {
+  Parameters trial{};
+  std::copy(p.begin(), p.begin() + kParameterCount + 1, trial.begin());
+  CorrectionDerivation(trial, price, k);
+  RefreshDerivation(trial, price);
+  return AllFinite(trial);
+}
+
 // Asks a share number at (row, col) until it is 0..128.
 int AskShareNo(shell::Tlx& t, int row, int col, std::string_view prompt) {
   for (;;) {
@@ -155,11 +186,18 @@ void InputRoutine(shell::Tlx& t, Session& s) {
     out.Num(static_cast<float>(n)).Line(t.ShareName);
     out.NewLine();
     const float price = s.Price(n);
+    // A new record from the typed values only (nothing left from an earlier share takes part).
+    std::fill(p.begin(), p.end(), 0.0f);
     p[19] = price;
     for (int k = 1; k <= kParameterCount; ++k) {
       if (IsEnteredParameter(k)) {
-        out.Text(ParameterName(k)).Text("  ").Text(ParameterSource(k)).Tab(60);
-        p[static_cast<size_t>(k)] = platform::InputNumber(out, t.Keys(), " ? ", false);
+        // A value that would make a derived value overflow (no finite number) is asked again.
+        for (;;) {
+          out.Text(ParameterName(k)).Text("  ").Text(ParameterSource(k)).Tab(60);
+          p[static_cast<size_t>(k)] = platform::InputNumber(out, t.Keys(), " ? ", false);
+          if (InputDerivesFinite(p, price, k)) break;
+          out.Line(kOutOfRange);
+        }
       } else if (k < 19) {
         FullDerivation(p, price);
       }
@@ -240,8 +278,17 @@ void CorrectParameters(shell::Tlx& t, Session& s) {
           if (k >= 0 && k <= kParameterCount) break;
         }
         if (k == 0) return;
-        out.Locate(k + 3, 60);
-        p[static_cast<size_t>(k)] = platform::InputNumber(out, t.Keys(), "New Value ? ", false);
+        const float before = p[static_cast<size_t>(k)];
+        for (;;) {
+          shell::ClearPromptAt(t, k + 3, 60);
+          p[static_cast<size_t>(k)] = platform::InputNumber(out, t.Keys(), "New Value ? ", false);
+          if (CorrectionDerivesFinite(p, price, k)) break;
+          // A value that would make a derived value overflow is refused and asked again.
+          p[static_cast<size_t>(k)] = before;
+          shell::ClearPromptAt(t, 24, 1);
+          out.Text(kOutOfRange);
+        }
+        shell::ClearPromptAt(t, 24, 1);
         CorrectionDerivation(p, price, k);
       }
     });

@@ -45,7 +45,7 @@ MultiGraphEnd Quit(shell::Tlx& t) {
   t.m.graphics.Clear();
   t.m.graphics.SetTextMode();
   t.Out().Cls();
-  t.SysParam[29] = 0.0f;
+  t.GraphCount() = 0.0f;
   return MultiGraphEnd::kQuit;
 }
 
@@ -68,7 +68,7 @@ MultiQuarter QuarterOf(int count) {
 
 MultiGraphEnd ShowMultiGraph(shell::Tlx& t, const MultiGraph& graph) {
   platform::GraphicsScreen& screen = t.m.graphics;
-  const int count = static_cast<int>(t.SysParam[29]);
+  const int count = static_cast<int>(t.GraphCount());
   const MultiQuarter quarter = QuarterOf(count);
   const int first = std::max(graph.firstPoint, 1);
   const bool colourMode = screen.Mode() > 3;
@@ -85,11 +85,11 @@ MultiGraphEnd ShowMultiGraph(shell::Tlx& t, const MultiGraph& graph) {
   title += " Graph Display of Prices & Channels for ";
   title += platform::PrintedNumber(static_cast<float>(graph.periods));
   title += t.PeriodUnit;
-  title += t.SysParam[21] == 2.0f ? " Log" : " Nat";
+  title += t.GraphAxis() == 2.0f ? " Log" : " Nat";
   PutAt(t, 1, 10, title);
 
   DrawFrame(screen);
-  const GraphScale scale{graph.low, graph.high, kPlotHeight, t.SysParam[21] == 2.0f};
+  const GraphScale scale{graph.low, graph.high, kPlotHeight, t.GraphAxis() == 2.0f};
   if (first <= kPoints) {
     DrawSeries(screen, scale, first, 14, [&](int i) { return at(graph.price, i); });
     if (!graph.sectors) {

@@ -12,14 +12,24 @@ int PointFigureBox(float v, float low, float high) {
   return box >= static_cast<float>(kPointFigureBoxes) ? kPointFigureBoxes : static_cast<int>(box);
 }
 
+std::vector<float> PricesKnown(std::span<const float> prices) {
+  std::vector<float> known;
+  for (const float v : prices) {
+    if (v > 0.0f) known.push_back(v);
+  }
+  return known;
+}
+
 ValueRange PointFigureRange(std::span<const float> prices) {
-  if (prices.empty()) return RoundRange(0.0f, 0.0f);
-  const auto [lo, hi] = std::minmax_element(prices.begin(), prices.end());
+  const std::vector<float> known = PricesKnown(prices);
+  if (known.empty()) return RoundRange(0.0f, 0.0f);
+  const auto [lo, hi] = std::minmax_element(known.begin(), known.end());
   return RoundRange(*lo, *hi);
 }
 
-PointFigureChart BuildPointFigure(std::span<const float> prices, float low, float high) {
+PointFigureChart BuildPointFigure(std::span<const float> allPrices, float low, float high) {
   PointFigureChart chart;
+  const std::vector<float> prices = PricesKnown(allPrices);
   if (prices.empty()) return chart;
   const auto box = [&](float v) { return PointFigureBox(v, low, high); };
 

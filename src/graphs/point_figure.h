@@ -11,6 +11,9 @@
 // a new column 1.5 units to the right, the other glyph, the other direction, filled from the box beside
 // the last one up (or down) to the price's box.
 //
+// A period without a price (0: not stored, or the share not quoted) is no price movement: the chart and
+// its range pass over it, as if the period were not there.
+//
 // Columns past the frame: 66 columns fit between x = 1 and the right side of the frame. A chart with more
 // columns leaves out its oldest ones and moves the rest left, so that the latest column stands at the
 // right of the frame and no glyph is drawn beyond it; every column drawn keeps its full width.
@@ -36,6 +39,8 @@ inline constexpr int kPointFigureColumnsShown = 66;
 // scale whose top is not above its bottom puts every price in box 0).
 int PointFigureBox(float v, float low, float high);
 
+// The prices above 0, in order.
+std::vector<float> PricesKnown(std::span<const float> prices);
 // The chart's range: the scale rule applied to the lowest and highest price.
 ValueRange PointFigureRange(std::span<const float> prices);
 

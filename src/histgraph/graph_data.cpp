@@ -94,9 +94,9 @@ void LoadGraphData(shell::Tlx& t, GraphState& g) {
     }
   }
 
-  // The sector and FTSE 100 series.
-  const bool readSeries = !(g.GraphType == kTypeMulti && ShareSubject(g.GraphSubject)) &&
-                          !(g.GraphType == kTypePointFigure && g.GraphSubject == kSubjectShare);
+  // The sector and FTSE 100 series (also for all shares four to a screen, whose graphs draw the FTSE 100
+  // rebased to each share).
+  const bool readSeries = !(g.GraphType == kTypePointFigure && g.GraphSubject == kSubjectShare);
   if (readSeries) {
     const int s = ShareSubject(g.GraphSubject) ? static_cast<int>(t.ShareSectorNo[static_cast<size_t>(std::clamp(n, 0, shell::kMaxShares))])
                                                : n;
@@ -127,8 +127,9 @@ void LoadGraphData(shell::Tlx& t, GraphState& g) {
         if (t.PriceSeries[static_cast<size_t>(i)] == 0.0f) t.PriceSeries[static_cast<size_t>(i)] = 1.0f;
       }
     }
-    const bool laterAllSectors = g.GraphSubject == kSubjectAllSectors && t.GraphCount() != 1.0f;
-    if (!laterAllSectors) {
+    // A later graph of a four-to-a-screen run reuses the FTSE 100 series of the first.
+    const bool laterOfRun = g.GraphType == kTypeMulti && t.GraphCount() != 1.0f;
+    if (!laterOfRun) {
       database::PriceFile prices(t.Dir());
       for (int i = 1; i <= length; ++i) {
         const int j = before + i;
@@ -183,7 +184,10 @@ void WorkOutScale(shell::Tlx& t, GraphState& g) {
     any = true;
   };
   const bool share = ShareSubject(g.GraphSubject);
-  const bool lines = !share || (g.GraphType != kTypePointFigure && g.GraphType != kTypeMulti);
+  // The rebased lines where the graph draws them: four to a screen draws the FTSE 100 for a share only.
+  const bool multi = g.GraphType == kTypeMulti;
+  const bool ftseLine = g.GraphType != kTypePointFigure && !(multi && !share);
+  const bool sectorLine = share && g.GraphType != kTypePointFigure && !multi;
   const auto first = static_cast<size_t>(std::clamp(g.FirstPoint, 1, graphs::kPoints));
   const float p1 = t.PriceSeries[first];
   const float ftseBase = t.FtseWindow[static_cast<size_t>(std::clamp(g.FirstPosition, 1, 100))];
@@ -199,10 +203,8 @@ void WorkOutScale(shell::Tlx& t, GraphState& g) {
     } else {
       both(t.PriceSeries[i]);
     }
-    if (lines) {
-      if (g.FtseKnown && ftseBase != 0.0f) both(sig[3][i] * p1 / ftseBase);
-      if (share && g.SectorBase != 0.0f) both(sig[12][i] * p1 / g.SectorBase);
-    }
+    if (ftseLine && g.FtseKnown && ftseBase != 0.0f) both(sig[3][i] * p1 / ftseBase);
+    if (sectorLine && g.SectorBase != 0.0f) both(sig[12][i] * p1 / g.SectorBase);
   }
   if (!any) low = high = 0.0f;
   const graphs::ValueRange range = graphs::RoundRange(low, high);

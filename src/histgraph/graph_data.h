@@ -66,6 +66,9 @@ int FirstPointOnFile(int current, int extraPeriods);
 //     (leading ones the first known), instead of 1;
 //   - only the arrays read by this call are widened: data the price update left (already widened)
 //     are never widened twice.
+//   - all shares four to a screen read the FTSE 100 too (their graphs draw it), once for the run, and
+//     their scale takes in the rebased FTSE line (not the sector line, which they do not draw); all
+//     sectors four to a screen draw no rebased line, and their scale takes in none.
 void LoadGraphData(shell::Tlx& t, GraphState& g);
 
 // The scale range of the loaded arrays (the scale rule applied once), from points FirstPoint..100.

@@ -45,7 +45,10 @@ void SwitchToGraphMode(shell::Tlx& t);
 // The first 15 (share's sector) or 20 (chosen sector) characters of a sector's name.
 std::string SectorNameOf(shell::Tlx& t, int sector, size_t length);
 
-// The run of all shares or all sectors four to a screen (historic menu F4..F7).
+// The run of all shares (suppressed ones passed over) or all sectors in use four to a screen (historic
+// menu F4..F7): the period and hard-copy questions once before the first graph, then each subject's
+// data loaded and drawn in the next quarter of the screen, until the last or until the user quits.
+// Slot 29 counts the graphs and is 0 again however the run ends.
 void FourToAScreen(shell::Tlx& t, GraphState& g);
 
 }  // namespace tlx::histgraph

@@ -1,6 +1,7 @@
 #include "platform/data_dir.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -45,15 +47,103 @@ int FileErrorNumber(int err) {
   return ErrorNumber::kDeviceIoError;
 }
 
+namespace {
+
+// The names in the folders looked through for names not found as spelt (a file that is not there,
+// such as an optional one, is asked for again and again), in the order each folder lists them and
+// lower-cased beside their own spelling. A folder's names are kept only while the kernel reports
+// (inotify) that none was added, removed or renamed since they were read; where it cannot report,
+// the folder is read each time.
+class FolderNames {
+ public:
+  // The path of the entry of `dir` named `want` (lower case), if any.
+  std::optional<fs::path> Find(const fs::path& dir, const std::string& want) {
+    std::lock_guard lock(mutex_);
+    TakeEvents();
+    auto it = std::find_if(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir.native(); });
+    if (it == folders_.end() || it->stale) {
+      if (it == folders_.end()) {
+        if (folders_.size() >= kMaxFolders) Forget();
+        folders_.push_back({dir.native(), -1, true, {}});
+        it = folders_.end() - 1;
+        if (inotify_ >= 0) {
+          it->watch = ::inotify_add_watch(inotify_, dir.c_str(),
+                                          IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                              IN_MOVE_SELF | IN_ONLYDIR);
+        }
+      }
+      it->names.clear();
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::string own = entry.path().filename().string();
+        it->names.emplace_back(Lower(own), std::move(own));
+      }
+      it->stale = it->watch < 0;
+    }
+    for (const auto& [lower, own] : it->names) {
+      if (lower == want) return dir / own;
+    }
+    return std::nullopt;
+  }
+
+  static FolderNames& Process() {
+    static FolderNames names;
+    return names;
+  }
+
+ private:
+  struct Folder {
+    std::string path;
+    int watch;
+    bool stale;
+    std::vector<std::pair<std::string, std::string>> names;
+  };
+  static constexpr size_t kMaxFolders = 16;
+
+  FolderNames() : inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~FolderNames() {
+    if (inotify_ >= 0) ::close(inotify_);
+  }
+
+  // Marks stale the folders that changed (all of them when events were lost).
+  void TakeEvents() {
+    if (inotify_ < 0) return;
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+      const ssize_t n = ::read(inotify_, buf, sizeof buf);
+      if (n <= 0) return;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        for (Folder& f : folders_) {
+          if (f.watch != e->wd && (e->mask & IN_Q_OVERFLOW) == 0) continue;
+          f.stale = true;
+          // A folder removed or moved away is no longer watched: it is read each time.
+          if ((e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) != 0 && f.watch == e->wd) f.watch = -1;
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+  }
+
+  void Forget() {
+    for (const Folder& f : folders_) {
+      if (f.watch >= 0) ::inotify_rm_watch(inotify_, f.watch);
+    }
+    folders_.clear();
+  }
+
+  std::mutex mutex_;
+  int inotify_;
+  std::vector<Folder> folders_;
+};
+
+}  // namespace
+
 fs::path ResolveCaseInsensitive(const fs::path& dir, const std::string& name) {
   fs::path exact = dir / name;
   std::error_code ec;
   if (fs::exists(exact, ec)) return exact;
-  std::string want = Lower(name);
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (Lower(entry.path().filename().string()) == want) return entry.path();
-  }
-  return exact;
+  return FolderNames::Process().Find(dir, Lower(name)).value_or(exact);
 }
 
 DataDir::DataDir(fs::path root) : root_(std::move(root)) {}

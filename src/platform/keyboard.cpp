@@ -1,5 +1,7 @@
 #include "platform/keyboard.h"
 
+#include <vector>
+
 #include "platform/errors.h"
 #include "platform/front_end.h"
 #include "platform/graphics_screen.h"
@@ -76,6 +78,12 @@ std::optional<KeyEvent> Keyboard::Read(int timeoutMs, bool takeArmed) {
 }
 
 std::optional<KeyEvent> Keyboard::Poll() { return Read(0, false); }
+
+void Keyboard::PollForEscape() {
+  std::vector<KeyEvent> waiting;
+  while (auto k = Poll()) waiting.push_back(*k);
+  for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) Unread(*it);
+}
 
 KeyEvent Keyboard::Wait() {
   for (;;) {

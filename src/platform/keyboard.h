@@ -41,6 +41,9 @@ class Keyboard {
 
   // Reads a key without waiting.
   std::optional<KeyEvent> Poll();
+  // Takes every key waiting, so that an Esc among them is felt (with the trap armed it throws
+  // EscapeTrap), and puts the others back for the reads to come. Long runs call it between steps.
+  void PollForEscape();
   // Waits for a key.
   KeyEvent Wait();
   // Waits for a key and discards it ("press any key").

@@ -1,6 +1,7 @@
 #include "portfolio/holding_entry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "database/unit_moves.h"
@@ -63,7 +64,11 @@ bool FitsOrMoved(shell::Tlx& t, int share, int questionRow, float holding, float
 }
 
 void WriteAveragePrice(shell::Tlx& t, float cost, float shares) {
-  t.Out().Using("####.##", cost * 100.0f / shares);
+  // A number of shares that rounds to no share (it is stored rounded) has no average price: nothing is
+  // written, rather than a figure that is not a finite number.
+  const float average = cost * 100.0f / shares;
+  if (platform::RoundHalfEven(shares) == 0.0 || !std::isfinite(average)) return;
+  t.Out().Using("####.##", average);
 }
 
 }  // namespace tlx::portfolio

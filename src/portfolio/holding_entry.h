@@ -45,6 +45,7 @@ bool FitsOrMoved(shell::Tlx& t, int share, int questionRow, float holding, float
 inline float Larger(float a, float b) { return std::fabs(a) >= std::fabs(b) ? a : b; }
 
 // The average price in pence of `cost` pounds for `shares` shares, formatted "####.##".
+// Writes nothing when `shares` rounds to 0 or the average is not a finite number.
 void WriteAveragePrice(shell::Tlx& t, float cost, float shares);
 
 }  // namespace tlx::portfolio

@@ -97,6 +97,60 @@ void ScreenHeading(shell::Tlx& t, const Report& r) {
   out.Tab(46).Text("Profit").Tab(59).Text("Now").Tab(70).Text("Overall").NewLine();
 }
 
+// The figures of a report: the held shares in falling order of overall profit (equal profits in
+// share-number order), each share's name record read as it is listed, and the totals.
+Figures ValueHoldings(shell::Tlx& t, const Report& r, PortfolioFiles* files) {
+  Figures f;
+  f.threeMonths = r.threeMonths;
+  f.distance = r.distance;
+
+  // Sort keys: the overall profit of every held share.
+  database::PriceFile prices(t.Dir());
+  const int shares = std::min(t.Shares(), shell::kMaxShares);
+  const int k = t.Period();
+  auto& key = t.PriceSeries;
+  for (int n = 1; n <= shares; ++n) {
+    auto i = static_cast<size_t>(n);
+    key[i] = kNotListed;
+    ShareHolding h = LoadHolding(t, r, files, n, false);
+    if (h.shares != 0) key[i] = ValueNow(prices, k, n, h.shares) - h.cost;
+  }
+
+  for (;;) {
+    int n = 0;
+    float best = kNotListed;
+    for (int j = 1; j <= shares; ++j) {
+      if (key[static_cast<size_t>(j)] > best) {
+        best = key[static_cast<size_t>(j)];
+        n = j;
+      }
+    }
+    if (n == 0) break;
+    key[static_cast<size_t>(n)] = kNotListed;
+    ShareHolding h = LoadHolding(t, r, files, n, true);
+
+    ValuedShare s;
+    s.share = n;
+    s.name = t.ShareName;
+    s.shares = h.shares;
+    s.cost = h.cost;
+    s.price = Stored(prices, k, n, k) / 10.0f;
+    s.value = std::floor(s.price * h.shares / 100.0f);
+    s.lastPeriod = std::floor(Stored(prices, k, n, k - 1) * h.shares / 1000.0f);
+    s.yearAgo = std::floor(Stored(prices, k, n, k - r.distance) * h.shares / 1000.0f);
+    s.profit = s.value - h.cost;
+    if (h.cost > 0) s.percent = Percentage(r, s.profit, h.cost);
+    f.cost += h.cost;
+    f.yearAgo += s.yearAgo;
+    f.lastPeriod += s.lastPeriod;
+    f.value += s.value;
+    f.profit += s.profit;
+    f.lines.push_back(s);
+  }
+  if (f.cost > 0) f.percent = 100.0f * f.profit / f.cost;
+  return f;
+}
+
 void Valuation(shell::Tlx& t, Report r, bool all) {
   auto& out = t.Out();
   auto& lpt = t.Lpt();
@@ -138,55 +192,20 @@ void Valuation(shell::Tlx& t, Report r, bool all) {
   }
   ScreenHeading(t, r);
   if (r.variant == Variant::kMaster) out.NewLine();
-  float tc = 0, ty = 0, tl = 0, tv = 0, tg = 0;
-
-  // Sort keys: the overall profit of every held share.
-  database::PriceFile prices(t.Dir());
-  const int shares = std::min(t.Shares(), shell::kMaxShares);
-  const int k = t.Period();
-  auto& key = t.PriceSeries;
-  for (int n = 1; n <= shares; ++n) {
-    auto i = static_cast<size_t>(n);
-    key[i] = kNotListed;
-    ShareHolding h = LoadHolding(t, r, files ? &*files : nullptr, n, false);
-    if (h.shares != 0) key[i] = ValueNow(prices, k, n, h.shares) - h.cost;
-  }
-
-  // The shares in falling order of overall profit (equal profits in share-number order).
-  for (;;) {
-    int n = 0;
-    float best = kNotListed;
-    for (int j = 1; j <= shares; ++j) {
-      if (key[static_cast<size_t>(j)] > best) {
-        best = key[static_cast<size_t>(j)];
-        n = j;
-      }
-    }
-    if (n == 0) break;
-    key[static_cast<size_t>(n)] = kNotListed;
-    ShareHolding h = LoadHolding(t, r, files ? &*files : nullptr, n, true);
-
-    const float price = Stored(prices, k, n, k) / 10.0f;
-    const float v = std::floor(price * h.shares / 100.0f);
-    const float l = std::floor(Stored(prices, k, n, k - 1) * h.shares / 1000.0f);
-    const float y = std::floor(Stored(prices, k, n, k - r.distance) * h.shares / 1000.0f);
-    const float g = v - h.cost;
-    tc += h.cost;
-    ty += y;
-    tl += l;
-    tv += v;
-    tg += g;
-
+  const Figures f = ValueHoldings(t, r, files ? &*files : nullptr);
+  const float tc = f.cost, ty = f.yearAgo, tl = f.lastPeriod, tv = f.value, tg = f.profit;
+  for (const ValuedShare& s : f.lines) {
+    const float v = s.value, y = s.yearAgo, l = s.lastPeriod, g = s.profit;
     if (r.printed) {
-      lpt.Num(static_cast<float>(n)).Tab(6).Text(t.ShareName).Tab(21).Num(h.shares).Tab(28).Num(h.cost);
-      lpt.Tab(37).Num(price).Tab(46).Num(y).Tab(55).Num(v - y).Tab(64).Num(l).Tab(73).Num(v - l);
+      lpt.Num(static_cast<float>(s.share)).Tab(6).Text(s.name).Tab(21).Num(s.shares).Tab(28).Num(s.cost);
+      lpt.Tab(37).Num(s.price).Tab(46).Num(y).Tab(55).Num(v - y).Tab(64).Num(l).Tab(73).Num(v - l);
       lpt.Tab(84).Num(v).Tab(95).Num(g);
-      if (h.cost > 0) lpt.Tab(102).Using("####.#", Percentage(r, g, h.cost));
+      if (s.cost > 0) lpt.Tab(102).Using("####.#", s.percent);
       lpt.NewLine();
     }
-    out.Num(static_cast<float>(n)).Tab(6).Text(t.ShareName).Tab(21).Num(h.shares).Tab(28).Num(price);
+    out.Num(static_cast<float>(s.share)).Tab(6).Text(s.name).Tab(21).Num(s.shares).Tab(28).Num(s.price);
     out.Tab(37).Num(v - y).Tab(46).Num(v - l).Tab(57).Num(v).Tab(68).Num(g);
-    if (h.cost > 0) out.Tab(75).Using("####.#", Percentage(r, g, h.cost));
+    if (s.cost > 0) out.Tab(75).Using("####.#", s.percent);
     out.NewLine();
   }
 
@@ -200,7 +219,7 @@ void Valuation(shell::Tlx& t, Report r, bool all) {
     lpt.NewLine();
     lpt.Tab(6).Text("Total").Tab(28).Num(tc).Tab(46).Num(ty).Tab(55).Num(tv - ty).Tab(64).Num(tl);
     lpt.Tab(73).Num(tv - tl).Tab(84).Num(tv).Tab(95).Num(tg);
-    if (tc > 0) lpt.Tab(102).Using("####.#", 100.0f * tg / tc);
+    if (tc > 0) lpt.Tab(102).Using("####.#", f.percent);
     lpt.NewLine();
   }
 
@@ -226,6 +245,13 @@ void SubPortfolioValuation(shell::Tlx& t, int portfolio, bool printed, bool all)
 
 void MasterPortfolioValuation(shell::Tlx& t, bool printed, bool all) {
   Valuation(t, Report{Variant::kMaster, 0, printed}, all);
+}
+
+Figures PortfolioFigures(shell::Tlx& t, bool master) {
+  Report r{master ? Variant::kMaster : Variant::kSingle, 0, false};
+  r.threeMonths = r.variant != Variant::kSingle && t.Daily();
+  r.distance = r.threeMonths ? kThreeMonthDays : kYearPeriods;
+  return ValueHoldings(t, r, nullptr);
 }
 
 }  // namespace tlx::portfolio

@@ -9,7 +9,10 @@ std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
+    // The help of the subcommand asked about (tlx_csv export prices --help), else the program's.
+    const CLI::App* shown = &app;
+    while (!shown->get_subcommands().empty()) shown = shown->get_subcommands().front();
+    std::cout << shown->help();
     return 0;
   } catch (const CLI::CallForVersion&) {
     std::cout << app.version() << "\n";

@@ -9,7 +9,8 @@
 
 namespace tlx::program {
 
-// Parses argv with `app`. --help (and --version where the app has one) prints its text and gives
+// Parses argv with `app`. --help (and --version where the app has one) prints its text (a subcommand's
+// own help when it follows the subcommand) and gives
 // exit status 0; a bad command line prints "NAME: what is wrong (see NAME --help)" to standard error
 // and gives 2. Nothing when the command line was good and the program is to run.
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv);

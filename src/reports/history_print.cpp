@@ -7,6 +7,7 @@
 #include "database/price_db.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "shell/tlx.h"
 
 namespace tlx::reports {
@@ -66,6 +67,7 @@ void PriceHistoryPrint(shell::Tlx& t, const ListingRange& range) {
         lpt.Tab(Column(s - start)).Num(price < 0.5f ? 0.0f : price);
       }
       lpt.NewLine();
+      t.Keys().PollForEscape();  // Esc abandons a long listing between its lines
     }
     lpt.NewLine();
     lpt.NewLine();
@@ -100,6 +102,7 @@ void SectorHistoryPrint(shell::Tlx& t, const ListingRange& range) {
         lpt.Tab(Column(static_cast<int>(i))).Num(values.ReadSectorValue(inUse[i], p));
       }
       lpt.NewLine();
+      t.Keys().PollForEscape();
     }
     lpt.NewLine();
     lpt.NewLine();

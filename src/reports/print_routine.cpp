@@ -180,6 +180,7 @@ void PrintSection(shell::Tlx& t, signals::SignalChannel& channel, database::Pric
         lpt.Text(signals::SignalLevelName(static_cast<float>(sum)));
       }
       lpt.NewLine();
+      t.Keys().PollForEscape();  // Esc abandons a long listing between its lines
     }
     before = now;
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -26,16 +27,10 @@ std::string ParamText(const float* slots) {
 }
 }  // namespace
 
-void LoadParams(Tlx& t) {
-  auto& dir = t.Dir();
-  auto content = dir.ReadAll(kParamFile);  // a PARAM.T that cannot be read says why
-  if (!content) {
-    throw platform::RunError(platform::ErrorNumber::kFileNotFound, kLocLoadParams,
-                             "PARAM.T not found in " + dir.Root().string());
-  }
+std::array<float, kParamSlots + 1> ParamsFromText(std::string_view content, const std::string& where) {
   std::vector<std::string> lines;
   std::string line;
-  for (char c : *content) {
+  for (char c : content) {
     if (c == '\n') {
       lines.push_back(line);
       line.clear();
@@ -46,8 +41,7 @@ void LoadParams(Tlx& t) {
   if (!line.empty()) lines.push_back(line);
   if (lines.size() < static_cast<size_t>(kParamSlots)) {
     throw platform::RunError(platform::ErrorNumber::kInputPastEnd, kLocLoadParams,
-                             "PARAM.T in " + dir.Root().string() + " has " + std::to_string(lines.size()) +
-                                 " lines; it needs 60");
+                             "PARAM.T in " + where + " has " + std::to_string(lines.size()) + " lines; it needs 60");
   }
   std::array<float, kParamSlots + 1> slots{};
   for (int i = 1; i <= kParamSlots; ++i) slots[static_cast<size_t>(i)] = platform::ReadLeadingNumber(lines[i - 1]);
@@ -62,14 +56,24 @@ void LoadParams(Tlx& t) {
     const float v = slots[static_cast<size_t>(size.slot)];
     if (!(v >= 0.0f && v <= static_cast<float>(size.limit)) || v != std::floor(v)) {
       throw platform::RunError(platform::ErrorNumber::kSubscriptOutOfRange, kLocLoadParams,
-                               "PARAM.T in " + dir.Root().string() + ": slot " + std::to_string(size.slot) + " (" +
-                                   size.meaning + ") is " + platform::NumberTextBare(v) + "; it must be a whole number 0.." +
+                               "PARAM.T in " + where + ": slot " + std::to_string(size.slot) + " (" + size.meaning +
+                                   ") is " + platform::NumberTextBare(v) + "; it must be a whole number 0.." +
                                    std::to_string(size.limit));
     }
   }
   // A graph screen mode that is not one of the graphics modes reads as mode 2.
   if (float& mode = slots[18]; mode != 2.0f && mode != 8.0f && mode != 9.0f) mode = 2.0f;
-  t.SysParam = slots;
+  return slots;
+}
+
+void LoadParams(Tlx& t) {
+  auto& dir = t.Dir();
+  auto content = dir.ReadAll(kParamFile);  // a PARAM.T that cannot be read says why
+  if (!content) {
+    throw platform::RunError(platform::ErrorNumber::kFileNotFound, kLocLoadParams,
+                             "PARAM.T not found in " + dir.Root().string());
+  }
+  t.SysParam = ParamsFromText(*content, dir.Root().string());
   t.PeriodUnit = t.Daily() ? "Day " : "Week";
 }
 

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace tlx::shell {
 
@@ -14,6 +16,9 @@ struct Tlx;
 // (RunError 9, naming the slot and the value; nothing is changed). A graph screen mode (slot 18) other
 // than 2, 8 or 9 reads as 2.
 void LoadParams(Tlx& t);
+// The checks and reading of LoadParams on the text of a PARAM.T (`where` names its directory in the
+// messages): slots 0..60.
+std::array<float, 61> ParamsFromText(std::string_view content, const std::string& where);
 // Writes SysParam slots 1..60 to PARAM.T (through a temporary file and a rename).
 void SaveParams(Tlx& t);
 

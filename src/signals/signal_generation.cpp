@@ -66,14 +66,6 @@ std::string PeriodDateOf(shell::Tlx& t, int period) {
   return t.PeriodDate;
 }
 
-// Takes every key waiting at the keyboard, so that an Esc among them abandons the run, and puts the
-// others back for the reads to come.
-void PollForEscape(platform::Keyboard& keys) {
-  std::vector<platform::KeyEvent> waiting;
-  while (auto k = keys.Poll()) waiting.push_back(*k);
-  for (auto it = waiting.rbegin(); it != waiting.rend(); ++it) keys.Unread(*it);
-}
-
 // ---- progress lines ----
 //
 // Each period of a share writes a progress line at a fixed place of the screen: the prices being
@@ -503,7 +495,7 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
     // The records filed, with the passes' own fields; Esc is looked for between shares.
     w.records.Store(channel, s);
     work.Release(i);
-    PollForEscape(t.Keys());
+    t.Keys().PollForEscape();
   }
   // Share numbers beyond the system's are passed over; of their records only the last one read
   // stays in the program's state.

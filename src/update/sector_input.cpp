@@ -56,9 +56,16 @@ float AskSectorValue(shell::Tlx& t, int sector, const std::string& name) {
     out.Locate(5, 1);
     out.Text("   Enter Sector Index Value for ").Num(static_cast<float>(sector)).Text(name).Text("?           ");
     float v = EnterValue(t, 5, 64, {});
-    if (platform::FitsInt16(v)) return v;
+    if (platform::FitsInt16(v)) {
+      out.Locate(7, 4);
+      out.Spaces(40);
+      return v;
+    }
     out.Locate(5, 64);
     out.Spaces(17);
+    // Said below the prompt until a value is taken.
+    out.Locate(7, 4);
+    out.Text("Value too big. Try Again.");
   }
 }
 

@@ -228,6 +228,9 @@ void SummaryAndFiling(shell::Tlx& t) {
     }
   }
   t.Dir().Remove(kScratchFile);
+  // The printed valuation is headed with the date of the period just filed (what F4 or F7 left in
+  // PeriodDate would be blank or stale).
+  t.PeriodDate = t.Update.dateText;
   portfolio::PortfolioValuation(t, portfolioPrinted, t.Update.screenStyle);
 }
 

@@ -21,7 +21,7 @@ struct Part {
 };
 
 const std::set<std::string> kRoutineDirs = {"shell",     "database",  "update",    "signals",     "reports",
-                                            "graphs",    "histgraph", "portfolio", "fundamentals"};
+                                            "graphs",    "histgraph", "portfolio", "fundamentals", "csv"};
 
 std::set<std::string> RoutinesAndPlatform() {
   std::set<std::string> s = kRoutineDirs;

@@ -125,6 +125,18 @@ class ImportBackupTest : public ::testing::Test {
     }
   }
 
+  // A fresh system of 10 shares and 3 periods and, in the directory A beside it, a fresh disk of 4
+  // shares of 3 periods; returns the disk's directory.
+  fs::path FreshSystemAndDisk() {
+    fs::remove_all(data);
+    fs::create_directory(data);
+    MakeSystem(10, 3);
+    fs::path disk = root.Path() / "A";
+    fs::remove_all(disk);
+    MakeDisk(disk, "4", 4, 3);
+    return disk;
+  }
+
   // Runs the import on the script; true when it returned (false when the script ran out first).
   bool Import(std::string_view script) {
     frontEnd.AddScript(script);
@@ -421,12 +433,7 @@ TEST_F(ImportBackupTest, MissingDiskOrDiskFileIsFatalBeforeAnythingChanges) {
       {".", platform::ErrorNumber::kPathNotFound, "no data disk in drive A:"},
   };
   for (const auto& c : cases) {
-    fs::remove_all(data);
-    fs::create_directory(data);
-    MakeSystem(10, 3);
-    fs::path disk = root.Path() / "A";
-    fs::remove_all(disk);
-    MakeDisk(disk, "4", 4, 3);
+    const fs::path disk = FreshSystemAndDisk();
     if (std::string(c.remove) == ".") fs::remove_all(disk);
     else fs::remove(disk / c.remove);
     auto systemBefore = Snapshot(data);
@@ -467,13 +474,8 @@ TEST_F(ImportBackupTest, ShortDiskFilesAreRefusedAndNothingChanges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.keep) + " bytes");
-    fs::remove_all(data);
-    fs::create_directory(data);
     machine.screen.Fill(' ', 0x07);
-    MakeSystem(10, 3);
-    fs::path disk = root.Path() / "A";
-    fs::remove_all(disk);
-    MakeDisk(disk, "4", 4, 3);
+    const fs::path disk = FreshSystemAndDisk();
     fs::resize_file(disk / c.file, c.keep);
     auto before = Snapshot(data);
     frontEnd.AddScript("A<Enter>x{screen}y");
@@ -497,12 +499,7 @@ TEST_F(ImportBackupTest, ShortDiskFilesAreRefusedAndNothingChanges) {
 TEST_F(ImportBackupTest, UnreadableDiskIsReportedAsPermissionDenied) {
   for (const char* locked : {".", "NAM.T"}) {
     SCOPED_TRACE(locked);
-    fs::remove_all(data);
-    fs::create_directory(data);
-    MakeSystem(10, 3);
-    fs::path disk = root.Path() / "A";
-    fs::remove_all(disk);
-    MakeDisk(disk, "4", 4, 3);
+    const fs::path disk = FreshSystemAndDisk();
     fs::permissions(root.Path(), fs::perms::all);
     fs::permissions(disk / locked, fs::perms::none);
     const std::string what = testing::RunUnprivileged([&]() -> std::string {

@@ -28,6 +28,12 @@ TEST(KeyScriptTest, TokensBecomeKeysAndDirectives) {
                                       "png:pictures/a b.png", "#", "x", "z"};
   EXPECT_EQ(got, want);
   EXPECT_THROW(ParseKeyScript("<Nope>"), std::invalid_argument);
+  // Function-key names with more digits than any key, or other characters after the digits, name no
+  // key (the first used to end the program with std::out_of_range, found by fuzzing).
+  for (const char* bad : {"<F01111111111111111111111111111>", "<F1x>", "<F13>", "<F0>", "<F001>"}) {
+    EXPECT_THROW(ParseKeyScript(bad), std::invalid_argument) << bad;
+  }
+  EXPECT_EQ(ParseKeyScript("<F01>").at(0).key, platform::KeyEvent::Function(1));
   EXPECT_THROW(ParseKeyScript("{screen"), std::invalid_argument);
   EXPECT_THROW(ParseKeyScript("{png}"), std::invalid_argument);
 }

@@ -139,10 +139,13 @@ TEST_F(TerminalFrontEndTest, TakesTheTerminalAndGivesItBackWithTheLastScreen) {
     ASSERT_NE(leave, std::string::npos);
     EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "cursor shown again";
     EXPECT_LT(out.find("\x1b[?1006l\x1b[?1000l\x1b[?1036r"), leave) << "mouse off, meta setting restored";
-    // After the alternate screen, the last screen as text on the normal screen.
-    size_t text = out.find("\x1b[93m    Program Terminated\x1b[0m\r\n", leave);
-    EXPECT_NE(text, std::string::npos) << out;
-    EXPECT_EQ(out.find("\x1b[", out.find("\r\n", text)), std::string::npos) << "nothing after the text";
+    // After the alternate screen, the last screen in place on the normal screen, and then only the
+    // cursor put at its row.
+    const std::string line = "\x1b[22;1H\x1b[37;40m" + std::string(28, ' ') + "\x1b[93m    Program Terminated";
+    size_t text = out.find(line, leave);
+    ASSERT_NE(text, std::string::npos) << out;
+    EXPECT_EQ(out.find("\n", leave), std::string::npos) << "nothing scrolls";
+    EXPECT_EQ(out.substr(text + line.size()), "\x1b[0m\x1b[1;1H") << "only the cursor after the text";
     fe.Close(screen);  // again: nothing happens
   }
   EXPECT_EQ(pty.Output(), "") << "the destructor after Close does nothing";

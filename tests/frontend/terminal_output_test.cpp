@@ -154,7 +154,7 @@ TEST_F(TerminalOutputFrames, TheTerminalsLineDrawingSetWhereItHasOne) {
   frame = Next();
   EXPECT_NE(frame.find("\x1b(0lqk\x1b(B\xa3" "A\x1b(0x\x1b(B"), std::string::npos) << frame;
   const std::string last = output.ScreenText(screen);
-  EXPECT_NE(last.find("\x1b(0x\x1b(B\x1b[0m\r\n"), std::string::npos) << last;
+  EXPECT_NE(last.find("\x1b(0x\x1b(B\x1b[0m"), std::string::npos) << last;
   // UTF-8 needs no set.
   output.SetStyle(OutputStyle{ColourDepth::k16, false, Charset::kUtf8, xterm});
   EXPECT_EQ(Next().find("\x1b(0"), std::string::npos);
@@ -250,23 +250,29 @@ TEST(TerminalOutputNotice, NextFrameRedrawsEverything) {
   EXPECT_EQ(Count(frame, " "), static_cast<size_t>(TextScreen::kRows * TextScreen::kCols));
 }
 
-TEST(TerminalOutputScreenText, LeavesTheScreenAsLinesOfText) {
+// The last screen stays in place: every row at its own row from the top, nothing that scrolls (a
+// CR LF after row 25 used to push row 1, a fatal error's first line, off the top), and the cursor at
+// the program's cursor row.
+TEST(TerminalOutputScreenText, LeavesTheScreenInPlace) {
   TextScreen screen;
   const char* text = "    Program Terminated   ";
   for (int i = 0; text[i] != '\0'; ++i) screen.Put(21, 28 + i, static_cast<uint8_t>(text[i]), 0x0E);
   screen.Put(2, 22, 0xC9, 0x1F);
   screen.Put(2, 23, 0xCD, 0x1F);
+  screen.Put(24, 0, 'Z', 0x07);
+  screen.SetCursor(22, 0);
   TerminalOutput output;
   std::string out = output.ScreenText(screen);
-  // Lines up to the last one that shows anything, each reset and ended.
-  EXPECT_EQ(Count(out, "\r\n"), 22u);
-  EXPECT_EQ(Count(out, "\x1b[0m\r\n"), 22u);
-  EXPECT_EQ(out.rfind("\x1b[0m\r\n", 0), 0u) << "row 0 is blank";
-  EXPECT_NE(out.find("\x1b[37;40m" + std::string(22, ' ') + "\x1b[97;44m\xe2\x95\x94\xe2\x95\x90\x1b[0m\r\n"),
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u) << "the normal screen is cleared first";
+  EXPECT_EQ(Count(out, "\n"), 0u) << "nothing scrolls";
+  EXPECT_NE(out.find("\x1b[3;1H\x1b[37;40m" + std::string(22, ' ') + "\x1b[97;44m\xe2\x95\x94\xe2\x95\x90\x1b[0m"),
             std::string::npos);
-  EXPECT_NE(out.find("\x1b[37;40m" + std::string(28, ' ') + "\x1b[93m    Program Terminated\x1b[0m\r\n"),
+  EXPECT_NE(out.find("\x1b[22;1H\x1b[37;40m" + std::string(28, ' ') + "\x1b[93m    Program Terminated\x1b[0m"),
             std::string::npos)
       << "trailing blanks left out";
+  EXPECT_NE(out.find("\x1b[25;1H\x1b[37;40mZ\x1b[0m"), std::string::npos) << "row 25 too";
+  EXPECT_EQ(out.find("\x1b[1;1H"), std::string::npos) << "blank rows are not written";
+  EXPECT_EQ(out.substr(out.size() - 7), "\x1b[23;1H") << "the cursor at its row";
 }
 
 TEST(TerminalOutputScreenText, KeepsBlanksThatShowAColour) {
@@ -274,13 +280,16 @@ TEST(TerminalOutputScreenText, KeepsBlanksThatShowAColour) {
   screen.Fill(' ', 0x1E);
   TerminalOutput output;
   std::string out = output.ScreenText(screen);
-  EXPECT_EQ(Count(out, "\r\n"), 25u);
-  EXPECT_EQ(out.rfind("\x1b[93;44m" + std::string(80, ' ') + "\x1b[0m\r\n", 0), 0u);
+  for (int r = 1; r <= 25; ++r) {
+    EXPECT_NE(out.find("\x1b[" + std::to_string(r) + ";1H\x1b[93;44m" + std::string(80, ' ') + "\x1b[0m"),
+              std::string::npos)
+        << r;
+  }
 }
 
-TEST(TerminalOutputScreenText, BlankScreenIsNothing) {
+TEST(TerminalOutputScreenText, BlankScreenIsOnlyClearedWithTheCursorAtItsRow) {
   TextScreen screen;
-  EXPECT_EQ(TerminalOutput().ScreenText(screen), "");
+  EXPECT_EQ(TerminalOutput().ScreenText(screen), "\x1b[0m\x1b[H\x1b[2J\x1b[1;1H");
 }
 
 }  // namespace

@@ -359,6 +359,40 @@ TEST_F(FundamentalAnalysisTest, NumberOrderPrintAndTheListOfAChoiceNotOnTheMenu)
   EXPECT_FLOAT_EQ(Stored(6)[13], 100.0f / 11.0f / 10.0f);
 }
 
+// Typed values that would make a derived value overflow are refused and asked again, so that no
+// stored or shown value is Inf or NaN (P1 = 1E-38 gave P2 = Inf; P3 = 3E+38 with P4 = 0.5 gave P20 =
+// Inf).
+TEST_F(FundamentalAnalysisTest, ValuesThatWouldOverflowADerivedValueAreAskedAgain) {
+  const struct {
+    const char* what;
+    std::string script;
+    int correctionShare;  // 0: the input routine
+  } cases[] = {
+      {"P1 = 1E-38", "2<Enter>1E-38<Enter>{screen}10<Enter>150<Enter>300<Enter>4<Enter>25<Enter>30<Enter>120<Enter>35<Enter>x0<Enter>", 0},
+      {"P3 = 3E+38, P4 = 0.5",
+       "2<Enter>10<Enter>3E+38<Enter>.5<Enter>{screen}3000<Enter>4<Enter>25<Enter>30<Enter>120<Enter>35<Enter>x0<Enter>", 0},
+      {"P9 = 3E+38", "2<Enter>10<Enter>150<Enter>300<Enter>4<Enter>3E+38<Enter>{screen}25<Enter>30<Enter>120<Enter>35<Enter>x0<Enter>", 0},
+      {"correcting P2 to 1E-38", "5<Enter>2<Enter>2<Enter>1E-38<Enter>{screen}20<Enter>0<Enter>0<Enter>", 2},
+      {"correcting P4 to 1E-38", "5<Enter>2<Enter>4<Enter>1E-38<Enter>{screen}300<Enter>0<Enter>0<Enter>", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store(2, Values({{1, 10}, {2, 20}, {3, 150}, {4, 300}, {5, 4}, {9, 25}, {10, 30}, {20, 50}}));
+    const size_t dumps = m.frontEnd.Dumps().size();
+    ASSERT_TRUE(Run(c.correctionShare ? 7 : 6, c.script)) << m.machine.screen.ToUtf8();
+    ASSERT_EQ(m.frontEnd.Dumps().size(), dumps + 1);
+    EXPECT_NE(m.frontEnd.Dumps().back().text.find("Value out of range. Try Again."), std::string::npos)
+        << m.frontEnd.Dumps().back().text;
+    Parameters p = Stored(2);
+    for (int k = 1; k <= kParameterCount; ++k) EXPECT_TRUE(std::isfinite(p[static_cast<size_t>(k)])) << k;
+    if (c.correctionShare == 0) {
+      EXPECT_FLOAT_EQ(p[1], 10);
+      EXPECT_FLOAT_EQ(p[2], 20);
+      EXPECT_FLOAT_EQ(p[13], 0.32f);
+    }
+  }
+}
+
 TEST_F(FundamentalAnalysisTest, CorrectionOfParametersRederivesAndRewritesTheRecord) {
   Store(2, Values({{1, 10}, {2, 20}, {3, 150}, {4, 300}, {5, 4}, {9, 25}, {10, 30}, {20, 50}}));
   ASSERT_TRUE(Run(7, "5<Enter>2<Enter>{screen table}1<Enter>8<Enter>{screen corrected}25<Enter>"

@@ -39,6 +39,19 @@ TEST(PointFigureTest, RangeCoversThePricesOnly) {
   EXPECT_FLOAT_EQ(r.high, 260);
 }
 
+TEST(PointFigureTest, PeriodsWithoutAPriceArePassedOver) {
+  // A missing price (0) neither lowers the range nor turns a column: the chart is that of the others.
+  std::vector<float> prices = InBoxes({10, 12, 14, 13});
+  std::vector<float> gaps = {0, prices[0], prices[1], 0, prices[2], 0, prices[3]};
+  EXPECT_EQ(BuildPointFigure(gaps, 100, 200).marks, BuildPointFigure(prices, 100, 200).marks);
+  const ValueRange r = PointFigureRange(gaps);
+  EXPECT_FLOAT_EQ(r.low, 90);  // lowered to two thirds of 140 and cut to a multiple of 10; not 0
+  EXPECT_FLOAT_EQ(r.high, 140);
+  // The start rule looks at the first two prices on file: here the second is lower, a ring first.
+  EXPECT_EQ(BuildPointFigure(std::vector<float>{0, 150, 0, 140}, 100, 200).marks.front().glyph, kGlyphRing);
+  EXPECT_TRUE(BuildPointFigure(std::vector<float>{0, 0, 0}, 100, 200).marks.empty());
+}
+
 TEST(PointFigureTest, SteadilyRisingPriceIsOneColumnOfCrosses) {
   std::vector<float> prices;
   for (int i = 0; i < 100; ++i) prices.push_back(100.0f + 0.999f * static_cast<float>(i));

@@ -45,6 +45,19 @@ class GraphTest : public ::testing::Test {
 
   void SetSector(int sector, int period, float value) { database::WriteSectorValue(t, sector, period, value); }
   void SetPrice(int share, int period, float price) { database::WritePrice(t, share, period, price); }
+  // Share `share` suppressed (index code 0) in its catalogue record and the arrays, named "SHARE n".
+  void Suppress(int share) {
+    t.ShareNo = share;
+    database::ReadShareRecord(t);
+    t.ShareIndexCode[static_cast<size_t>(share)] = 0;
+    database::WriteShareRecord(t, share, "SHARE " + std::to_string(share));
+  }
+  // Sector `sector` not in use (major sector 0), named "UNUSED".
+  void SectorNotInUse(int sector) {
+    database::SectorRecord unused;
+    unused.name = "UNUSED";
+    database::WriteSectorRecordAt(t.Dir(), sector, unused);
+  }
 
   // Writes a signal record of every period 1..periods of a share from fields(period, field) (values as
   // readers see them: tenths divided by 10, fields 7, 8, 9 as stored).

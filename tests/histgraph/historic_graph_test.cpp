@@ -18,13 +18,8 @@ class HistoricGraphTest : public GraphTest {
       for (int k = 1; k <= 5; ++k) SetSector(k, p, static_cast<float>(300 + (p * (k + 3)) % 41));
     }
     // Share 4 is suppressed; sector 5 is not in use.
-    t.ShareNo = 4;
-    database::ReadShareRecord(t);
-    t.ShareIndexCode[4] = 0;
-    database::WriteShareRecord(t, 4, "SHARE 4");
-    database::SectorRecord unused;
-    unused.name = "UNUSED";
-    database::WriteSectorRecordAt(t.Dir(), 5, unused);
+    Suppress(4);
+    SectorNotInUse(5);
   }
 
   bool Routine(std::string_view script) {

@@ -25,6 +25,19 @@ class SinglePortfolioTest : public PortfolioSystem {
   bool Sell(std::string_view script) { return Run(script, [&] { AmendSingleHolding(t, Amendment::kSale); }); }
 };
 
+// A purchase of a number of shares that rounds to none has no average price: nothing is shown where
+// "%Inf" stood (1E-38 shares for 30000 pounds).
+TEST_F(SinglePortfolioTest, HoldingThatRoundsToNoShareHasNoAveragePrice) {
+  ASSERT_TRUE(Buy("3<Enter>1E-38<Enter>30000<Enter>x"));
+  EXPECT_EQ(Row(15), Cols({{7, "Average Price (P)"}}));
+  EXPECT_EQ(Row(18), Cols({{7, "Mean Price of Holding(P)"}}));
+  for (int row = 0; row < 25; ++row) {
+    EXPECT_EQ(Row(row).find("Inf"), std::string::npos) << row;
+    EXPECT_EQ(Row(row).find("NaN"), std::string::npos) << row;
+  }
+  EXPECT_EQ(Record(3).holding, 0);
+}
+
 TEST_F(SinglePortfolioTest, PurchaseOnAnEmptyHoldingThenASale) {
   ASSERT_TRUE(Buy("{screen list}3<Enter>100<Enter>250<Enter>x"));
   const std::string list = m.frontEnd.Dumps().at(0).text;

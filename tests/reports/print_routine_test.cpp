@@ -107,6 +107,34 @@ TEST_F(PrintRoutineTest, EarlyEndsPrintNothing) {
   }
 }
 
+// Esc is felt between the printed lines of every listing (it used to be felt only after the last
+// line): the listing stops after its first period's line, without the closing form feed.
+TEST_F(PrintRoutineTest, EscBetweenPrintedLinesAbandonsTheListing) {
+  const struct {
+    const char* what;
+    const char* script;
+    const char* firstLine;  // the only period line printed
+  } cases[] = {
+      {"prices", "<F2>2<Enter>20<Enter>1<Enter>3<Enter>{poll}<Esc>", " 2 "},
+      {"signals", "<F3>2<Enter>20<Enter>1<Enter>3<Enter>{poll}<Esc>", " 2 "},
+      {"sectors", "<F5>2<Enter>20<Enter>1<Enter>3<Enter>{poll}<Esc>", " 1 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeSystem(3, 20, [](int, int) { return int16_t{1000}; });
+    t.Keys().SetEscTrap(true);
+    printedFrom_ = m.machine.printer.Printed().size();
+    m.frontEnd.AddScript(c.script);
+    EXPECT_THROW(PriceSignalPrintRoutine(t), platform::EscapeTrap);
+    const std::string printed = Printed();
+    EXPECT_FALSE(printed.empty());
+    EXPECT_EQ(printed.find('\x0c'), std::string::npos);
+    EXPECT_EQ(printed.find(" 3 " + PeriodDateText(3)), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(" 20 "), std::string::npos) << printed;
+    t.Keys().SetEscTrap(false);
+  }
+}
+
 TEST_F(PrintRoutineTest, LastShareAboveTheSystemIsAskedAgain) {
   MakeSystem(3, 20, [](int, int) { return int16_t{1000}; });
   ASSERT_TRUE(Run("<F2>5<Enter>5<Enter>2<Enter>4<Enter>3<Enter>"));

@@ -32,6 +32,14 @@ int16_t StoredPrice(int s, int p) { return static_cast<int16_t>(1000 * s + 10 * 
 
 class PriceUpdateTest : public ::testing::Test {
  protected:
+  // A whole session's options: the fixed clock and a printer spool in the data directory.
+  program::HeadlessOptions SessionOptions() const {
+    program::HeadlessOptions options;
+    options.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
+    options.printerSpool = h.dir.Path() / "printer.out";
+    return options;
+  }
+
   // `shares` shares over `periods` weeks; sectors 1..6 in use (shares lie in sectors 2..5 and 1),
   // each sector at 1000 + 10 x sector in every period, and at 500 fifty-two weeks before the last.
   void MakeSystem(int shares, int periods, bool daily = false) {
@@ -150,8 +158,11 @@ TEST_F(PriceUpdateTest, SubsetSectorEntryStoresTypedCopiedAndRoundedValues) {
   database::WriteSectorValue(t, 3, n - 52, 500);
   t.Update.period = n;
   // Sector 2: 1234.5 stored to the even integer; sector 3: 40000 is refused, then Enter keeps L.
-  h.frontEnd.AddScript("S1234.5<Enter>40000<Enter><Enter>N");
+  h.frontEnd.AddScript("S1234.5<Enter>40000<Enter>{screen refused}<Enter>N");
   SectorStage(t);
+  // The refusal says why, as the README promises, below the prompt.
+  EXPECT_NE(h.frontEnd.Dumps().at(0).text.find("Value too big. Try Again."), std::string::npos);
+  EXPECT_EQ(Screen().find("Value too big"), std::string::npos) << "blanked once a value is taken";
   EXPECT_EQ(database::ReadSectorValue(t, 2, n), 1234.0f);
   EXPECT_EQ(database::ReadSectorValue(t, 3, n), 1030.0f);
   EXPECT_EQ(database::ReadSectorValue(t, 1, n), 1010.0f);  // no share in sector 1: copied
@@ -403,6 +414,31 @@ TEST_F(PriceUpdateTest, SummaryScreenFilingAndPrintedSummary) {
   EXPECT_EQ(printed.back(), '\x0c');
 }
 
+// The printed valuation that closes the update is headed with the new period's date, not with what
+// an earlier routine left in PeriodDate.
+TEST_F(PriceUpdateTest, PrintedValuationIsHeadedWithTheNewPeriodsDate) {
+  MakeSystem(3, 60);
+  t.Update.period = n;
+  t.Update.dateText = "22/12/26  ";
+  t.PeriodDate = "01/01/99  ";
+  t.SharesHeld[2] = 100;
+  t.HoldingCost[2] = 150;
+  {
+    platform::RecordFile scratch(t.Dir().Resolve(kScratchFile), 2);
+    for (int s = 1; s <= 3; ++s) scratch.WriteInt16(14 * s + 12, 18);
+  }
+  h.frontEnd.AddScript("YYYxxxxxxxx");
+  try {
+    SummaryAndFiling(t);
+  } catch (const platform::InputExhausted&) {
+  }
+  const std::string printed = h.machine.printer.Printed();
+  const size_t heading = printed.find("Week No.  " + std::to_string(n));
+  ASSERT_NE(heading, std::string::npos) << h.machine.screen.ToUtf8() << printed;
+  EXPECT_NE(printed.find("\r\n  22/12/26", heading), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("01/01/99"), std::string::npos) << printed;
+}
+
 TEST_F(PriceUpdateTest, DailyAnalysisComparesWithTheSectorOverThreeMonths) {
   MakeSystem(2, 80, true);
   t.Update.period = n;
@@ -429,9 +465,7 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
   sys.stored = StoredPrice;
   sys.suppressed = {3};
   WriteTestSystem(h.dir.Path(), sys);
-  program::HeadlessOptions options;
-  options.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
-  options.printerSpool = h.dir.Path() / "printer.out";
+  const program::HeadlessOptions options = SessionOptions();
   const std::string script =
       "x<F2>"    // title screen, main menu
       "YN"       // the proposed date, no sector data
@@ -470,6 +504,39 @@ TEST_F(PriceUpdateTest, WholeRunFromTheMainMenu) {
   EXPECT_NE(r.dumps[4].text.find("TRENDLEX MAIN MENU"), std::string::npos);
   EXPECT_NE(r.printed.find("Summary Print of Current Status of All Shares on System"), std::string::npos);
   EXPECT_NE(r.printed.find("Mean Annual Movement"), std::string::npos);
+}
+
+// The signal parameters are taken as typed (the dialogue refuses nothing), so every value a number
+// can have must run the update, the signal generation and the signal listing without a fault: the
+// sanitizer build turns any out-of-range conversion, overflow or stray index into a failure here.
+TEST_F(PriceUpdateTest, SignalParametersAtAnyValueCauseNoFault) {
+  for (float v : {3.4e38f, -3.4e38f, 1e-38f, 0.0f, 0.5f, -3.0f, 52.5f, 521.0f, 100000.0f}) {
+    SCOPED_TRACE(v);
+    TestSystem sys;
+    sys.shares = 3;
+    sys.periods = 60;
+    sys.stored = StoredPrice;
+    for (int slot : {5, 6, 7, 8, 9, 10, 11, 12, 13, 15}) sys.params.push_back({slot, v});
+    std::filesystem::remove_all(h.dir.Path());
+    std::filesystem::create_directories(h.dir.Path());
+    WriteTestSystem(h.dir.Path(), sys);
+    const program::HeadlessOptions options = SessionOptions();
+    const std::string script =
+        "x<F2>YNF"                                    // the update, Full procedure
+        "<Enter>xxx210<Enter>xxx310<Enter>xxx"        // each share: price, analysis, graph, graph menu
+        "YYNx"                                        // filing, printed summary, valuation
+        "<F4><F9>Y1<Enter>Y{screen generated}"                      // generation of every share
+        "<F3><F3>2<Enter>61<Enter>1<Enter>3<Enter>"                 // the signal listing
+        "<F1>";
+    program::SessionResult r = program::RunHeadlessSession(h.dir.Path(), script, options);
+    EXPECT_EQ(r.exitStatus, 0) << r.finalScreen;
+    EXPECT_EQ(r.finalScreen.find("Fatal Error"), std::string::npos) << r.finalScreen;
+    shell::LoadParams(t);
+    EXPECT_EQ(t.Period(), 61) << r.finalScreen;
+    ASSERT_EQ(r.dumps.size(), 1u);
+    EXPECT_NE(r.dumps[0].text.find("TRENDLEX MAIN MENU"), std::string::npos) << r.dumps[0].text;
+    EXPECT_NE(r.printed.find("Short MAV"), std::string::npos);
+  }
 }
 
 }  // namespace

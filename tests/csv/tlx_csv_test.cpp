@@ -1,0 +1,388 @@
+// tlx_csv run as a user runs it: exports and imports on demonstration systems, round trips that
+// leave every file as it was, quote-site histories aligned to the periods, refusals that change
+// nothing, code page 437 names as UTF-8 and the signals of an import recomputed as F4 computes them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "csv/csv_export.h"
+#include "csv/csv_text.h"
+#include "csv/csv_values.h"
+#include "database/catalogue.h"
+#include "database/price_db.h"
+#include "database/units.h"
+#include "demo/demo_system.h"
+#include "platform/data_dir.h"
+#include "platform/number_format.h"
+#include "program/headless_session.h"
+#include "support/file_bytes.h"
+#include "support/shell_command.h"
+#include "support/temp_dir.h"
+
+namespace tlx::csv {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FileBytes;
+using testing::Quote;
+using testing::Sh;
+using testing::TempDir;
+
+const fs::path kTool = fs::path(TLX_TOOLS_DIR) / "tlx_csv";
+
+struct ToolRun {
+  int status = -1;
+  std::string output;
+};
+
+ToolRun Csv(const std::string& args) {
+  ToolRun r;
+  r.output = Sh(Quote(kTool.string()) + " " + args, &r.status);
+  return r;
+}
+
+std::string Q(const fs::path& p) { return Quote(p.string()); }
+
+// Every file of a directory with its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = FileBytes(e.path());
+  return files;
+}
+
+void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+fs::path Demo(const TempDir& tmp, const std::string& name, database::DemoOptions o) {
+  if (o.lastDate.year == 0) o.lastDate = {2026, 12, 18, 0, 0, 0};
+  const fs::path dir = tmp.Path() / name;
+  database::WriteDemoSystem(dir, o);
+  return dir;
+}
+
+int64_t Tenths(const fs::path& dir, int share, int period) {
+  database::PriceFile prices{platform::DataDir(dir)};
+  return static_cast<int64_t>(prices.ReadTenths(share, period));
+}
+
+// F4 All Indices from period 1 for every share, in a headless session.
+void RunF4(const fs::path& dir) {
+  program::HeadlessOptions o;
+  o.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
+  program::RunHeadlessSession(dir, "x<F4><F9>Y1<Enter>Y", o);
+}
+
+TEST(CsvTextTest, QuotesOnlyWhatMustBeQuotedAndReadsItBack) {
+  std::string out;
+  AppendRecord(out, {"plain", "a,b", "say \"hi\"", "two\nlines", ""});
+  EXPECT_EQ(out, "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\r\n");
+  std::string error;
+  auto records = ParseRecords(out + "\n" + "x,y\n", error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].fields, (std::vector<std::string>{"plain", "a,b", "say \"hi\"", "two\nlines", ""}));
+  EXPECT_EQ(records[1].line, 4);  // the quoted line end counts, the empty line is skipped
+  ParseRecords("a,\"open\nb", error);
+  EXPECT_EQ(error, "line 1: a quoted field is not closed");
+  ParseRecords("ok\nbad\"quote\n", error);
+  EXPECT_EQ(error, "line 2: a quote inside an unquoted field");
+}
+
+TEST(CsvValuesTest, PricesAndDates) {
+  std::string why;
+  const struct {
+    const char* text;
+    int scale;
+    int64_t tenths;
+  } good[] = {{"123.4", 1, 1234}, {"123", 1, 1230}, {" 0.05", 1, 0}, {"0.15", 1, 2}, {"1.505", 100, 1505},
+              {"2.3456", 100, 2346}, {"00012.30", 1, 123}};
+  for (const auto& g : good) EXPECT_EQ(ParseTenths(g.text, g.scale, why), g.tenths) << g.text;
+  for (const char* bad : {"", "abc", "1,5", "-3", "1.2.3", "1e5", "."}) EXPECT_FALSE(ParseTenths(bad, 1, why)) << bad;
+  EXPECT_EQ(TenthsText(1234), "123.4");
+  EXPECT_EQ(TenthsText(327670), "32767.0");
+  EXPECT_EQ(IsoText(*DayOfPeriodDate("29/12/23  ")), "2023-12-29");
+  EXPECT_EQ(IsoText(*DayOfPeriodDate("1/2/87")), "1987-02-01");
+  EXPECT_EQ(PeriodDateText(*DayOfQuoteDate("2024-02-29")), "29/02/24");
+  EXPECT_EQ(DayOfQuoteDate("29/02/2024"), DayOfQuoteDate("2024-02-29"));
+  for (const char* bad : {"2023-02-29", "31/04/2024", "2024-13-01", "24-01-01", "1/1/24", "yesterday"}) {
+    EXPECT_FALSE(DayOfQuoteDate(bad)) << bad;
+  }
+}
+
+// Export then import leaves every file of the system byte for byte as it was, on a demonstration
+// system, a full-size one and a daily one with a share in a coarser price unit and accented names.
+TEST(CsvRoundTripTest, ExportThenImportChangesNoFile) {
+  TempDir tmp;
+  const struct {
+    const char* name;
+    database::DemoOptions options;
+  } systems[] = {{"demo", {}}, {"full", {7, 128, 520, false, {}}}, {"daily", {3, 30, 300, true, {}}}};
+  for (const auto& s : systems) {
+    SCOPED_TRACE(s.name);
+    const fs::path dir = Demo(tmp, s.name, s.options);
+    if (std::string(s.name) == "daily") {
+      // A share kept in steps of ten pence and a name with characters of code page 437.
+      platform::DataDir d(dir);
+      database::UnitTable units;
+      units.Set(3, {2, 0, 0});
+      units.Save(d);
+      auto r = database::ReadShareRecordAt(d, 4);
+      r.name = "CR\x8A" "ME \x9C" "UNITS";
+      database::WriteShareRecordAt(d, 4, r);
+      database::PriceFile prices(d);
+      prices.WritePrice(3, 10, 32000.0f);
+    }
+    const auto before = Snapshot(dir);
+    const fs::path file = tmp.Path() / (std::string(s.name) + ".csv");
+    ToolRun e = Csv("export prices " + Q(dir) + " -o " + Q(file));
+    ASSERT_EQ(e.status, 0) << e.output;
+    ToolRun i = Csv("import prices " + Q(dir) + " " + Q(file));
+    ASSERT_EQ(i.status, 0) << i.output;
+    EXPECT_NE(i.output.find("nothing to change"), std::string::npos) << i.output;
+    ToolRun again = Csv("import prices " + Q(dir) + " " + Q(file) + " --signals");
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_TRUE(Snapshot(dir) == before);
+    EXPECT_EQ(Csv("export prices " + Q(dir)).output, FileBytes(file));
+  }
+}
+
+TEST(CsvExportTest, PricesCatalogueAndNamesInUtf8) {
+  TempDir tmp;
+  const fs::path dir = Demo(tmp, "s", {1, 5, 4, false, {}});
+  platform::DataDir d(dir);
+  auto r = database::ReadShareRecordAt(d, 2);
+  r.name = "CAF\x90, \"GRAND\" \x9C";  // É, a comma, quotes and £
+  database::WriteShareRecordAt(d, 2, r);
+  database::PriceFile prices(d);
+  prices.WritePrice(3, 2, 0.0f);
+  const std::string out = Csv("export prices " + Q(dir) + " --shares 2-3 --from 2 --to 3").output;
+  const std::string code2 = std::to_string(r.indexCode), code3 = std::to_string(database::ReadShareRecordAt(d, 3).indexCode);
+  const std::string p2 = TenthsText(Tenths(dir, 2, 2));
+  EXPECT_EQ(out.substr(0, out.find("\r\n")),
+            "period,date,iso_date,\"" + code2 + " CAFÉ, \"\"GRAND\"\" £\"," + code3 + " " +
+                NameText(database::ReadShareRecordAt(d, 3).name));
+  EXPECT_NE(out.find("\r\n2,"), std::string::npos);
+  EXPECT_EQ(out.find("\r\n1,"), std::string::npos);
+  // Period 2 of share 3 holds no price: an empty cell at the end of the row.
+  const size_t row2 = out.find("\r\n2,") + 2;
+  const std::string line2 = out.substr(row2, out.find("\r\n", row2) - row2);
+  EXPECT_EQ(line2.back(), ',');
+  EXPECT_NE(line2.find("," + p2 + ","), std::string::npos) << line2;
+  const std::string catalogue = Csv("export catalogue " + Q(dir)).output;
+  EXPECT_NE(catalogue.find("2,\"CAFÉ, \"\"GRAND\"\" £\",") , std::string::npos) << catalogue;
+
+  // The name goes back to code page 437 when a share is added from UTF-8.
+  WriteText(tmp.Path() / "q.csv", "Date,Close\n" + IsoText(*DayOfPeriodDate(database::PeriodCalendar(d).Read(1))) + ",10\n");
+  ToolRun add = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code 1111 --name 'Crème Brûlée £' --sector 22");
+  ASSERT_EQ(add.status, 0) << add.output;
+  EXPECT_EQ(database::ReadShareRecordAt(d, 6).name, std::string("Cr\x8Ame Br\x96l\x82" "e \x9C") + std::string(10, ' '));
+  EXPECT_NE(Csv("export catalogue " + Q(dir)).output.find("6,Crème Brûlée £,22,1111,0,0,0.1p,1,1"), std::string::npos);
+}
+
+TEST(CsvExportTest, SignalsSectorsAndPortfolio) {
+  TempDir tmp;
+  const fs::path dir = Demo(tmp, "s", {1, 6, 80, false, {}});
+  RunF4(dir);
+  const std::string sig = Csv("export signals " + Q(dir) + " --share 3 --from 80").output;
+  EXPECT_EQ(sig.substr(0, sig.find("\r\n")),
+            "period,date,iso_date,short_average,long_average,channel_direction,channel_centre,trend_up,trend_down,"
+            "trend_index,rsi,combined,weighted_short,weighted_long,level");
+  EXPECT_NE(sig.find("\r\n80,"), std::string::npos);
+  EXPECT_EQ(Csv("export signals " + Q(dir) + " --share 9").status, 2);
+  const std::string sectors = Csv("export sectors " + Q(dir) + " --sectors 1-2 --to 1").output;
+  EXPECT_EQ(sectors.substr(0, sectors.find("\r\n")), "period,date,iso_date,1 CAPITAL GOODS,2 BUILDING MATERIALS");
+
+  // A holding of 1000 shares of share 2 at a cost of 500 pounds.
+  platform::DataDir d(dir);
+  auto r = database::ReadShareRecordAt(d, 2);
+  r.holding = 1000;
+  r.cost = 500;
+  database::WriteShareRecordAt(d, 2, r);
+  // Value, a year ago and a week ago in pounds: floor(tenths x 1000 / 1000).
+  const int64_t v = Tenths(dir, 2, 80), y = Tenths(dir, 2, 28), l = Tenths(dir, 2, 79);
+  const std::string pct = platform::FormatUsing("####.#", 100.0f / 500.0f * static_cast<float>(v - 500));
+  const std::string line = "2," + NameText(r.name.substr(0, 15)) + ",1000,500," +
+                           platform::NumberTextBare(static_cast<float>(v) / 10.0f) + "," + std::to_string(v - y) + "," +
+                           std::to_string(v - l) + "," + std::to_string(v) + "," + std::to_string(v - 500) + "," +
+                           pct.substr(pct.find_first_not_of(' ')) + "\r\n";
+  const std::string portfolio = Csv("export portfolio " + Q(dir)).output;
+  EXPECT_EQ(portfolio.substr(0, portfolio.find("\r\n")),
+            "share,name,shares,cost,price,year_profit,period_profit,value,profit,percent");
+  EXPECT_NE(portfolio.find("\r\n" + line), std::string::npos) << line << portfolio;
+  EXPECT_NE(portfolio.find("\r\n,Total,,500,"), std::string::npos) << portfolio;
+}
+
+// A quote site's daily history in pounds, aligned to a weekly system: the last close on or before
+// each Friday (a Good Friday holiday takes the Thursday, a week without quotes keeps the last close),
+// periods before the file and well after it keep their prices.
+TEST(CsvImportShareTest, WeeklyAlignmentHolidaysMissingDaysAndPounds) {
+  TempDir tmp;
+  database::DemoOptions o{1, 10, 20, false, {2025, 5, 2, 0, 0, 0}};  // Fridays 13/12/24 .. 02/05/25
+  const fs::path dir = Demo(tmp, "w", o);
+  platform::DataDir d(dir);
+  database::PeriodCalendar calendar(d);
+  ASSERT_EQ(calendar.Read(17), "11/04/25  ");
+  ASSERT_EQ(calendar.Read(18), "18/04/25  ");  // Good Friday
+  const auto share4 = database::ReadShareRecordAt(d, 4);
+  const int64_t before16 = Tenths(dir, 4, 16), before20 = Tenths(dir, 4, 20);
+  WriteText(tmp.Path() / "q.csv",
+            "Date,Open,High,Low,Close,Adj Close,Volume\r\n"
+            "2025-04-07,1,1,1,2.10,2.0,5\r\n"
+            "2025-04-10,1,1,1,2.125,2.0,5\r\n"
+            "11/04/2025,1,1,1,2.20,2.0,5\r\n"
+            "2025-04-14,1,1,1,2.30,2.0,5\r\n"
+            "2025-04-17,1,1,1,2.40,2.0,5\r\n"  // Thursday before Good Friday
+            "2025-04-18,1,1,1,null,null,0\r\n"
+            // no quotes in the week to 25 April
+            "2025-04-28,1,1,1,2.55,2.5,5\r\n");
+  ToolRun r = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code " +
+              std::to_string(share4.indexCode) + " --pounds");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("stale"), std::string::npos);
+  EXPECT_EQ(Tenths(dir, 4, 16), before16);  // 04/04/25: before the file
+  EXPECT_EQ(Tenths(dir, 4, 17), 2200);
+  EXPECT_EQ(Tenths(dir, 4, 18), 2400);
+  EXPECT_EQ(Tenths(dir, 4, 19), 2400);
+  EXPECT_EQ(Tenths(dir, 4, 20), 2550);  // 02/05/25: within a week of the file's end
+  EXPECT_NE(before20, 2550);
+
+  // The Adj Close column in pence; a new share takes the next number and has no price outside the file.
+  ToolRun add = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code 1212 --name 'New Co' --sector 22 --adj-close");
+  ASSERT_EQ(add.status, 0) << add.output;
+  EXPECT_EQ(database::ReadShareRecordAt(d, 11).indexCode, 1212);
+  EXPECT_EQ(Tenths(dir, 11, 16), 0);
+  EXPECT_EQ(Tenths(dir, 11, 17), 20);
+  EXPECT_EQ(Tenths(dir, 11, 20), 25);
+  EXPECT_NE(FileBytes(dir / "PARAM.T").find("11\r\n"), std::string::npos);
+}
+
+TEST(CsvImportShareTest, DailyTakesThatDaysCloseAndBigPricesMoveTheUnit) {
+  TempDir tmp;
+  database::DemoOptions o{1, 3, 10, true, {2025, 4, 25, 0, 0, 0}};  // weekdays 14/04/25 .. 25/04/25
+  const fs::path dir = Demo(tmp, "d", o);
+  platform::DataDir d(dir);
+  ASSERT_EQ(database::PeriodCalendar(d).Read(1), "14/04/25  ");
+  WriteText(tmp.Path() / "q.csv",
+            "Close,Date\n4000,2025-04-15\n4100,2025-04-17\n4200.5,2025-04-21\n4300,2025-04-22\n");
+  ToolRun r = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code 9999 --name Big --sector 22");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("kept in steps of 1p"), std::string::npos) << r.output;
+  EXPECT_EQ(database::UnitTable::Load(d).Of(4).price, 1);
+  const int64_t want[] = {0, 0, 40000, 0, 41000, 0, 42000, 43000, 0, 0, 0};
+  for (int p = 1; p <= 10; ++p) EXPECT_EQ(Tenths(dir, 4, p), want[p]) << "period " << p;
+  EXPECT_EQ(Csv("export prices " + Q(dir) + " --shares 4 --to 3").output,
+            "period,date,iso_date,9999 Big\r\n1,14/04/25,2025-04-14,\r\n2,15/04/25,2025-04-15,4000.0\r\n"
+            "3,16/04/25,2025-04-16,\r\n");
+}
+
+// Each bad file is refused with every bad line reported, and no file of the system changes.
+TEST(CsvImportTest, RefusalsReportEveryBadLineAndChangeNothing) {
+  TempDir tmp;
+  const fs::path dir = Demo(tmp, "s", {1, 4, 6, false, {}});
+  const std::string exported = Csv("export prices " + Q(dir)).output;
+  const std::string head = exported.substr(0, exported.find("\r\n") + 2);
+  const std::string code2 = std::to_string(database::ReadShareRecordAt(platform::DataDir(dir), 2).indexCode);
+  auto rows = [&](const std::string& body) { return head + body; };
+  const auto before = Snapshot(dir);
+  const struct {
+    const char* what;
+    std::string args;  // after DIR FILE
+    std::string file;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"prices: bad numbers, a duplicate, a gap, a short row",
+       "prices",
+       rows("1,29/12/23,2023-12-29,1x,2,3,4\r\n1,29/12/23,2023-12-29,1,2,3,4\r\n8,13/02/26,,1,2,3,4\r\n2,,,1,400000,3,-4\r\n3,x\r\n"
+            "9,31/02/26,,1,2,3,4\r\n"),
+       {"line 2, column 4 (", "not a number: \"1x\"", "line 3, column 1 (period): duplicate period 1 (also line 2)",
+        "line 4, column 1 (period): period 8 would leave a gap", "line 5, column 5 (" + code2,
+        "value too big for its 16-bit record: 400000.0p (at most 327670.0p)", "line 5, column 7 (", "a negative price",
+        "line 6: 2 fields where the heading row has 7", "line 7, column 2 (date): date not in the calendar"}},
+      {"prices: unknown code and a bad heading", "prices", "period,dates,iso_date,1 X,4321 Y\r\n1,a,b,1,2\r\n",
+       {"line 1, column 2: the heading must be \"date\"", "line 1, column 5 (4321 Y): unknown code 4321"}},
+      {"share: bad dates and numbers", "share --code 1234 --name X --sector 22",
+       "Date,Close\n2025-01-02,1.5\n2025-01-02,1.6\n2025-02-30,1\n2025-01-05,abc\n2025-01-06,400000\n",
+       {"line 3, column 1 (Date): duplicate date 2025-01-02 (also line 2)",
+        "line 4, column 1 (Date): date not in the calendar", "line 5, column 2 (Close): not a number: \"abc\"",
+        "line 6, column 2 (Close): value too big for its 16-bit record: 400000.0p"}},
+      {"share: no Close column", "share --code 1234 --name X --sector 22 --adj-close", "Date,Close\n2025-01-02,1\n",
+       {"line 1: no \"Adj Close\" column in the heading row"}},
+      {"share: a new share without its details", "share --code 1234", "Date,Close\n2025-01-02,1\n",
+       {"--name: no share has code 1234, so a new share needs a name", "--sector: no share has code 1234"}},
+      {"share: a sector not in use and a name that reads as unused", "share --code 1234 --name ' 9X' --sector 3",
+       "Date,Close\n2025-01-02,1\n", {"--sector: sector 3 is not in use", "--name: a share's name must not start"}},
+      {"share: an unclosed quote", "share --code 1234 --name X --sector 22", "Date,Close\n\"2025-01-02,1\n",
+       {"line 2: a quoted field is not closed"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = tmp.Path() / "bad.csv";
+    WriteText(file, c.file);
+    const std::string sub = c.args.substr(0, c.args.find(' '));
+    const std::string rest = c.args.size() > sub.size() ? c.args.substr(sub.size()) : "";
+    ToolRun r = Csv("import " + sub + " " + Q(dir) + " " + Q(file) + rest);
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const auto& m : c.messages) EXPECT_NE(r.output.find(m), std::string::npos) << m << "\n" << r.output;
+    EXPECT_NE(r.output.find("nothing was changed"), std::string::npos);
+    EXPECT_TRUE(Snapshot(dir) == before);
+  }
+  // A dry run of a good file reports the change and changes nothing either.
+  WriteText(tmp.Path() / "good.csv", rows("7,09/01/26,2026-01-09,1,2,3,4\r\n"));
+  ToolRun dry = Csv("import prices " + Q(dir) + " " + Q(tmp.Path() / "good.csv") + " --dry-run");
+  EXPECT_EQ(dry.status, 0) << dry.output;
+  EXPECT_NE(dry.output.find("periods 7 to 7 would be added"), std::string::npos) << dry.output;
+  EXPECT_NE(dry.output.find("dry run: nothing was changed"), std::string::npos);
+  EXPECT_TRUE(Snapshot(dir) == before);
+  // A bad command line.
+  ToolRun bad = Csv("import prices " + Q(dir));
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.output.find("tlx_csv: FILE is required (see tlx_csv --help)"), std::string::npos) << bad.output;
+}
+
+// New periods extend the system; --signals then leaves the signal files exactly as F4 All Indices
+// from period 1 leaves them after the same import.
+TEST(CsvImportTest, SignalsAfterAnImportAreThoseOfF4) {
+  TempDir tmp;
+  const fs::path a = Demo(tmp, "a", {5, 20, 100, false, {}});
+  RunF4(a);
+  const fs::path b = tmp.Path() / "b";
+  fs::copy(a, b);
+
+  // Two shares' prices changed beyond their unit, and two new periods.
+  std::string text = Csv("export prices " + Q(a) + " --from 95").output;
+  // A price cell of a period's row (column 4 is share 1's) given a leading digit.
+  auto prefix = [&text](int period, int column, const char* digit) {
+    size_t cell = text.find("\r\n" + std::to_string(period) + ",") + 2;
+    for (int i = 1; i < column; ++i) cell = text.find(',', cell) + 1;
+    text.insert(cell, digit);
+  };
+  prefix(96, 6, "9");  // share 3: beyond 3276.7p, so into steps of 1p
+  prefix(97, 4, "1");  // the FTSE 100: beyond 3276.7 too
+  std::string last = text.substr(text.rfind("\r\n", text.size() - 3) + 2);
+  last = last.substr(last.find(',', last.find(',', last.find(',') + 1) + 1));
+  text += "101,,2026-12-25" + last + "102,01/01/27,2027-01-01" + last;
+  WriteText(tmp.Path() / "p.csv", text);
+
+  ToolRun ra = Csv("import prices " + Q(a) + " " + Q(tmp.Path() / "p.csv") + " --signals");
+  ASSERT_EQ(ra.status, 0) << ra.output;
+  EXPECT_NE(ra.output.find("periods 101 to 102 added"), std::string::npos) << ra.output;
+  EXPECT_NE(ra.output.find("): prices kept in steps of 1p (were 0.1p)"), std::string::npos) << ra.output;
+  EXPECT_NE(ra.output.find("signals recomputed for 20 changed shares"), std::string::npos) << ra.output;
+  ToolRun rb = Csv("import prices " + Q(b) + " " + Q(tmp.Path() / "p.csv"));
+  ASSERT_EQ(rb.status, 0) << rb.output;
+  EXPECT_NE(rb.output.find("stale"), std::string::npos);
+  EXPECT_EQ(database::PeriodCalendar(platform::DataDir(b)).Read(101), "25/12/26  ");
+  RunF4(b);
+  for (int k = 1; k <= 2; ++k) {
+    const std::string name = "SIG" + std::to_string(k) + ".T";
+    EXPECT_TRUE(FileBytes(a / name) == FileBytes(b / name)) << name;
+  }
+  for (const char* name : {"DB.T", "date.T", "NAM.T", "PARAM.T"}) {
+    EXPECT_TRUE(FileBytes(a / name) == FileBytes(b / name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tlx::csv
