@@ -10,7 +10,9 @@
 // Before each update PARAM.T is put back, so each run adds the same period; every run must file
 // the same bytes as the first. The update's own cost is its median less the start-up's.
 //
-//   bench_update_startup [path/to/tlx] [repetitions]
+//   bench_update_startup [path/to/tlx] [repetitions] [prepare DIR]
+// With "prepare DIR" it only makes the system in DIR and writes the update's key script to
+// DIR/update.keys (for measuring one run under a profiler), and measures nothing.
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -56,7 +58,9 @@ int main(int argc, char** argv) {
   const std::string binary = argc > 1 ? argv[1] : TLX_BINARY;
   const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;
   const std::string demo = std::string(TLX_TOOLS_DIR) + "/tlx_demo";
-  const fs::path dir = fs::temp_directory_path() / ("tlx-bench-update-" + std::to_string(getpid()));
+  const bool prepareOnly = argc > 4 && std::string(argv[3]) == "prepare";
+  const fs::path dir =
+      prepareOnly ? fs::path(argv[4]) : fs::temp_directory_path() / ("tlx-bench-update-" + std::to_string(getpid()));
   if (RunProcess(demo, {dir.string(), "--full", "--end", "2026-12-22", "--force"}) != 0) {
     std::printf("cannot make the demo system with %s\n", demo.c_str());
     return 1;
@@ -69,6 +73,10 @@ int main(int argc, char** argv) {
     tlx::shell::SaveParams(p.t);
   }
   const std::string params = FileBytes(dir / "PARAM.T");
+  if (prepareOnly) {
+    WriteFile(dir / "update.keys", UpdateScript(dir));
+    return 0;
+  }
   std::printf("Start-up and a Quick update of %d shares, full-size demo system; %u cores, %d signal threads\n",
               kShares, std::thread::hardware_concurrency(), tlx::signals::SignalThreads());
 

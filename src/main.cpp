@@ -183,9 +183,22 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return Fail("no data directory " + dir.string());
-  // The fonts of text over graphics are read at start-up; without them the program runs on.
-  if (const std::string& problem = tlx::platform::VgaFonts::System().Problem(); !problem.empty()) {
+  // The fonts of text over graphics are read the first time a graphics screen is shown; without
+  // them the program runs on. Fonts that cannot be opened are told of here, fonts that turn out
+  // unreadable when read as the program ends.
+  struct FontProblem {
+    bool told = false;
+    ~FontProblem() {
+      using tlx::platform::VgaFonts;
+      if (!told && VgaFonts::SystemLoaded() && !VgaFonts::System().Problem().empty()) {
+        std::cerr << VgaFonts::System().Problem() << "\n";
+      }
+    }
+  } fontProblem;
+  if (const std::string problem = tlx::platform::VgaFonts::MissingProblem(tlx::platform::VgaFonts::SystemDir());
+      !problem.empty()) {
     std::cerr << problem << "\n";
+    fontProblem.told = true;
   }
   fs::path spool = printer.value_or(tlx::shell::DefaultPrinterSpool(dir));
   if (!printCommand) {

@@ -164,8 +164,10 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
     const int current = c.added ? 0 : prices.PriceUnit(c.share);
     units[i] = UnitFor(current, c.tenths);
     int count = 0;
+    std::vector<int16_t> stored(static_cast<size_t>(oldPeriods));
+    if (!c.added && oldPeriods > 0) prices.ReadStoredRun(c.share, 1, stored);
     for (const auto& [p, v] : c.tenths) {
-      const int16_t now = (c.added || p > oldPeriods) ? int16_t{0} : prices.ReadStored(c.share, p);
+      const int16_t now = (c.added || p > oldPeriods) ? int16_t{0} : stored[static_cast<size_t>(p - 1)];
       if (units[i] != current || StepsAt(v, units[i]) != now) ++count;
     }
     const std::string who = "share " + std::to_string(c.share) + " (" + ShareHeading(c.record.indexCode, c.record.name) + ")";
@@ -214,8 +216,22 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
         database::WriteShareRecordAt(t.Dir(), c.share, c.record);
       }
       database::MoveSharePrices(t, c.share, units[i]);
+      // Each run of consecutive periods written in one step.
       database::PriceFile file(t.Dir());
-      for (const auto& [p, v] : c.tenths) file.WritePrice(c.share, p, static_cast<float>(v) / 10.0f);
+      std::vector<float> run;
+      int first = 0;
+      auto flush = [&] {
+        if (!run.empty()) file.WritePrices(c.share, first, run);
+        run.clear();
+      };
+      for (const auto& [p, v] : c.tenths) {
+        if (run.empty() || p != first + static_cast<int>(run.size())) {
+          flush();
+          first = p;
+        }
+        run.push_back(static_cast<float>(v) / 10.0f);
+      }
+      flush();
     }
     if (options.signals) {
       auto records = database::ReadShareRecordsAt(t.Dir(), 1, plan.shares);

@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -17,48 +18,87 @@ constexpr size_t kColumns = 80;
 constexpr size_t kCondensedColumns = 137;
 constexpr const char* kFont = "DejaVu Sans Mono";
 
+// The cairo library is loaded the first time a print job is written, not as the program starts (it
+// and the libraries it needs are most of what the dynamic linker would do at every start).
+struct Cairo {
+#define TLX_CAIRO_FUNCTIONS(F)                                                                          \
+  F(cairo_pdf_surface_create) F(cairo_pdf_surface_set_metadata) F(cairo_create) F(cairo_select_font_face) \
+  F(cairo_set_font_size) F(cairo_font_extents) F(cairo_text_extents) F(cairo_set_source_rgb) F(cairo_move_to) \
+  F(cairo_show_text) F(cairo_show_page) F(cairo_status) F(cairo_destroy) F(cairo_surface_finish)             \
+  F(cairo_surface_status) F(cairo_surface_destroy) F(cairo_status_to_string)
+#define TLX_CAIRO_POINTER(name) decltype(&::name) name = nullptr;
+  TLX_CAIRO_FUNCTIONS(TLX_CAIRO_POINTER)
+#undef TLX_CAIRO_POINTER
+  std::string problem;
+
+  // The library, loaded once; throws when it or one of its functions cannot be had.
+  static const Cairo& Get() {
+    static const Cairo cairo = Load();
+    if (!cairo.problem.empty()) throw std::runtime_error(cairo.problem);
+    return cairo;
+  }
+
+ private:
+  static Cairo Load() {
+    Cairo c;
+    void* lib = ::dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) {
+      c.problem = std::string("cannot load the cairo library for PDF files: ") + ::dlerror();
+      return c;
+    }
+#define TLX_CAIRO_RESOLVE(name)                                                  \
+    c.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));           \
+    if (c.name == nullptr && c.problem.empty()) c.problem = "the cairo library has no " #name;
+    TLX_CAIRO_FUNCTIONS(TLX_CAIRO_RESOLVE)
+#undef TLX_CAIRO_RESOLVE
+#undef TLX_CAIRO_FUNCTIONS
+    return c;
+  }
+};
+
 }  // namespace
 
 void WritePrintJobPdf(const platform::PrintedPages& pages, const std::filesystem::path& file, std::string_view title) {
+  const Cairo& c = Cairo::Get();
   const bool landscape = pages.condensed;
   const double width = landscape ? kA4Long : kA4Short;
   const double height = landscape ? kA4Short : kA4Long;
-  cairo_surface_t* surface = cairo_pdf_surface_create(file.c_str(), width, height);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, std::string(title).c_str());
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "tlx");
-  cairo_t* cr = cairo_create(surface);
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_surface_t* surface = c.cairo_pdf_surface_create(file.c_str(), width, height);
+  c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, std::string(title).c_str());
+  c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "tlx");
+  cairo_t* cr = c.cairo_create(surface);
+  c.cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 
   // The type size: the widest line across the page, the line pitch down it.
-  cairo_set_font_size(cr, 1.0);
+  c.cairo_set_font_size(cr, 1.0);
   cairo_font_extents_t unit;
-  cairo_font_extents(cr, &unit);
+  c.cairo_font_extents(cr, &unit);
   cairo_text_extents_t cell;
-  cairo_text_extents(cr, "M", &cell);
+  c.cairo_text_extents(cr, "M", &cell);
   const double pitch = (height - 2 * kMargin) / platform::kPrintPageLines;
   const size_t columns = std::max(landscape ? kCondensedColumns : kColumns, pages.widest);
   const double across = (width - 2 * kMargin) / static_cast<double>(columns) / cell.x_advance;
   const double down = pitch / (unit.ascent + unit.descent);
   const double size = std::min(across, down);
-  cairo_set_font_size(cr, size);
-  cairo_set_source_rgb(cr, 0, 0, 0);
+  c.cairo_set_font_size(cr, size);
+  c.cairo_set_source_rgb(cr, 0, 0, 0);
 
   for (const auto& page : pages.pages) {
     for (size_t i = 0; i < page.size(); ++i) {
       if (page[i].empty()) continue;
-      cairo_move_to(cr, kMargin, kMargin + unit.ascent * size + pitch * static_cast<double>(i));
-      cairo_show_text(cr, page[i].c_str());
+      c.cairo_move_to(cr, kMargin, kMargin + unit.ascent * size + pitch * static_cast<double>(i));
+      c.cairo_show_text(cr, page[i].c_str());
     }
-    cairo_show_page(cr);
+    c.cairo_show_page(cr);
   }
-  const cairo_status_t drawn = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const cairo_status_t written = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
+  const cairo_status_t drawn = c.cairo_status(cr);
+  c.cairo_destroy(cr);
+  c.cairo_surface_finish(surface);
+  const cairo_status_t written = c.cairo_surface_status(surface);
+  c.cairo_surface_destroy(surface);
   const cairo_status_t status = drawn != CAIRO_STATUS_SUCCESS ? drawn : written;
   if (status != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error("cannot write " + file.string() + ": " + cairo_status_to_string(status));
+    throw std::runtime_error("cannot write " + file.string() + ": " + c.cairo_status_to_string(status));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/data_dir.h"
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
@@ -45,20 +47,139 @@ int FileErrorNumber(int err) {
   return ErrorNumber::kDeviceIoError;
 }
 
-fs::path ResolveCaseInsensitive(const fs::path& dir, const std::string& name) {
-  fs::path exact = dir / name;
-  std::error_code ec;
-  if (fs::exists(exact, ec)) return exact;
-  std::string want = Lower(name);
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (Lower(entry.path().filename().string()) == want) return entry.path();
+namespace {
+
+// The names in the folders names are looked for in (a name is asked for again and again, one not
+// there, such as an optional file's, too), in the order each folder lists them and lower-cased
+// beside their own spelling. A folder's names are kept only while the kernel reports (inotify) that
+// none was added, removed or renamed since they were read, and are then the answer without asking
+// the file system; where it cannot report, a name is looked for as spelt first and the folder is
+// read each time it is not found so.
+class FolderNames {
+ public:
+  // True when the names of `dir` are kept under watch (so Find answers without reading the folder).
+  bool Watches(const fs::path& dir) {
+    std::lock_guard lock(mutex_);
+    return std::any_of(folders_.begin(), folders_.end(),
+                       [&](const Folder& f) { return f.path == dir.native() && f.watch >= 0; });
   }
-  return exact;
+
+  // The spelling of the entry of `dir` named `name`: that of an entry spelt so, else that of the
+  // first entry spelt like it without regard to case; nothing when there is none.
+  std::optional<std::string> Find(const fs::path& dir, const std::string& name) {
+    const std::string want = Lower(name);
+    std::lock_guard lock(mutex_);
+    TakeEvents();
+    auto it = std::find_if(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir.native(); });
+    if (it == folders_.end() || it->stale) {
+      if (it == folders_.end()) {
+        if (folders_.size() >= kMaxFolders) Forget();
+        folders_.push_back({dir.native(), -1, true, {}});
+        it = folders_.end() - 1;
+        if (inotify_ >= 0) {
+          it->watch = ::inotify_add_watch(inotify_, dir.c_str(),
+                                          IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                              IN_MOVE_SELF | IN_ONLYDIR);
+        }
+      }
+      it->names.clear();
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::string own = entry.path().filename().string();
+        it->names.emplace_back(Lower(own), std::move(own));
+      }
+      it->stale = it->watch < 0;
+    }
+    const std::string* like = nullptr;
+    for (const auto& [lower, own] : it->names) {
+      if (own == name) return own;
+      if (like == nullptr && lower == want) like = &own;
+    }
+    if (like != nullptr) return *like;
+    return std::nullopt;
+  }
+
+  static FolderNames& Process() {
+    static FolderNames names;
+    return names;
+  }
+
+ private:
+  struct Folder {
+    std::string path;
+    int watch;
+    bool stale;
+    std::vector<std::pair<std::string, std::string>> names;
+  };
+  static constexpr size_t kMaxFolders = 16;
+
+  FolderNames() : inotify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~FolderNames() {
+    if (inotify_ >= 0) ::close(inotify_);
+  }
+
+  // Marks stale the folders that changed (all of them when events were lost).
+  void TakeEvents() {
+    if (inotify_ < 0) return;
+    alignas(inotify_event) char buf[4096];
+    for (;;) {
+      const ssize_t n = ::read(inotify_, buf, sizeof buf);
+      if (n <= 0) return;
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        for (Folder& f : folders_) {
+          if (f.watch != e->wd && (e->mask & IN_Q_OVERFLOW) == 0) continue;
+          f.stale = true;
+          // A folder removed or moved away is no longer watched: it is read each time.
+          if ((e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) != 0 && f.watch == e->wd) f.watch = -1;
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+  }
+
+  void Forget() {
+    for (const Folder& f : folders_) {
+      if (f.watch >= 0) ::inotify_rm_watch(inotify_, f.watch);
+    }
+    folders_.clear();
+  }
+
+  std::mutex mutex_;
+  int inotify_;
+  std::vector<Folder> folders_;
+};
+
+// ResolveCaseInsensitive; `missing` (when given) is set when the folder's names kept under watch
+// show that no entry is named so.
+fs::path Lookup(const fs::path& dir, const std::string& name, bool* missing) {
+  // dir / name, put together as text (the path's parts are split once, not at every step).
+  std::string joined = dir.native();
+  if (!joined.empty() && joined.back() != '/') joined += '/';
+  joined += name;
+  FolderNames& names = FolderNames::Process();
+  const bool watched = names.Watches(dir);
+  if (!watched) {
+    struct stat st{};
+    if (::stat(joined.c_str(), &st) == 0) return fs::path(std::move(joined));
+  }
+  const std::optional<std::string> own = names.Find(dir, name);
+  if (missing != nullptr) *missing = watched && !own;
+  if (!own || *own == name) return fs::path(std::move(joined));
+  return dir / *own;
 }
+
+}  // namespace
+
+fs::path ResolveCaseInsensitive(const fs::path& dir, const std::string& name) { return Lookup(dir, name, nullptr); }
 
 DataDir::DataDir(fs::path root) : root_(std::move(root)) {}
 
 fs::path DataDir::Resolve(std::string_view systemName) const {
+  return ResolveCaseInsensitive(root_, FileName(systemName));
+}
+
+std::string DataDir::FileName(std::string_view systemName) {
   std::string name(systemName);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   while (!name.empty() && name.front() == ' ') name.erase(name.begin());
@@ -69,7 +190,7 @@ fs::path DataDir::Resolve(std::string_view systemName) const {
       name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) {
     throw RunError(ErrorNumber::kFileNotFound, kLocName, "bad file name: " + std::string(systemName));
   }
-  return ResolveCaseInsensitive(root_, name);
+  return name;
 }
 
 bool DataDir::Exists(std::string_view systemName) const {
@@ -83,7 +204,10 @@ void DataDir::Remove(std::string_view systemName) const {
 }
 
 std::optional<std::string> DataDir::ReadAll(std::string_view systemName) const {
-  return ReadFileBytes(Resolve(systemName));
+  bool missing = false;
+  const fs::path file = Lookup(root_, FileName(systemName), &missing);
+  if (missing) return std::nullopt;
+  return ReadFileBytes(file);
 }
 
 std::optional<std::string> ReadFileBytes(const fs::path& path) {

@@ -68,6 +68,8 @@ void GraphicsScreen::SetMode(int mode, int location) {
   if (h == 0 || !probe_ || !probe_(mode)) {
     throw RunError(ErrorNumber::kIllegalFunctionCall, location, "graphics mode not available");
   }
+  // The process's fonts are read the first time a graphics mode is switched on.
+  if (fonts_ == nullptr) VgaFonts::System();
   mode_ = mode;
   width_ = w;
   height_ = h;

@@ -1,9 +1,13 @@
 #include "platform/vga_font.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
 #include <cstdlib>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -13,6 +17,18 @@ namespace {
 
 // A font file bigger than this is not a console font.
 constexpr size_t kMaxFileBytes = 4u << 20;
+
+constexpr const char* kFont8 = "Uni2-VGA8.psf.gz";
+constexpr const char* kFont14 = "Uni2-VGA14.psf.gz";
+constexpr const char* kCannotOpen = "cannot be opened";
+
+// The one line that names the fonts that could not be had (`missing`: each file and why), or
+// nothing when none is missing.
+std::string ProblemLine(const std::string& missing) {
+  if (missing.empty()) return {};
+  return "tlx: the PC fonts for text over graphics are missing (" + missing + "): install the Debian package " +
+         VgaFonts::kPackage + "; until then such text shows as boxes";
+}
 
 uint32_t Le32(std::span<const uint8_t> b, size_t at) {
   return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
@@ -69,10 +85,33 @@ std::optional<BitmapFont> BitmapFont::Parse(std::span<const uint8_t> bytes, std:
     return std::nullopt;
   }
 
-  // Which glyph shows each code point, and the first code point each glyph lists (the character it
-  // was drawn for; the others it stands in for).
-  std::unordered_map<char32_t, size_t> glyphOf;
-  std::unordered_map<size_t, char32_t> firstOf;
+  // The code points of the 256 CP437 characters (a NUL shows as a blank), each once, sorted.
+  std::array<char32_t, 256> codeOf{};
+  for (int b = 0; b < 256; ++b) {
+    codeOf[static_cast<size_t>(b)] = b == 0 ? U' ' : Cp437ToUnicode(static_cast<uint8_t>(b));
+  }
+  std::array<char32_t, 256> wanted = codeOf;
+  std::sort(wanted.begin(), wanted.end());
+  const auto wantedEnd = std::unique(wanted.begin(), wanted.end());
+  const auto wantedAt = [&](char32_t cp) -> std::optional<size_t> {
+    const auto it = std::lower_bound(wanted.begin(), wantedEnd, cp);
+    if (it == wantedEnd || *it != cp) return std::nullopt;
+    return static_cast<size_t>(it - wanted.begin());
+  };
+  // Which glyph shows each of those code points (the first that lists it), and the first code point
+  // each glyph lists (the character it was drawn for; the others it stands in for).
+  constexpr size_t kNone = SIZE_MAX;
+  std::array<size_t, 256> glyphOf;
+  glyphOf.fill(kNone);
+  std::vector<char32_t> firstOf(hasTable ? glyphCount : 0, 0);  // 0 for a glyph that lists none
+  std::vector<bool> listsOne(firstOf.size(), false);
+  const auto listed = [&](char32_t cp, size_t g) {
+    if (auto w = wantedAt(cp); w && glyphOf[*w] == kNone) glyphOf[*w] = g;
+    if (!listsOne[g]) {
+      listsOne[g] = true;
+      firstOf[g] = cp;
+    }
+  };
   if (hasTable) {
     size_t i = glyphStart + glyphCount * glyphBytes;
     for (size_t g = 0; g < glyphCount && i < bytes.size(); ++g) {
@@ -85,10 +124,7 @@ std::optional<BitmapFont> BitmapFont::Parse(std::span<const uint8_t> bytes, std:
             continue;
           }
           char32_t cp = NextUtf8(bytes, i, bytes.size());
-          if (!inSequence && cp != 0) {
-            glyphOf.emplace(cp, g);
-            firstOf.emplace(g, cp);
-          }
+          if (!inSequence && cp != 0) listed(cp, g);
         }
         ++i;
       } else {
@@ -97,29 +133,27 @@ std::optional<BitmapFont> BitmapFont::Parse(std::span<const uint8_t> bytes, std:
           i += 2;
           if (cp == 0xFFFF) break;
           if (cp == 0xFFFE) inSequence = true;
-          else if (!inSequence) {
-            glyphOf.emplace(cp, g);
-            firstOf.emplace(g, cp);
-          }
+          else if (!inSequence) listed(cp, g);
         }
       }
     }
   }
+  const auto glyphFor = [&](char32_t cp) {
+    const auto w = wantedAt(cp);
+    return w ? glyphOf[*w] : kNone;
+  };
 
   BitmapFont font;
   font.height_ = height;
   std::array<size_t, 256> glyphIndex{};
-  std::array<char32_t, 256> codeOf{};
-  std::unordered_map<size_t, int> users;
+  std::vector<int> users(glyphCount, 0);
   for (int b = 0; b < 256; ++b) {
     size_t g = static_cast<size_t>(b);
     if (hasTable) {
-      const char32_t cp = b == 0 ? U' ' : Cp437ToUnicode(static_cast<uint8_t>(b));
-      auto it = glyphOf.find(cp);
-      if (it == glyphOf.end() && cp == 0x00A0) it = glyphOf.find(U' ');
-      if (it == glyphOf.end()) continue;  // left blank
-      g = it->second;
-      codeOf[static_cast<size_t>(b)] = cp;
+      const char32_t cp = codeOf[static_cast<size_t>(b)];
+      g = glyphFor(cp);
+      if (g == kNone && cp == 0x00A0) g = glyphFor(U' ');
+      if (g == kNone) continue;  // left blank
     }
     glyphIndex[static_cast<size_t>(b)] = g;
     font.source_[static_cast<size_t>(b)] = Source::kOwn;
@@ -150,7 +184,7 @@ void BitmapFont::Supplement(const BitmapFont& other) {
 std::optional<BitmapFont> BitmapFont::Load(const std::filesystem::path& file, std::string* error) {
   gzFile in = gzopen(file.c_str(), "rb");
   if (in == nullptr) {
-    Fail(error, "cannot be opened");
+    Fail(error, kCannotOpen);
     return std::nullopt;
   }
   std::vector<uint8_t> bytes;
@@ -191,24 +225,43 @@ VgaFonts VgaFonts::Load(const std::filesystem::path& dir) {
     if (!font) return;
     if (auto more = BitmapFont::Load(dir / name)) font->Supplement(*more);
   };
-  one("Uni2-VGA8.psf.gz", fonts.font8_, 8);
-  one("Uni2-VGA14.psf.gz", fonts.font14_, 14);
+  one(kFont8, fonts.font8_, 8);
+  one(kFont14, fonts.font14_, 14);
   supplement("FullGreek-VGA8.psf.gz", fonts.font8_);
   supplement("FullGreek-VGA14.psf.gz", fonts.font14_);
-  if (!missing.empty()) {
-    fonts.problem_ = "tlx: the PC fonts for text over graphics are missing (" + missing +
-                     "): install the Debian package " + kPackage + "; until then such text shows as boxes";
-  }
+  fonts.problem_ = ProblemLine(missing);
   return fonts;
 }
 
+std::string VgaFonts::MissingProblem(const std::filesystem::path& dir) {
+  std::string missing;
+  for (const char* name : {kFont8, kFont14}) {
+    if (::access((dir / name).c_str(), R_OK) != 0) {
+      missing += (missing.empty() ? "" : ", ") + (dir / name).string() + " " + kCannotOpen;
+    }
+  }
+  return ProblemLine(missing);
+}
+
+std::filesystem::path VgaFonts::SystemDir() {
+  const char* dir = std::getenv("TLX_FONT_DIR");
+  return dir != nullptr && *dir != '\0' ? std::filesystem::path(dir) : std::filesystem::path(kDefaultDir);
+}
+
+namespace {
+std::atomic<bool> systemLoaded{false};
+}  // namespace
+
 const VgaFonts& VgaFonts::System() {
   static const VgaFonts fonts = [] {
-    const char* dir = std::getenv("TLX_FONT_DIR");
-    return Load(dir != nullptr && *dir != '\0' ? std::filesystem::path(dir) : std::filesystem::path(kDefaultDir));
+    VgaFonts f = Load(SystemDir());
+    systemLoaded.store(true);
+    return f;
   }();
   return fonts;
 }
+
+bool VgaFonts::SystemLoaded() { return systemLoaded.load(); }
 
 const BitmapFont* VgaFonts::ForHeight(int height) const {
   const auto& f = height >= 14 ? font14_ : font8_;

@@ -61,8 +61,16 @@ class VgaFonts {
 
   // Reads Uni2-VGA8.psf.gz and Uni2-VGA14.psf.gz from `dir`.
   static VgaFonts Load(const std::filesystem::path& dir);
-  // The fonts of this process, read once: from the folder named by TLX_FONT_DIR, else the default.
+  // The fonts of this process, read once, the first time they are asked for (the first graphics
+  // screen): from SystemDir().
   static const VgaFonts& System();
+  // The folder named by TLX_FONT_DIR, else the default.
+  static std::filesystem::path SystemDir();
+  // True once System() has read the fonts.
+  static bool SystemLoaded();
+  // Without reading them: the Problem() line for those of the two fonts in `dir` that cannot be
+  // opened; empty when both can (they may still turn out unreadable when they are read).
+  static std::string MissingProblem(const std::filesystem::path& dir);
 
   // The font for cells `height` rows high (8 or 14); nothing when that font could not be read.
   const BitmapFont* ForHeight(int height) const;

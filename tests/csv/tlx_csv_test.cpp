@@ -67,6 +67,13 @@ int64_t Tenths(const fs::path& dir, int share, int period) {
   return static_cast<int64_t>(prices.ReadTenths(share, period));
 }
 
+// F4 All Indices from period 1 for every share, in a headless session.
+void RunF4(const fs::path& dir) {
+  program::HeadlessOptions o;
+  o.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
+  program::RunHeadlessSession(dir, "x<F4><F9>Y1<Enter>Y", o);
+}
+
 TEST(CsvTextTest, QuotesOnlyWhatMustBeQuotedAndReadsItBack) {
   std::string out;
   AppendRecord(out, {"plain", "a,b", "say \"hi\"", "two\nlines", ""});
@@ -177,9 +184,7 @@ TEST(CsvExportTest, PricesCatalogueAndNamesInUtf8) {
 TEST(CsvExportTest, SignalsSectorsAndPortfolio) {
   TempDir tmp;
   const fs::path dir = Demo(tmp, "s", {1, 6, 80, false, {}});
-  program::HeadlessOptions o;
-  o.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
-  program::RunHeadlessSession(dir, "x<F4><F9>Y1<Enter>Y", o);
+  RunF4(dir);
   const std::string sig = Csv("export signals " + Q(dir) + " --share 3 --from 80").output;
   EXPECT_EQ(sig.substr(0, sig.find("\r\n")),
             "period,date,iso_date,short_average,long_average,channel_direction,channel_centre,trend_up,trend_down,"
@@ -341,9 +346,7 @@ TEST(CsvImportTest, RefusalsReportEveryBadLineAndChangeNothing) {
 TEST(CsvImportTest, SignalsAfterAnImportAreThoseOfF4) {
   TempDir tmp;
   const fs::path a = Demo(tmp, "a", {5, 20, 100, false, {}});
-  program::HeadlessOptions o;
-  o.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
-  program::RunHeadlessSession(a, "x<F4><F9>Y1<Enter>Y", o);
+  RunF4(a);
   const fs::path b = tmp.Path() / "b";
   fs::copy(a, b);
 
@@ -371,7 +374,7 @@ TEST(CsvImportTest, SignalsAfterAnImportAreThoseOfF4) {
   ASSERT_EQ(rb.status, 0) << rb.output;
   EXPECT_NE(rb.output.find("stale"), std::string::npos);
   EXPECT_EQ(database::PeriodCalendar(platform::DataDir(b)).Read(101), "25/12/26  ");
-  program::RunHeadlessSession(b, "x<F4><F9>Y1<Enter>Y", o);
+  RunF4(b);
   for (int k = 1; k <= 2; ++k) {
     const std::string name = "SIG" + std::to_string(k) + ".T";
     EXPECT_TRUE(FileBytes(a / name) == FileBytes(b / name)) << name;
