@@ -312,6 +312,25 @@ TEST_F(ImportBackupTest, ImportedSharesKeepTheirUnits) {
   EXPECT_FLOAT_EQ(t.SharesHeld[6], 300.0f);
 }
 
+// The backup carries the unit file, and its absence: a unit file an earlier backup left in TBAK
+// would have the backup's prices read at its scale once the directory has none.
+TEST_F(ImportBackupTest, BackupCarriesTheUnitFileAndItsAbsence) {
+  MakeSystem(2, 5);
+  UnitTable units;
+  units.Set(2, ShareUnits{1, 0, 0});
+  units.Save(t.Dir());
+  ASSERT_TRUE(Backup("x"));
+  const fs::path tbak = root.Path() / "TBAK";
+  EXPECT_EQ(FileBytes(tbak / "UNITS.T"), "2 1 0 0\r\n");
+  EXPECT_EQ(FileBytes(tbak / "DB.T"), FileBytes(data / "DB.T"));
+
+  t.Dir().Remove(kUnitFile);
+  ASSERT_TRUE(Backup("x"));
+  EXPECT_FALSE(fs::exists(tbak / "UNITS.T"));
+  EXPECT_EQ(FileBytes(tbak / "DB.T"), FileBytes(data / "DB.T"));
+  EXPECT_TRUE(UnitTable::Load(platform::DataDir(tbak)).AllFinest());
+}
+
 TEST_F(ImportBackupTest, DiskWithOnlyTheIndexImportsNothing) {
   MakeSystem(10, 4);
   MakeDisk(root.Path() / "A", "1", 1, 4);

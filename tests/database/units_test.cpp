@@ -345,30 +345,6 @@ TEST_F(UnitsTest, MasterTotalBeyondTheRecordsMovesEverySubPortfolio) {
   EXPECT_FLOAT_EQ(ReadShareRecordAt(t.Dir(), 2).cost, 300.0f);
 }
 
-TEST_F(UnitsTest, BackupCopiesTheUnitFile) {
-  MakeSystem(2, 5, Whole);
-  MoveSharePrices(t, 2, 1);
-  const fs::path backup = BackupDirectory(t.Dir());
-  fs::create_directories(backup);
-  ASSERT_TRUE(Run("x", [&] { BackUpData(t); }));
-  EXPECT_EQ(testing::FileBytes(backup / "UNITS.T"), "2 1 0 0\r\n");
-  EXPECT_EQ(testing::FileBytes(backup / "DB.T"), testing::FileBytes(h.dir.Path() / "DB.T"));
-}
-
-// A backup of a directory without a unit file leaves none in TBAK: a unit file left there by an
-// earlier backup (or another system beside this one) would have the backup's prices read at its
-// scale.
-TEST_F(UnitsTest, BackupOfFinestDirectoryLeavesNoStaleUnitFile) {
-  MakeSystem(2, 5, Whole);
-  const fs::path backup = BackupDirectory(t.Dir());
-  fs::create_directories(backup);
-  platform::DataDir(backup).WriteAllAtomic(kUnitFile, "2 1 0 0\r\n");
-  ASSERT_TRUE(Run("x", [&] { BackUpData(t); }));
-  EXPECT_FALSE(fs::exists(backup / "UNITS.T"));
-  EXPECT_EQ(testing::FileBytes(backup / "DB.T"), testing::FileBytes(h.dir.Path() / "DB.T"));
-  EXPECT_TRUE(UnitTable::Load(platform::DataDir(backup)).AllFinest());
-}
-
 // N at the question leaves every file as it was (the value is asked again).
 TEST_F(UnitsTest, NoAtTheQuestionChangesNoFile) {
   struct Case {
