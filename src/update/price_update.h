@@ -5,6 +5,7 @@
 // kOver).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,12 @@ struct Tlx;
 namespace tlx::update {
 
 inline constexpr const char* kScratchFile = "\\T\\ttemp.t";
+
+// The scratch rows of a share's price and its reference price hold whole pence; for a share kept in
+// steps of ten pence they hold tens of pence (its prices are whole tens, and beyond 32767p fit only
+// so).
+int16_t ScratchPriceRow(float price, int priceUnit);
+float ScratchPriceOf(int16_t row, int priceUnit);
 
 // Thrown where the update run ends at once (an Esc that the global trap did not take, an unexpected
 // key at the leaders-and-laggards hard-copy question); PriceUpdateRun catches it and returns with

@@ -69,13 +69,13 @@ float SectorAtPeriod(database::SectorFile& sectors, int sector, int period) {
 // The slot of period n - 60 holds that period's own price, and when the averages, the trend windows
 // or the relative strength index reach further back than 60 periods the window is loaded that much
 // longer, so every window of the indicators reads the prices of the periods it names.
-ShareReference ReadReference(shell::Tlx& t, int s, const StoredPrices& prices, database::SectorFile& sectors,
-                             platform::RecordFile& scratch) {
+ShareReference ReadReference(shell::Tlx& t, int s, const StoredPrices& prices, int priceUnit,
+                             database::SectorFile& sectors, platform::RecordFile& scratch) {
   const int n = t.Update.period;
   const int interval = t.Daily() ? 60 : 52;
   ShareReference r;
   r.y = prices.At(n - interval);
-  scratch.WriteInt16(14 * s + 14, Rounded(r.y));
+  scratch.WriteInt16(14 * s + 14, ScratchPriceRow(r.y, priceUnit));
   if (s == 1) t.Update.ftseReference = r.y;
   const int sector = static_cast<int>(t.ShareSectorNo[static_cast<size_t>(s)]);
   r.sectorNow = SectorAtPeriod(sectors, sector, n);
@@ -275,6 +275,14 @@ void ShowAnalysis(shell::Tlx& t, int s, const ShareReference& r, float price) {
 
 }  // namespace
 
+int16_t ScratchPriceRow(float price, int priceUnit) {
+  return Rounded(priceUnit >= database::kCoarsestPriceUnit ? price / 10.0f : price);
+}
+
+float ScratchPriceOf(int16_t row, int priceUnit) {
+  return static_cast<float>(row) * (priceUnit >= database::kCoarsestPriceUnit ? 10.0f : 1.0f);
+}
+
 bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::SignalChannel& channel) {
   auto& out = t.Out();
   auto& u = t.Update;
@@ -306,7 +314,7 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
       out.Color(12, 1);
       out.Num(static_cast<float>(s)).Text(t.ShareName).Text("?");
     }
-    r = ReadReference(t, s, stored, sectors, scratch);
+    r = ReadReference(t, s, stored, prices.PriceUnit(s), sectors, scratch);
     if (u.replication) {
       price = r.last;
       break;
@@ -339,7 +347,7 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
       // The window and the graph data again, from the records as they now stand.
       stored = StoredPrices(prices, s, n);
       records->Load(channel, s);
-      r = ReadReference(t, s, stored, sectors, scratch);
+      r = ReadReference(t, s, stored, prices.PriceUnit(s), sectors, scratch);
       for (int q = n - (kGraphPeriods - 1); q <= n - 1; ++q) PrepareGraphPeriod(t, *records, q);
     }
     if (CheckPrice(t, price, r.last) == PriceCheck::kAccepted) break;
@@ -362,7 +370,7 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
   std::array<uint8_t, 2 * 13> rows{};
   for (int k = 1; k <= 11; ++k) platform::PutInt16(rows.data() + 2 * (k - 1), Rounded(t.ComponentSignal[static_cast<size_t>(k)]));
   platform::PutInt16(rows.data() + 2 * 11, Rounded(t.IndicatorValue[9]));
-  platform::PutInt16(rows.data() + 2 * 12, Rounded(price));
+  platform::PutInt16(rows.data() + 2 * 12, ScratchPriceRow(price, prices.PriceUnit(s)));
   scratch.WriteRun(14 * s + 1, rows);
   if (u.replication) return false;
 

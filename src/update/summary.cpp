@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/catalogue.h"
+#include "database/units.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
 #include "platform/keyboard.h"
@@ -33,13 +34,13 @@ struct ScratchShare {
   float Movement() const { return (price - reference) * 100.0f / reference; }
 };
 
-ScratchShare DecodeScratch(const uint8_t* rows) {
+ScratchShare DecodeScratch(const uint8_t* rows, int priceUnit) {
   auto row = [&](int k) { return platform::GetInt16(rows + 2 * (k - 1)); };
   ScratchShare r;
   for (int k = 1; k <= 11; ++k) r.signal[static_cast<size_t>(k)] = row(k);
   r.level = row(12);
-  r.price = row(13);
-  r.reference = row(14);
+  r.price = ScratchPriceOf(row(13), priceUnit);
+  r.reference = ScratchPriceOf(row(14), priceUnit);
   return r;
 }
 
@@ -51,6 +52,7 @@ class SummaryRows {
       : scratch_(scratch),
         count_(std::clamp(t.Shares(), 0, shell::kMaxShares)),
         names_(database::ReadShareRecordsAt(t.Dir(), 1, count_)),
+        units_(database::UnitTable::Load(t.Dir())),
         rows_(static_cast<size_t>(kRowBytes * count_)) {
     if (count_ > 0) scratch.ReadRun(15, rows_);
   }
@@ -67,10 +69,11 @@ class SummaryRows {
   }
 
   ScratchShare Scratch(int s) const {
-    if (s >= 1 && s <= count_) return DecodeScratch(rows_.data() + static_cast<size_t>(kRowBytes * (s - 1)));
+    const int unit = units_.Of(s).price;
+    if (s >= 1 && s <= count_) return DecodeScratch(rows_.data() + static_cast<size_t>(kRowBytes * (s - 1)), unit);
     std::array<uint8_t, kRowBytes> rows{};
     scratch_.ReadRun(14 * s + 1, rows);
-    return DecodeScratch(rows.data());
+    return DecodeScratch(rows.data(), unit);
   }
 
  private:
@@ -78,6 +81,7 @@ class SummaryRows {
   platform::RecordFile& scratch_;
   int count_;
   std::vector<database::ShareRecord> names_;
+  database::UnitTable units_;
   std::vector<uint8_t> rows_;
 };
 

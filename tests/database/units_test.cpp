@@ -267,6 +267,28 @@ TEST_F(UnitsTest, FtseAboveTheRecordsMovesToWholePoints) {
   EXPECT_EQ(after.Read(1, n)[signals::Field::kShortMav], signals::StoreField(1, t.IndicatorValue[1], 1));
 }
 
+// A share kept in steps of ten pence above 32767p: the update's summary shows its price and its
+// price a year ago as they are, not cut to what a scratch row of whole pence holds.
+TEST_F(UnitsTest, SummaryShowsPricesBeyondWholePenceRows) {
+  MakeSystem(2, 60, [](int s, int) { return static_cast<int16_t>(s == 2 ? 4500 : 1000); });
+  UnitTable units;
+  units.Set(2, ShareUnits{2, 0, 0});
+  units.Save(t.Dir());
+  t.Update.period = 61;
+  t.SysParam[24] = 2;
+  {
+    platform::RecordFile scratch(t.Dir().Resolve(update::kScratchFile), 2);
+    signals::SignalChannel channel(t.Dir());
+    ASSERT_TRUE(Run("47000<Enter>", [&] { update::ShareStage(t, 2, scratch, channel); }));
+  }
+  EXPECT_NE(Screen().find("Current Price       47000.0"), std::string::npos) << Screen();
+  ASSERT_FALSE(Run("{screen summary}", [&] { update::SummaryAndFiling(t); }));
+  const std::string summary = Dump(0);
+  EXPECT_NE(summary.find(" 47000 "), std::string::npos) << summary;
+  EXPECT_NE(summary.find(" 45000 "), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("32767"), std::string::npos) << summary;
+}
+
 TEST_F(UnitsTest, ShareAddedAtTwelveThousandPence) {
   MakeSystem(2, 5, Whole);
   const std::string script = "1<Enter>NEWCO<Enter>22<Enter>1234<Enter>12000<Enter>{screen}YNN";
