@@ -22,6 +22,7 @@ constexpr ReportTitle kTitles[] = {
     {"Current Catalogue of Shares", "", "share-catalogue"},
     {"Current Sector Catalogue", "", "sector-catalogue"},
     {"Fundamental Analysis", "", "fundamental-analysis"},
+    {"HISTORIC P/E", "PEG", "fundamental-analysis"},  // the all-shares list, headed by its columns only
     {"Master Portfolio Valuation", "", "master-portfolio-valuation"},
     {"Sub Portfolio Valuation for", "", "sub-portfolio-valuation"},
     {"Portfolio Valuation", "", "portfolio-valuation"},

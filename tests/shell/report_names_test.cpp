@@ -25,6 +25,9 @@ TEST(ReportNames, TheEarliestKnownTitleNamesTheJob) {
       {"   Sub Portfolio Valuation for 2 INCOME\n", MenuChoice::kPortfolio, "sub-portfolio-valuation"},
       {"   Portfolio Valuation\n", MenuChoice::kPriceUpdate, "portfolio-valuation"},
       {"  Earnings per share  Dividend\n 1 FTSE", MenuChoice::kRevision, "share-details"},
+      // The list of all shares' fundamentals has only its column headings.
+      {"\n        HISTORIC P/E    EPS HISTORIC (P)PROSPECTIVE PE  1 YEAR PEG\n 1 FTSE", MenuChoice::kRevision,
+       "fundamental-analysis"},
       {"anything", MenuChoice::kNone, "print"},
   };
   for (const auto& c : cases) EXPECT_EQ(ReportName(c.text, c.menuChoice), c.name) << c.text;
