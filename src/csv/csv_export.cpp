@@ -1,6 +1,7 @@
 #include "csv/csv_export.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "csv/csv_text.h"
@@ -48,6 +49,22 @@ void PeriodCells(database::PeriodCalendar& calendar, int p, std::vector<std::str
   row.push_back(day ? IsoText(*day) : "");
 }
 
+// The heading row, then a row per period: its number, its dates and what `cells` appends.
+std::string PeriodRows(shell::Tlx& t, const Periods& p, const std::vector<std::string>& heading,
+                       const std::function<void(int period, std::vector<std::string>& row)>& cells) {
+  database::PeriodCalendar calendar(t.Dir());
+  std::string out;
+  AppendRecord(out, heading);
+  std::vector<std::string> row;
+  for (int period = p.first; period <= p.last; ++period) {
+    row.clear();
+    PeriodCells(calendar, period, row);
+    cells(period, row);
+    AppendRecord(out, row);
+  }
+  return out;
+}
+
 bool InUse(const database::ShareRecord& r) { return static_cast<uint8_t>(r.name[0]) >= 'A' && r.indexCode != 0; }
 
 }  // namespace
@@ -72,29 +89,19 @@ std::string ExportPrices(shell::Tlx& t, const Range& range) {
     heading.push_back(ShareHeading(r.indexCode, r.name));
   }
   database::PriceFile prices(t.Dir());
-  database::PeriodCalendar calendar(t.Dir());
   // Every column's stored values read in one step per share.
   const int periods = std::max(p.last - p.first + 1, 0);
-  std::vector<std::vector<int64_t>> tenths(shares.size(), std::vector<int64_t>(static_cast<size_t>(periods)));
+  std::vector<std::vector<int16_t>> stored(shares.size(), std::vector<int16_t>(static_cast<size_t>(periods)));
   for (size_t c = 0; c < shares.size(); ++c) {
-    std::vector<uint8_t> run(static_cast<size_t>(periods) * 2);
-    prices.File().ReadRun(database::BlockRecordNo(shares[c], std::max(p.first, 1)), run);
-    const int64_t factor = database::PriceStepFactor(prices.PriceUnit(shares[c]));
-    for (int i = 0; i < periods; ++i) tenths[c][static_cast<size_t>(i)] = platform::GetInt16(run.data() + 2 * i) * factor;
+    if (periods > 0) prices.ReadStoredRun(shares[c], p.first, stored[c]);
   }
-  std::string out;
-  AppendRecord(out, heading);
-  std::vector<std::string> row;
-  for (int period = p.first; period <= p.last; ++period) {
-    row.clear();
-    PeriodCells(calendar, period, row);
+  return PeriodRows(t, p, heading, [&](int period, std::vector<std::string>& row) {
     for (size_t c = 0; c < shares.size(); ++c) {
-      const int64_t v = tenths[c][static_cast<size_t>(period - p.first)];
+      const int64_t v = static_cast<int64_t>(stored[c][static_cast<size_t>(period - p.first)]) *
+                        database::PriceStepFactor(prices.PriceUnit(shares[c]));
       row.push_back(v == 0 ? "" : TenthsText(v));
     }
-    AppendRecord(out, row);
-  }
-  return out;
+  });
 }
 
 std::string ExportSectors(shell::Tlx& t, const Range& range) {
@@ -110,17 +117,9 @@ std::string ExportSectors(shell::Tlx& t, const Range& range) {
     heading.push_back(std::to_string(k) + " " + NameText(r.name));
   }
   database::SectorFile values(t.Dir());
-  database::PeriodCalendar calendar(t.Dir());
-  std::string out;
-  AppendRecord(out, heading);
-  std::vector<std::string> row;
-  for (int period = p.first; period <= p.last; ++period) {
-    row.clear();
-    PeriodCells(calendar, period, row);
+  return PeriodRows(t, p, heading, [&](int period, std::vector<std::string>& row) {
     for (int k : sectors) row.push_back(Num(values.ReadSectorValue(k, period)));
-    AppendRecord(out, row);
-  }
-  return out;
+  });
 }
 
 std::string ExportSignals(shell::Tlx& t, int share, const Range& range) {
@@ -138,21 +137,11 @@ std::string ExportSignals(shell::Tlx& t, int share, const Range& range) {
   heading.push_back("level");
   signals::SignalFile file(t.Dir(), signals::SignalBlock(share), platform::RecordFile::ReadOnly{});
   const int unit = database::UnitTable::Load(t.Dir()).Of(share).price;
-  database::PeriodCalendar calendar(t.Dir());
-  std::string out;
-  AppendRecord(out, heading);
-  std::vector<std::string> row;
-  for (int period = p.first; period <= p.last; ++period) {
-    row.clear();
-    PeriodCells(calendar, period, row);
+  return PeriodRows(t, p, heading, [&](int period, std::vector<std::string>& row) {
     const signals::SignalRecord r = file.Read(signals::SignalRecordNo(share, period));
-    for (int f = 1; f <= signals::kSignalFields; ++f) {
-      row.push_back(Num(r.Value(f, unit)));
-    }
+    for (int f = 1; f <= signals::kSignalFields; ++f) row.push_back(Num(r.Value(f, unit)));
     row.push_back(Trimmed(signals::CombinedSignalName(static_cast<float>(r[signals::Field::kCombined]))));
-    AppendRecord(out, row);
-  }
-  return out;
+  });
 }
 
 std::string ExportCatalogue(shell::Tlx& t) {

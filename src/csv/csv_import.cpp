@@ -164,8 +164,10 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
     const int current = c.added ? 0 : prices.PriceUnit(c.share);
     units[i] = UnitFor(current, c.tenths);
     int count = 0;
+    std::vector<int16_t> stored(static_cast<size_t>(oldPeriods));
+    if (!c.added && oldPeriods > 0) prices.ReadStoredRun(c.share, 1, stored);
     for (const auto& [p, v] : c.tenths) {
-      const int16_t now = (c.added || p > oldPeriods) ? int16_t{0} : prices.ReadStored(c.share, p);
+      const int16_t now = (c.added || p > oldPeriods) ? int16_t{0} : stored[static_cast<size_t>(p - 1)];
       if (units[i] != current || StepsAt(v, units[i]) != now) ++count;
     }
     const std::string who = "share " + std::to_string(c.share) + " (" + ShareHeading(c.record.indexCode, c.record.name) + ")";
@@ -214,8 +216,22 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
         database::WriteShareRecordAt(t.Dir(), c.share, c.record);
       }
       database::MoveSharePrices(t, c.share, units[i]);
+      // Each run of consecutive periods written in one step.
       database::PriceFile file(t.Dir());
-      for (const auto& [p, v] : c.tenths) file.WritePrice(c.share, p, static_cast<float>(v) / 10.0f);
+      std::vector<float> run;
+      int first = 0;
+      auto flush = [&] {
+        if (!run.empty()) file.WritePrices(c.share, first, run);
+        run.clear();
+      };
+      for (const auto& [p, v] : c.tenths) {
+        if (run.empty() || p != first + static_cast<int>(run.size())) {
+          flush();
+          first = p;
+        }
+        run.push_back(static_cast<float>(v) / 10.0f);
+      }
+      flush();
     }
     if (options.signals) {
       auto records = database::ReadShareRecordsAt(t.Dir(), 1, plan.shares);
@@ -336,6 +352,14 @@ ImportResult ImportPrices(shell::Tlx& t, std::string_view text, const ImportOpti
       }
     }
     const std::string dateCp437 = platform::Utf8ToCp437(date);
+    // Both dates given: they must be the same day (an edited ISO date would otherwise be lost).
+    if (!iso.empty() && !Stripped(row.fields[1]).empty()) {
+      auto stored = DayOfPeriodDate(dateCp437);
+      auto given = DayOfQuoteDate(iso);
+      if (stored && given != stored) {
+        rep.Cell(row.line, 2, kIsoHeading, "\"" + iso + "\" is not the day of the date column (" + IsoText(*stored) + ")");
+      }
+    }
     if (p > oldPeriods && !DayOfPeriodDate(dateCp437)) {
       rep.Cell(row.line, 1, kDateHeading, "date not in the calendar (dd/mm/yy): \"" + date + "\"");
     } else if (dateCp437.size() > database::kDateRecordLength) {

@@ -71,6 +71,22 @@ void PriceFile::ReadPrices(int share, int firstPeriod, std::span<float> out) {
   for (size_t i = 0; i < out.size(); ++i) out[i] = PriceOfStored(share, platform::GetInt16(stored.data() + 2 * i));
 }
 
+void PriceFile::ReadStoredRun(int share, int firstPeriod, std::span<int16_t> out) {
+  CheckPeriod(firstPeriod);
+  std::vector<uint8_t> stored(2 * out.size());
+  file_.ReadRun(BlockRecordNo(share, firstPeriod), stored);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = platform::GetInt16(stored.data() + 2 * i);
+}
+
+void PriceFile::WritePrices(int share, int firstPeriod, std::span<const float> prices) {
+  CheckPeriod(firstPeriod);
+  std::vector<uint8_t> stored(2 * prices.size());
+  for (size_t i = 0; i < prices.size(); ++i) {
+    platform::PutInt16(stored.data() + 2 * i, StoredPriceAt(prices[i], PriceUnit(share), kPriceStoreLocation));
+  }
+  file_.WriteRun(BlockRecordNo(share, firstPeriod), stored);
+}
+
 float PriceFile::ReadPrice(int share, int period) { return PriceOfStored(share, ReadStored(share, period)); }
 
 void PriceFile::WritePrice(int share, int period, float price) {

@@ -74,6 +74,11 @@ class PriceFile {
   void ReloadUnits();
   // The prices of periods first .. first + out.size() - 1 (first >= 1) of one share, read in one step.
   void ReadPrices(int share, int firstPeriod, std::span<float> out);
+  // The stored values of periods first .. first + out.size() - 1 of one share, read in one step.
+  void ReadStoredRun(int share, int firstPeriod, std::span<int16_t> out);
+  // Periods first .. first + prices.size() - 1 of one share written in one step, each price stored as
+  // WritePrice stores it (a price that does not fit is the overflow before anything is written).
+  void WritePrices(int share, int firstPeriod, std::span<const float> prices);
   platform::RecordFile& File() { return file_; }
 
  private:

@@ -147,7 +147,8 @@ void DrawTitle(shell::Tlx& t, const GraphInput& in, int type, bool scaleWord) {
   if (type == 6) GraphText(t, 2, 75, "T.M.I");
 }
 
-// The common layout of types 1..7 (and the title-only types 13, 14, 17 with `linesToo` false).
+// The common layout of types 1..7; with `linesToo` false only its texts (types 13, 14 and 17: the
+// title, date line, axis figures and the price legend, no frame and no line).
 void DrawCommon(shell::Tlx& t, const GraphInput& in, int type, bool linesToo) {
   GraphicsScreen& screen = t.m.graphics;
   const TextGeometry geometry = GraphTextGeometry(screen.Mode());
@@ -158,9 +159,6 @@ void DrawCommon(shell::Tlx& t, const GraphInput& in, int type, bool linesToo) {
   DrawDateLine(t, geometry.dateRow, t.Period(), in.extraPeriods);
   DrawAxisFigures(t, scale, geometry, type == 7 && linesToo ? 5 : 4);
   if (!linesToo) {
-    DrawFrame(screen, scale.height);
-    PlotSeries(screen, in.firstPoint, screen.Foreground(),
-               [&](int i) -> std::optional<float> { return ScaleY(scale, Price(t, i)); });
     DrawLegend(t, scale, geometry, Price(t, kPoints), in.index ? "Sector  " : "Price   ");
     return;
   }

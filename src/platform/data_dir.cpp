@@ -49,15 +49,25 @@ int FileErrorNumber(int err) {
 
 namespace {
 
-// The names in the folders looked through for names not found as spelt (a file that is not there,
-// such as an optional one, is asked for again and again), in the order each folder lists them and
-// lower-cased beside their own spelling. A folder's names are kept only while the kernel reports
-// (inotify) that none was added, removed or renamed since they were read; where it cannot report,
-// the folder is read each time.
+// The names in the folders names are looked for in (a name is asked for again and again, one not
+// there, such as an optional file's, too), in the order each folder lists them and lower-cased
+// beside their own spelling. A folder's names are kept only while the kernel reports (inotify) that
+// none was added, removed or renamed since they were read, and are then the answer without asking
+// the file system; where it cannot report, a name is looked for as spelt first and the folder is
+// read each time it is not found so.
 class FolderNames {
  public:
-  // The path of the entry of `dir` named `want` (lower case), if any.
-  std::optional<fs::path> Find(const fs::path& dir, const std::string& want) {
+  // True when the names of `dir` are kept under watch (so Find answers without reading the folder).
+  bool Watches(const fs::path& dir) {
+    std::lock_guard lock(mutex_);
+    return std::any_of(folders_.begin(), folders_.end(),
+                       [&](const Folder& f) { return f.path == dir.native() && f.watch >= 0; });
+  }
+
+  // The spelling of the entry of `dir` named `name`: that of an entry spelt so, else that of the
+  // first entry spelt like it without regard to case; nothing when there is none.
+  std::optional<std::string> Find(const fs::path& dir, const std::string& name) {
+    const std::string want = Lower(name);
     std::lock_guard lock(mutex_);
     TakeEvents();
     auto it = std::find_if(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir.native(); });
@@ -80,9 +90,12 @@ class FolderNames {
       }
       it->stale = it->watch < 0;
     }
+    const std::string* like = nullptr;
     for (const auto& [lower, own] : it->names) {
-      if (lower == want) return dir / own;
+      if (own == name) return own;
+      if (like == nullptr && lower == want) like = &own;
     }
+    if (like != nullptr) return *like;
     return std::nullopt;
   }
 
@@ -137,18 +150,36 @@ class FolderNames {
   std::vector<Folder> folders_;
 };
 
+// ResolveCaseInsensitive; `missing` (when given) is set when the folder's names kept under watch
+// show that no entry is named so.
+fs::path Lookup(const fs::path& dir, const std::string& name, bool* missing) {
+  // dir / name, put together as text (the path's parts are split once, not at every step).
+  std::string joined = dir.native();
+  if (!joined.empty() && joined.back() != '/') joined += '/';
+  joined += name;
+  FolderNames& names = FolderNames::Process();
+  const bool watched = names.Watches(dir);
+  if (!watched) {
+    struct stat st{};
+    if (::stat(joined.c_str(), &st) == 0) return fs::path(std::move(joined));
+  }
+  const std::optional<std::string> own = names.Find(dir, name);
+  if (missing != nullptr) *missing = watched && !own;
+  if (!own || *own == name) return fs::path(std::move(joined));
+  return dir / *own;
+}
+
 }  // namespace
 
-fs::path ResolveCaseInsensitive(const fs::path& dir, const std::string& name) {
-  fs::path exact = dir / name;
-  std::error_code ec;
-  if (fs::exists(exact, ec)) return exact;
-  return FolderNames::Process().Find(dir, Lower(name)).value_or(exact);
-}
+fs::path ResolveCaseInsensitive(const fs::path& dir, const std::string& name) { return Lookup(dir, name, nullptr); }
 
 DataDir::DataDir(fs::path root) : root_(std::move(root)) {}
 
 fs::path DataDir::Resolve(std::string_view systemName) const {
+  return ResolveCaseInsensitive(root_, FileName(systemName));
+}
+
+std::string DataDir::FileName(std::string_view systemName) {
   std::string name(systemName);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   while (!name.empty() && name.front() == ' ') name.erase(name.begin());
@@ -159,7 +190,7 @@ fs::path DataDir::Resolve(std::string_view systemName) const {
       name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) {
     throw RunError(ErrorNumber::kFileNotFound, kLocName, "bad file name: " + std::string(systemName));
   }
-  return ResolveCaseInsensitive(root_, name);
+  return name;
 }
 
 bool DataDir::Exists(std::string_view systemName) const {
@@ -173,7 +204,10 @@ void DataDir::Remove(std::string_view systemName) const {
 }
 
 std::optional<std::string> DataDir::ReadAll(std::string_view systemName) const {
-  return ReadFileBytes(Resolve(systemName));
+  bool missing = false;
+  const fs::path file = Lookup(root_, FileName(systemName), &missing);
+  if (missing) return std::nullopt;
+  return ReadFileBytes(file);
 }
 
 std::optional<std::string> ReadFileBytes(const fs::path& path) {

@@ -41,6 +41,8 @@ class DataDir {
   std::vector<std::filesystem::path> NonFilesWithExtension(std::string_view extension) const;
 
  private:
+  // The file name a system name stands for (the checks and spellings of Resolve).
+  static std::string FileName(std::string_view systemName);
   std::filesystem::path root_;
 };
 

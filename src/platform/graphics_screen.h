@@ -100,6 +100,7 @@ class GraphicsScreen : public CellListener {
 
   // CellListener: what the attached text screen reports.
   void CellWritten(int row, int col, Cell cell) override;
+  bool TakesCells() const override { return InGraphics(); }
   void Filled(Cell cell) override;
   void ScrolledUp(uint8_t attr) override;
 

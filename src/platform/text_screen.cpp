@@ -1,6 +1,7 @@
 #include "platform/text_screen.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/cp437.h"
@@ -23,18 +24,39 @@ void TextScreen::Put(int row, int col, uint8_t ch, uint8_t attr) {
 
 void TextScreen::PutRun(int row, int col, std::string_view text, uint8_t attr) {
   if (row < 0 || row >= kRows) return;
-  for (char ch : text) {
-    if (col >= 0 && col < kCols) {
-      Cell& c = At(row, col);
-      const auto byte = static_cast<uint8_t>(ch);
-      if (c.ch != byte || c.attr != attr) {
-        c.ch = byte;
-        c.attr = attr;
-        rowVersion_[static_cast<size_t>(row)] = ++version_;
-      }
-      if (listener_ != nullptr) listener_->CellWritten(row, col, c);
+  // The part of the run inside the row.
+  size_t from = 0;
+  if (col < 0) {
+    from = std::min(text.size(), static_cast<size_t>(-static_cast<int64_t>(col)));
+    col = 0;
+  }
+  const size_t count = std::min(text.size() - from, static_cast<size_t>(std::max(kCols - col, 0)));
+  if (count == 0) return;
+  CellListener* tell = listener_ != nullptr && listener_->TakesCells() ? listener_ : nullptr;
+  Cell* cells = &At(row, col);
+  if (tell == nullptr) {
+    // Each changed cell counts one version, as when they are put one by one.
+    int64_t changed = 0;
+    for (size_t k = 0; k < count; ++k) {
+      const Cell put{static_cast<uint8_t>(text[from + k]), attr};
+      changed += static_cast<int64_t>(cells[k] != put);
+      cells[k] = put;
     }
-    ++col;
+    if (changed != 0) {
+      version_ += static_cast<decltype(version_)>(changed);
+      rowVersion_[static_cast<size_t>(row)] = version_;
+    }
+    return;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    Cell& c = cells[k];
+    const auto byte = static_cast<uint8_t>(text[from + k]);
+    if (c.ch != byte || c.attr != attr) {
+      c.ch = byte;
+      c.attr = attr;
+      rowVersion_[static_cast<size_t>(row)] = ++version_;
+    }
+    if (tell != nullptr) tell->CellWritten(row, col + static_cast<int>(k), c);
   }
 }
 

@@ -22,6 +22,8 @@ class CellListener {
  public:
   virtual ~CellListener() = default;
   virtual void CellWritten(int row, int col, Cell cell) = 0;
+  // False while the listener does nothing with written cells (so a run of them need not be told).
+  virtual bool TakesCells() const { return true; }
   virtual void Filled(Cell cell) = 0;
   virtual void ScrolledUp(uint8_t attr) = 0;
 };

@@ -11,12 +11,13 @@ struct ReportTitle {
   std::string_view name;
 };
 
-// Where one title serves several reports, the entry with the second text comes first.
+// Where one title serves several reports, the entry with the second text comes first. The signal values
+// listing prints the combined signals too, so its own text ("Wghted Long") is looked for before COMPOSITE.
 constexpr ReportTitle kTitles[] = {
     {"Summary Print of Current Status of All Shares on System", "", "update-summary"},
     {"Leaders & Laggards", "", "leaders-and-laggards"},
-    {"Complete Price History Print", "COMPOSITE", "signal-listing"},
     {"Complete Price History Print", "Wghted Long", "signal-values"},
+    {"Complete Price History Print", "COMPOSITE", "signal-listing"},
     {"Complete Price History Print", "", "long-term-summary"},
     {"New Default Set of Parameters", "", "signal-parameters"},
     {"Current Catalogue of Shares", "", "share-catalogue"},

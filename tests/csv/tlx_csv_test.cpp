@@ -67,6 +67,13 @@ int64_t Tenths(const fs::path& dir, int share, int period) {
   return static_cast<int64_t>(prices.ReadTenths(share, period));
 }
 
+// F4 All Indices from period 1 for every share, in a headless session.
+void RunF4(const fs::path& dir) {
+  program::HeadlessOptions o;
+  o.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
+  program::RunHeadlessSession(dir, "x<F4><F9>Y1<Enter>Y", o);
+}
+
 TEST(CsvTextTest, QuotesOnlyWhatMustBeQuotedAndReadsItBack) {
   std::string out;
   AppendRecord(out, {"plain", "a,b", "say \"hi\"", "two\nlines", ""});
@@ -177,9 +184,7 @@ TEST(CsvExportTest, PricesCatalogueAndNamesInUtf8) {
 TEST(CsvExportTest, SignalsSectorsAndPortfolio) {
   TempDir tmp;
   const fs::path dir = Demo(tmp, "s", {1, 6, 80, false, {}});
-  program::HeadlessOptions o;
-  o.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
-  program::RunHeadlessSession(dir, "x<F4><F9>Y1<Enter>Y", o);
+  RunF4(dir);
   const std::string sig = Csv("export signals " + Q(dir) + " --share 3 --from 80").output;
   EXPECT_EQ(sig.substr(0, sig.find("\r\n")),
             "period,date,iso_date,short_average,long_average,channel_direction,channel_centre,trend_up,trend_down,"
@@ -290,11 +295,12 @@ TEST(CsvImportTest, RefusalsReportEveryBadLineAndChangeNothing) {
       {"prices: bad numbers, a duplicate, a gap, a short row",
        "prices",
        rows("1,29/12/23,2023-12-29,1x,2,3,4\r\n1,29/12/23,2023-12-29,1,2,3,4\r\n8,13/02/26,,1,2,3,4\r\n2,,,1,400000,3,-4\r\n3,x\r\n"
-            "9,31/02/26,,1,2,3,4\r\n"),
+            "9,31/02/26,,1,2,3,4\r\n4,19/01/24,2024-01-26,1,2,3,4\r\n"),
        {"line 2, column 4 (", "not a number: \"1x\"", "line 3, column 1 (period): duplicate period 1 (also line 2)",
         "line 4, column 1 (period): period 8 would leave a gap", "line 5, column 5 (" + code2,
         "value too big for its 16-bit record: 400000.0p (at most 327670.0p)", "line 5, column 7 (", "a negative price",
-        "line 6: 2 fields where the heading row has 7", "line 7, column 2 (date): date not in the calendar"}},
+        "line 6: 2 fields where the heading row has 7", "line 7, column 2 (date): date not in the calendar",
+        "line 8, column 3 (iso_date): \"2024-01-26\" is not the day of the date column (2024-01-19)"}},
       {"prices: unknown code and a bad heading", "prices", "period,dates,iso_date,1 X,4321 Y\r\n1,a,b,1,2\r\n",
        {"line 1, column 2: the heading must be \"date\"", "line 1, column 5 (4321 Y): unknown code 4321"}},
       {"share: bad dates and numbers", "share --code 1234 --name X --sector 22",
@@ -341,9 +347,7 @@ TEST(CsvImportTest, RefusalsReportEveryBadLineAndChangeNothing) {
 TEST(CsvImportTest, SignalsAfterAnImportAreThoseOfF4) {
   TempDir tmp;
   const fs::path a = Demo(tmp, "a", {5, 20, 100, false, {}});
-  program::HeadlessOptions o;
-  o.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
-  program::RunHeadlessSession(a, "x<F4><F9>Y1<Enter>Y", o);
+  RunF4(a);
   const fs::path b = tmp.Path() / "b";
   fs::copy(a, b);
 
@@ -371,7 +375,7 @@ TEST(CsvImportTest, SignalsAfterAnImportAreThoseOfF4) {
   ASSERT_EQ(rb.status, 0) << rb.output;
   EXPECT_NE(rb.output.find("stale"), std::string::npos);
   EXPECT_EQ(database::PeriodCalendar(platform::DataDir(b)).Read(101), "25/12/26  ");
-  program::RunHeadlessSession(b, "x<F4><F9>Y1<Enter>Y", o);
+  RunF4(b);
   for (int k = 1; k <= 2; ++k) {
     const std::string name = "SIG" + std::to_string(k) + ".T";
     EXPECT_TRUE(FileBytes(a / name) == FileBytes(b / name)) << name;

@@ -105,6 +105,26 @@ TEST_F(PriceDbTest, FailedWriteLeavesTheRecordAlone) {
   EXPECT_FALSE(std::filesystem::exists(PathOf("DBSEC.T")) && std::filesystem::file_size(PathOf("DBSEC.T")) > 0);
 }
 
+TEST_F(PriceDbTest, RunsOfPricesAreStoredAsOneAtATime) {
+  const std::vector<float> run = {12.34f, 0.0f, 3276.7f, 99.95f};
+  {
+    PriceFile prices(t.Dir());
+    prices.WritePrices(5, 518, std::vector<float>(run.begin(), run.begin() + 3));
+    prices.WritePrices(6, 1, std::vector<float>(run.begin() + 3, run.end()));
+    // A price that does not fit: nothing of the run is written.
+    EXPECT_THROW(prices.WritePrices(6, 2, std::vector<float>{5.0f, 3276.8f}), platform::RunError);
+  }
+  const std::string runs = FileBytes(PathOf("DB.T"));
+  std::filesystem::remove(PathOf("DB.T"));
+  for (int i = 0; i < 3; ++i) WritePrice(t, 5, 518 + i, run[static_cast<size_t>(i)]);
+  WritePrice(t, 6, 1, run[3]);
+  EXPECT_EQ(runs, FileBytes(PathOf("DB.T")));
+  PriceFile prices(t.Dir());
+  std::vector<int16_t> stored(4);
+  prices.ReadStoredRun(5, 517, stored);
+  EXPECT_EQ(stored, (std::vector<int16_t>{0, 123, 0, 32767}));
+}
+
 TEST_F(PriceDbTest, EmptyPriceIsStoredAsZero) {
   WritePrice(t, 2, 1, 55.0f);
   WritePrice(t, 2, 1, 0.0f);

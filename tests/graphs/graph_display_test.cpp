@@ -85,6 +85,25 @@ TEST_F(GraphDisplayTest, AnIndexGraphNamesItsPriceLineSectorAndDrawsOnlyTheFtseL
   EXPECT_NE(all.find("Price   "), std::string::npos);
 }
 
+TEST_F(GraphDisplayTest, TheGraphsNotReadyYetShowTheTitleDateLineFiguresAndPriceLegendAndNothingElse) {
+  for (int type : {13, 14, 17}) {
+    Show(type, 0, "x");
+    std::string all;
+    for (int r = 0; r < 25; ++r) all += m.Row(r) + "\n";
+    EXPECT_EQ(m.Row(0).substr(0, 47), " Price.    50 Week Combined Signal Graph of Coy") << type;
+    EXPECT_EQ(m.Row(22).substr(0, 5), " Date") << type;
+    EXPECT_NE(all.find("Price   "), std::string::npos) << type;
+    // No frame, no price line, no bars: text columns 20..44 of rows 2..22 hold no text, and no pixel.
+    const auto& screen = t.m.graphics;
+    int lit = 0;
+    for (int y = 14; y < 22 * 14; ++y) {
+      for (int x = 19 * 8; x < 44 * 8; ++x) lit += screen.Pixel(x, y) != 0;
+    }
+    EXPECT_EQ(lit, 0) << type;
+    t.m.graphics.SetTextMode();
+  }
+}
+
 class DegenerateDataTest : public GraphDisplayTest {
  protected:
   void SetUp() override {

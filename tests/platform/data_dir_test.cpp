@@ -33,6 +33,27 @@ TEST(DataDirTest, SystemNamesResolveInsideTheDirectoryWithoutRegardToCase) {
   }
 }
 
+// A name not found as spelt is looked for in the folder's names, which are kept between lookups:
+// files added, renamed or removed since must be seen at once.
+TEST(DataDirTest, ANameLookedForAgainSeesTheFolderAsItNowStands) {
+  TempDir d;
+  DataDir dir(d.Path());
+  EXPECT_EQ(dir.Resolve("\\T\\UNITS.T"), d.Path() / "UNITS.T");
+  std::ofstream(d.Path() / "units.t") << "x";
+  EXPECT_EQ(dir.Resolve("\\T\\UNITS.T"), d.Path() / "units.t");
+  std::filesystem::rename(d.Path() / "units.t", d.Path() / "Units.t");
+  EXPECT_EQ(dir.Resolve("\\T\\UNITS.T"), d.Path() / "Units.t");
+  std::filesystem::remove(d.Path() / "Units.t");
+  EXPECT_EQ(dir.Resolve("\\T\\UNITS.T"), d.Path() / "UNITS.T");
+  // The same folder under another data directory object, and a second folder beside it.
+  TempDir other;
+  std::ofstream(other.Path() / "nam.t") << "x";
+  EXPECT_EQ(DataDir(other.Path()).Resolve("NAM.T"), other.Path() / "nam.t");
+  std::ofstream(d.Path() / "nam.t") << "x";
+  EXPECT_EQ(DataDir(d.Path()).Resolve("NAM.T"), d.Path() / "nam.t");
+  EXPECT_EQ(dir.Resolve("\\T\\UNITS.T"), d.Path() / "UNITS.T");
+}
+
 TEST(DataDirTest, WholeFileRewriteReplacesAtOnceAndLeavesNoTemporaryFile) {
   TempDir d;
   DataDir dir(d.Path());
