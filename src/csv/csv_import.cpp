@@ -352,6 +352,14 @@ ImportResult ImportPrices(shell::Tlx& t, std::string_view text, const ImportOpti
       }
     }
     const std::string dateCp437 = platform::Utf8ToCp437(date);
+    // Both dates given: they must be the same day (an edited ISO date would otherwise be lost).
+    if (!iso.empty() && !Stripped(row.fields[1]).empty()) {
+      auto stored = DayOfPeriodDate(dateCp437);
+      auto given = DayOfQuoteDate(iso);
+      if (stored && given != stored) {
+        rep.Cell(row.line, 2, kIsoHeading, "\"" + iso + "\" is not the day of the date column (" + IsoText(*stored) + ")");
+      }
+    }
     if (p > oldPeriods && !DayOfPeriodDate(dateCp437)) {
       rep.Cell(row.line, 1, kDateHeading, "date not in the calendar (dd/mm/yy): \"" + date + "\"");
     } else if (dateCp437.size() > database::kDateRecordLength) {

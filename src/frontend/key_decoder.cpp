@@ -99,14 +99,6 @@ std::optional<KeyEvent> AltKey(uint8_t c) {
   return std::nullopt;
 }
 
-// A mouse report: button code `b` (without any offset), 1-based column x and row y. A press of the
-// first button, without Shift, Alt or Ctrl, is a click; every other report (releases, other
-// buttons, motion, the wheel) is nothing to the program.
-std::optional<KeyEvent> MouseKey(int b, int x, int y, bool press) {
-  if (!press || b != 0 || x < 1 || y < 1) return std::nullopt;
-  return KeyEvent::Click(y - 1, x - 1);
-}
-
 // A function key pressed with Shift, Ctrl or Alt is no function key to the program (the menus take
 // only the plain keys): it is dropped.
 std::optional<KeyEvent> PlainFunctionOnly(std::optional<KeyEvent> key, bool modified) {
@@ -302,9 +294,26 @@ void KeyDecoder::ProcessEscape(int64_t nowMs) {
   if (!p.complete) return;
   if (p.key) Emit(*p.key);
   if (p.reply) replies_.push_back(std::move(*p.reply));
+  if (p.mouse) TakeMouse(*p.mouse);
   std::string rest = escape_.substr(p.length);
   escape_.clear();
   for (char c : rest) Feed(static_cast<uint8_t>(c), nowMs);
+}
+
+// A click is a press of the first button, without Shift, Alt or Ctrl, and its release, taken at the
+// release's cell: acting on the release leaves nothing of the click for whatever reads the terminal
+// once the program has acted on it (a click on "Quit." would otherwise leave its release report to
+// the shell). A release reports button 0 in the SGR form and 3 ("a button") in the others. Other
+// buttons, motion and the wheel are nothing to the program.
+void KeyDecoder::TakeMouse(const MouseReport& m) {
+  constexpr int kWheel = 64;
+  if (m.press) {
+    if ((m.b & kWheel) == 0) buttonDown_ = m.b == 0;
+    return;
+  }
+  const bool click = buttonDown_ && (m.b == 0 || m.b == 3) && m.x >= 1 && m.y >= 1;
+  buttonDown_ = false;
+  if (click) Emit(KeyEvent::Click(m.y - 1, m.x - 1));
 }
 
 void KeyDecoder::Timeout(int64_t nowMs) {
@@ -386,6 +395,11 @@ KeyDecoder::Parse KeyDecoder::ParseString(std::string_view buf) {
 }
 
 KeyDecoder::Parse KeyDecoder::ParseCsi(std::string_view buf) const {
+  auto Mouse = [](size_t length, MouseReport report) {
+    Parse p(true, length, std::nullopt);
+    p.mouse = report;
+    return p;
+  };
   if (buf.size() < 3) return {};
   if (Byte(buf, 2) == '[') {
     // The Linux console's F1..F5: Esc [ [ A .. Esc [ [ E.
@@ -420,18 +434,18 @@ KeyDecoder::Parse KeyDecoder::ParseCsi(std::string_view buf) const {
   if (plain && (final == 'M' || final == 'm') && !params.empty() && params[0] == '<') {
     const std::vector<int> p = Parameters(params.substr(1));
     if (p.size() != 3) return {true, i + 1, std::nullopt};
-    return {true, i + 1, MouseKey(p[0], p[1], p[2], final == 'M')};
+    return Mouse(i + 1, {p[0], p[1], p[2], final == 'M'});
   }
   if (plain && final == 'M' && params.empty()) {
     if (buf.size() < i + 4) return {};
     const int b = Byte(buf, i + 1) - 32;
-    return {true, i + 4, MouseKey(b, Byte(buf, i + 2) - 32, Byte(buf, i + 3) - 32, (b & 3) != 3)};
+    return Mouse(i + 4, {b, Byte(buf, i + 2) - 32, Byte(buf, i + 3) - 32, (b & 3) != 3});
   }
   if (plain && final == 'M' && !isPrivate) {
     const std::vector<int> p = Parameters(params);
     if (p.size() == 3) {
       const int b = p[0] - 32;
-      return {true, i + 1, MouseKey(b, p[1], p[2], (b & 3) != 3)};
+      return Mouse(i + 1, {b, p[1], p[2], (b & 3) != 3});
     }
   }
   if (isPrivate || !plain) return {true, i + 1, std::nullopt};

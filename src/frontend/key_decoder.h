@@ -4,8 +4,8 @@
 // clock), events come out. Alt+digit is F1..F10 (Alt+0 F10) in each form terminals send it: Esc and
 // the digit, the digit with its eighth bit set (a byte 0xB0..0xB9), and that byte as a UTF-8
 // character (U+00B0..U+00B9, as xterm's default Alt sends it in UTF-8). Mouse reports (the SGR form
-// Esc [ < b ; x ; y M, rxvt's and the classic Esc [ M three-byte form) give a click for a press of the
-// first button and nothing for anything else. What the terminal sends in answer to a query is taken whole as a reply,
+// Esc [ < b ; x ; y M, rxvt's and the classic Esc [ M three-byte form) give a click when the first
+// button, pressed, is let go (at the release's cell), and nothing for anything else. What the terminal sends in answer to a query is taken whole as a reply,
 // never as typed keys: device attributes (Esc [ ? ... c, Esc [ > ... c), window reports
 // (Esc [ 4 ; h ; w t and the like), cursor position reports (Esc [ row ; col R) and every DCS, OSC,
 // APC, PM and SOS string (Esc P / ] / _ / ^ / X ... up to ST or BEL). An Esc that is not followed at once by more bytes is a plain Esc; the
@@ -76,6 +76,13 @@ class KeyDecoder {
   void ExpectCursorReport(bool on) { expectCursorReport_ = on; }
 
  private:
+  // What a mouse report says: button code `b` (without any offset), 1-based column x and row y.
+  struct MouseReport {
+    int b = 0;
+    int x = 0;
+    int y = 0;
+    bool press = false;
+  };
   // The outcome of reading an escape sequence from the start of a buffer.
   struct Parse {
     Parse() = default;
@@ -85,6 +92,7 @@ class KeyDecoder {
     size_t length = 0;       // bytes that belong to the sequence (when complete)
     std::optional<platform::KeyEvent> key;  // nothing: an unknown sequence, dropped
     std::optional<TerminalReply> reply;
+    std::optional<MouseReport> mouse;
   };
 
   Parse ParseEscape(std::string_view buf) const;
@@ -96,6 +104,7 @@ class KeyDecoder {
   void FeedPlain(uint8_t byte);
   void ProcessEscape(int64_t nowMs);
   void Emit(const platform::KeyEvent& key) { events_.push_back(key); }
+  void TakeMouse(const MouseReport& m);
 
   std::vector<std::pair<std::string, platform::KeyEvent>> sequences_;
   std::deque<platform::KeyEvent> events_;
@@ -108,6 +117,7 @@ class KeyDecoder {
   int utf8Needed_ = 0;       // continuation bytes still expected
   int utf8Length_ = 0;       // total length of that character
   bool afterCr_ = false;     // the last byte was a CR (a following LF is part of the same Enter)
+  bool buttonDown_ = false;  // the mouse's first button was pressed and not yet let go
 };
 
 }  // namespace tlx::frontend

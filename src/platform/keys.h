@@ -16,7 +16,7 @@ enum class KeyKind : uint8_t {
   kShiftEsc,   // Esc with Shift, Ctrl or Alt held: never taken by the global trap
   kTab,
   kRefresh,    // Ctrl+L: repaint everything (handled by the terminal front end)
-  kClick,      // a press of the mouse's first button on the 0-based cell `row`, `col`
+  kClick,      // a click (press and release) of the mouse's first button, released on the 0-based cell `row`, `col`
 };
 
 enum class CursorKey : uint8_t { kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete };

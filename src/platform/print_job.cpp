@@ -42,14 +42,17 @@ PrintedPages LayOutPrintJob(std::string_view bytes) {
   std::vector<std::string> page;
   PaperLine line;
   bool lineUsed = false;  // something was struck on the current line
+  bool pageJustFilled = false;  // the paper went on to a new page as the last one filled up
   auto endLine = [&] {
     size_t width = 0;
     page.push_back(line.Take(width));
     out.widest = std::max(out.widest, width);
     lineUsed = false;
+    pageJustFilled = false;
     if (static_cast<int>(page.size()) == kPrintPageLines) {
       out.pages.push_back(std::move(page));
       page.clear();
+      pageJustFilled = true;
     }
   };
   for (char ch : bytes) {
@@ -62,6 +65,12 @@ PrintedPages LayOutPrintJob(std::string_view bytes) {
       line.column = column;
     } else if (ch == kFormFeed) {
       if (lineUsed) endLine();
+      // A page that filled up already went out: this feed only ends it, leaving no blank page.
+      if (pageJustFilled && page.empty()) {
+        pageJustFilled = false;
+        line.column = 0;
+        continue;
+      }
       out.pages.push_back(std::move(page));
       page.clear();
       line.column = 0;

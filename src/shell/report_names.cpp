@@ -11,17 +11,19 @@ struct ReportTitle {
   std::string_view name;
 };
 
-// Where one title serves several reports, the entry with the second text comes first.
+// Where one title serves several reports, the entry with the second text comes first. The signal values
+// listing prints the combined signals too, so its own text ("Wghted Long") is looked for before COMPOSITE.
 constexpr ReportTitle kTitles[] = {
     {"Summary Print of Current Status of All Shares on System", "", "update-summary"},
     {"Leaders & Laggards", "", "leaders-and-laggards"},
-    {"Complete Price History Print", "COMPOSITE", "signal-listing"},
     {"Complete Price History Print", "Wghted Long", "signal-values"},
+    {"Complete Price History Print", "COMPOSITE", "signal-listing"},
     {"Complete Price History Print", "", "long-term-summary"},
     {"New Default Set of Parameters", "", "signal-parameters"},
     {"Current Catalogue of Shares", "", "share-catalogue"},
     {"Current Sector Catalogue", "", "sector-catalogue"},
     {"Fundamental Analysis", "", "fundamental-analysis"},
+    {"HISTORIC P/E", "PEG", "fundamental-analysis"},  // the all-shares list, headed by its columns only
     {"Master Portfolio Valuation", "", "master-portfolio-valuation"},
     {"Sub Portfolio Valuation for", "", "sub-portfolio-valuation"},
     {"Portfolio Valuation", "", "portfolio-valuation"},

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -43,10 +45,13 @@ class XtermSession : public ::testing::Test {
     out = Sh(Quote(TLX_BINARY) + " --dir " + Quote(dir.string()) + " --keys x", &status);
     ASSERT_EQ(status, 0) << out;
   }
-  // xterm of 80 x 24 running tlx (TERM=xterm, xterm's own), with extra xterm arguments.
+  // xterm of 80 x 24 running tlx (TERM=xterm, xterm's own), with extra xterm arguments. What the
+  // terminal still has for its reader once tlx has ended (within a second) goes to Leftover().
   void Start(const std::string& xtermArgs) {
-    Sh(x.On("xterm " + xtermArgs + " -geometry 80x24+0+0 -e env TERM=xterm LANG=C.UTF-8 " + Quote(TLX_BINARY) +
-            " --dir " + Quote(dir.string()) + " >/dev/null 2>&1 &"));
+    const std::string run = "env TERM=xterm LANG=C.UTF-8 " + Quote(TLX_BINARY) + " --dir " + Quote(dir.string()) +
+                            "; stty -icanon -echo min 0 time 10; dd bs=256 count=1 of=" +
+                            Quote(LeftoverFile().string()) + " 2>/dev/null";
+    Sh(x.On("xterm " + xtermArgs + " -geometry 80x24+0+0 -e sh -c " + Quote(run) + " >/dev/null 2>&1 &"));
     ASSERT_TRUE(WaitUntil([&] { return !Window().empty(); })) << "no xterm window";
     Sh(x.On("xdotool mousemove 100 100"));  // the pointer in the window gives it the keyboard
   }
@@ -99,6 +104,11 @@ class XtermSession : public ::testing::Test {
     return out;
   }
   void Key(const std::string& key) { Sh(x.On("xdotool key " + key)); }
+  fs::path LeftoverFile() { return temp.Path() / "leftover"; }
+  std::string Leftover() {
+    std::ifstream in(LeftoverFile(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
   testing::XServer x;
   testing::TempDir temp;
@@ -129,6 +139,7 @@ TEST_F(XtermSession, AnEightyByTwentyFourWindowIsResizedAndAltDigitWorks) {
   const auto [cw, ch] = std::make_pair(Size().first / 80, Size().second / 25);
   Sh(x.On("xdotool mousemove " + std::to_string(14 * cw) + " " + std::to_string(5 * ch + ch / 2) + " click 1"));
   EXPECT_TRUE(WaitUntil([&] { return Window().empty(); })) << "the click on Quit. ended tlx";
+  EXPECT_EQ(Leftover(), "") << "nothing of the click (its release) is left for the shell";
 }
 
 TEST_F(XtermSession, ARefusedSizeRequestLeavesTheNoticeUntilTheWindowGrows) {

@@ -115,18 +115,22 @@ TEST(KeyDecoderLatin1, BytesAreLatin1CharactersThere) {
   EXPECT_EQ(Decode(decoder, "\xa3\xe9\xb5" "a"), "#156 #130 F5 a");
 }
 
-// A press of the first mouse button is a click on the cell it reports (0-based row and column);
-// everything else the mouse reports is dropped.
+// A click is the first mouse button pressed and let go: it is taken on the release, at the cell the
+// release reports (0-based row and column), so nothing of it is left for whatever reads the terminal
+// after the program has acted on it. Everything else the mouse reports is dropped.
 const Case kMouse[] = {
-    {"SGR press", "\x1b[<0;15;12M", "Click 11,14"},
-    {"SGR release is dropped", "\x1b[<0;15;12m", ""},
+    {"SGR press alone is no click yet", "\x1b[<0;15;12M", ""},
+    {"SGR release without a press", "\x1b[<0;15;12m", ""},
     {"SGR press and release", "\x1b[<0;1;1M\x1b[<0;1;1ma", "Click 0,0 a"},
-    {"SGR second and third buttons", "\x1b[<1;5;5M\x1b[<2;5;5M", ""},
+    {"SGR release where the button is let go", "\x1b[<0;1;1M\x1b[<0;15;12m", "Click 11,14"},
+    {"SGR second and third buttons", "\x1b[<1;5;5M\x1b[<1;5;5m\x1b[<2;5;5M\x1b[<2;5;5m", ""},
     {"SGR wheel and motion", "\x1b[<64;5;5M\x1b[<32;5;5M", ""},
-    {"SGR press with Ctrl", "\x1b[<16;5;5M", ""},
+    {"SGR wheel while the button is down", "\x1b[<0;5;5M\x1b[<64;5;5M\x1b[<0;5;5m", "Click 4,4"},
+    {"SGR press with Ctrl", "\x1b[<16;5;5M\x1b[<16;5;5m", ""},
     {"classic press and release", "\x1b[M /,\x1b[M#/,", "Click 11,14"},
+    {"classic release after the second button", "\x1b[M!/,\x1b[M#/,", ""},
     {"classic form split", "\x1b[M", ""},
-    {"rxvt press", "\x1b[32;15;12M", "Click 11,14"},
+    {"rxvt press and release", "\x1b[32;15;12M\x1b[35;15;12M", "Click 11,14"},
 };
 INSTANTIATE_TEST_SUITE_P(Mouse, KeyDecoderTable, ::testing::ValuesIn(kMouse));
 

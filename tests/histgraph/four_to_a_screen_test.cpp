@@ -122,6 +122,18 @@ TEST_F(FourToAScreenTest, SharesGraphsHaveTheFtseSeriesAndTheirScaleTakesItIn) {
   EXPECT_TRUE(g.FtseKnown);
 }
 
+TEST_F(FourToAScreenTest, AWalkWithNothingToDrawAsksNothing) {
+  // No share kept (all suppressed) and no sector in use: no period or hard-copy question, no graph.
+  for (int s = 1; s <= 10; ++s) Suppress(s);
+  for (int k = 1; k <= 4; ++k) SectorNotInUse(k);
+  for (std::string_view key : {"<F4>", "<F6>"}) {
+    const double start = t.m.clock.Monotonic();
+    ASSERT_TRUE(Routine(key)) << key;  // a question would wait for a key the script does not have
+    EXPECT_EQ(GraphsDrawnSince(start), 0) << key;
+    ExpectEnded();
+  }
+}
+
 TEST_F(FourToAScreenTest, EscDuringTheWalkPutsTheCountBack) {
   t.Keys().SetEscTrap(true);
   m.frontEnd.AddScript("<F4>F<Enter>{poll}<Esc>");

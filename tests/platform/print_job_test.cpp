@@ -51,6 +51,14 @@ TEST(PrintJobLayout, AFullPageOfContinuousPaperStartsTheNext) {
   EXPECT_EQ(p.pages[0].size(), static_cast<size_t>(kPrintPageLines));
   EXPECT_EQ(p.pages[1], (std::vector<std::string>{"line 67", "line 68"}));
   EXPECT_EQ(PrintJobText(p).substr(0, 14), "line 1\nline 2\n");
+
+  // A job whose lines fill its last page exactly ends with its form feed at the top of a new page:
+  // that feed ejects the full page and leaves no blank page behind.
+  std::string full;
+  for (int i = 1; i <= 2 * kPrintPageLines; ++i) full += "line " + std::to_string(i) + "\r\n";
+  const PrintedPages exact = LayOutPrintJob(full + "\x0c");
+  ASSERT_EQ(exact.pages.size(), 2u);
+  EXPECT_EQ(exact.pages[1].back(), "line 132");
 }
 
 // A sink that records what it is given and can be told to fail.

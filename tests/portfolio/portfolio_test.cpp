@@ -31,7 +31,7 @@ TEST_F(SinglePortfolioTest, HoldingThatRoundsToNoShareHasNoAveragePrice) {
   ASSERT_TRUE(Buy("3<Enter>1E-38<Enter>30000<Enter>x"));
   EXPECT_EQ(Row(15), Cols({{7, "Average Price (P)"}}));
   EXPECT_EQ(Row(18), Cols({{7, "Mean Price of Holding(P)"}}));
-  for (int row = 0; row < 25; ++row) {
+  for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(Row(row).find("Inf"), std::string::npos) << row;
     EXPECT_EQ(Row(row).find("NaN"), std::string::npos) << row;
   }

@@ -20,11 +20,17 @@ TEST(ReportNames, TheEarliestKnownTitleNamesTheJob) {
       {"   Leaders & Laggards over Past Year at Week No  30 18/12/26\n", MenuChoice::kPriceUpdate, "leaders-and-laggards"},
       {"  Complete Price History Print  12-24-2026\n Short MAV  COMPOSITE\n", MenuChoice::kPrintRoutine, "signal-listing"},
       {"  Complete Price History Print  12-24-2026\n Wghted Short  Wghted Long\n", MenuChoice::kPrintRoutine, "signal-values"},
+      // The values listing (prices, signal values and signals) holds both the signals and the values.
+      {"  Complete Price History Print  12-24-2026\n Short MAV  COMPOSITE\n Wghted Short  Wghted Long\n",
+       MenuChoice::kPrintRoutine, "signal-values"},
       {"  Complete Price History Print  12-24-2026\nDate  FTSE\n", MenuChoice::kPrintRoutine, "long-term-summary"},
       {"   Master Portfolio Valuation\n   Sub Portfolio Valuation for 1 GROWTH\n", MenuChoice::kPortfolio, "master-portfolio-valuation"},
       {"   Sub Portfolio Valuation for 2 INCOME\n", MenuChoice::kPortfolio, "sub-portfolio-valuation"},
       {"   Portfolio Valuation\n", MenuChoice::kPriceUpdate, "portfolio-valuation"},
       {"  Earnings per share  Dividend\n 1 FTSE", MenuChoice::kRevision, "share-details"},
+      // The list of all shares' fundamentals has only its column headings.
+      {"\n        HISTORIC P/E    EPS HISTORIC (P)PROSPECTIVE PE  1 YEAR PEG\n 1 FTSE", MenuChoice::kRevision,
+       "fundamental-analysis"},
       {"anything", MenuChoice::kNone, "print"},
   };
   for (const auto& c : cases) EXPECT_EQ(ReportName(c.text, c.menuChoice), c.name) << c.text;
