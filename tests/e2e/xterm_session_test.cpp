@@ -1,22 +1,24 @@
 // The real tlx in Debian's xterm on an X server of the test's own (Xvfb), driven with xdotool and
-// looked at in screenshots (xwd, the colours counted by ImageMagick): the 80 x 25 size asked for,
+// looked at in screenshots (xwd, the colours of its pixels counted): the 80 x 25 size asked for,
 // the bright colours of TERM=xterm, Alt+digit and clicks in xterm's default keyboard setup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/x_server.h"
+#include "support/xwd_file.h"
 
 namespace tlx::e2e {
 namespace {
@@ -34,7 +36,7 @@ constexpr const char* kBlue = "#0000EE";    // PC colour 1, SGR 44
 class XtermSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"Xvfb", "xterm", "xdotool", "xwd", "convert"}) {
+    for (const char* tool : {"Xvfb", "xterm", "xdotool", "xwd"}) {
       if (!testing::Have(tool)) GTEST_SKIP() << tool << " is not installed";
     }
     if (!x.Ok()) GTEST_SKIP() << "no X server can run here (Xvfb did not start)";
@@ -73,14 +75,16 @@ class XtermSession : public ::testing::Test {
     const auto [w, h] = Size();
     const fs::path shot = temp.Path() / "shot.xwd";
     Sh(x.On("xwd -root -silent -out " + Quote(shot.string())));
-    std::istringstream in(Sh("convert " + Quote(shot.string()) + " -crop " + std::to_string(w) + "x" +
-                             std::to_string(h) + "+0+0 -format %c histogram:info:-"));
+    const auto screen = testing::ReadXwd(shot);
     std::map<std::string, int> counts;
-    std::string line;
-    while (std::getline(in, line)) {
-      const size_t colon = line.find(':'), hash = line.find('#');
-      if (colon == std::string::npos || hash == std::string::npos) continue;
-      counts[line.substr(hash, 7)] += std::stoi(line.substr(0, colon));
+    if (!screen) return counts;
+    for (int y = 0; y < std::min(h, screen->height); ++y) {
+      for (int x = 0; x < std::min(w, screen->width); ++x) {
+        const uint8_t* p = screen->rgb.data() + (static_cast<size_t>(y) * screen->width + x) * 3;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02X%02X%02X", p[0], p[1], p[2]);
+        ++counts[hex];
+      }
     }
     return counts;
   }

@@ -31,6 +31,7 @@
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/x_server.h"
+#include "support/xwd_file.h"
 
 namespace tlx::e2e {
 namespace {
@@ -40,44 +41,8 @@ using namespace std::chrono_literals;
 using testing::Quote;
 using testing::Sh;
 
+using testing::ReadXwd;
 using testing::XServer;
-
-uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
-
-// An X window dump (xwd) of a 24- or 32-bit TrueColor screen as RGB.
-std::optional<frontend::RgbImage> ReadXwd(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (b.size() < 100) return std::nullopt;
-  const uint32_t headerSize = Be32(b, 0), width = Be32(b, 16), height = Be32(b, 20), byteOrder = Be32(b, 28);
-  const uint32_t bitsPerPixel = Be32(b, 44), bytesPerLine = Be32(b, 48);
-  const uint32_t redMask = Be32(b, 56), greenMask = Be32(b, 60), blueMask = Be32(b, 64), colours = Be32(b, 76);
-  if (bitsPerPixel != 32 || redMask == 0) return std::nullopt;
-  const size_t start = headerSize + static_cast<size_t>(colours) * 12;
-  if (b.size() < start + static_cast<size_t>(bytesPerLine) * height) return std::nullopt;
-  auto channel = [](uint32_t v, uint32_t mask) {
-    int shift = 0;
-    while (((mask >> shift) & 1u) == 0) ++shift;
-    return static_cast<uint8_t>((v & mask) >> shift);
-  };
-  frontend::RgbImage out{static_cast<int>(width), static_cast<int>(height), {}};
-  out.rgb.resize(static_cast<size_t>(width) * height * 3);
-  for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) {
-      const size_t at = start + static_cast<size_t>(y) * bytesPerLine + x * 4;
-      const uint32_t v = byteOrder == 0 ? uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
-                                              uint32_t{b[at + 3]} << 24
-                                        : Be32(b, at);
-      uint8_t* p = out.rgb.data() + (static_cast<size_t>(y) * width + x) * 3;
-      p[0] = channel(v, redMask);
-      p[1] = channel(v, greenMask);
-      p[2] = channel(v, blueMask);
-    }
-  }
-  return out;
-}
 
 bool WaitForFile(const fs::path& file, std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
