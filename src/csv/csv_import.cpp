@@ -290,6 +290,8 @@ ImportResult ImportPrices(shell::Tlx& t, std::string_view text, const ImportOpti
       rep.Cell(head.line, c, "", std::string("the heading must be \"") + fixed[c] + "\"");
     }
   }
+  // Without the three fixed columns no row can be read.
+  if (head.fields.size() < 3) return result;
   Plan plan;
   plan.shares = shares;
   std::vector<int> columnShare(head.fields.size(), 0);

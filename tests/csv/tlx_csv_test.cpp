@@ -303,6 +303,8 @@ TEST(CsvImportTest, RefusalsReportEveryBadLineAndChangeNothing) {
         "line 8, column 3 (iso_date): \"2024-01-26\" is not the day of the date column (2024-01-19)"}},
       {"prices: unknown code and a bad heading", "prices", "period,dates,iso_date,1 X,4321 Y\r\n1,a,b,1,2\r\n",
        {"line 1, column 2: the heading must be \"date\"", "line 1, column 5 (4321 Y): unknown code 4321"}},
+      {"prices: a heading row without the fixed columns, and rows as short", "prices", "period,date\r\n1,11/10/24\r\n",
+       {"line 1, column 3: the heading must be \"iso_date\""}},
       {"share: bad dates and numbers", "share --code 1234 --name X --sector 22",
        "Date,Close\n2025-01-02,1.5\n2025-01-02,1.6\n2025-02-30,1\n2025-01-05,abc\n2025-01-06,400000\n",
        {"line 3, column 1 (Date): duplicate date 2025-01-02 (also line 2)",
