@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphs/glyph_store.h"
 #include "platform/machine.h"
@@ -29,6 +30,9 @@ struct UpdateRunState {
   // The colours of the update's boxes and printer reminder: the main menu's until the procedure
   // choice takes the colours its texts are printed in.
   TextStyle screenStyle{14, 1};
+  // The shares' names (ShareName's 15 characters; element s for share s), read from NAM.T in one run
+  // when the share prices are first asked for; the per-share arrays were set from the same records.
+  std::vector<std::string> shareNames;
 };
 
 // The slots of SysParam (PARAM.T line n is slot n) that the routines use by name.

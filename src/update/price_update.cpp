@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "database/catalogue.h"
 #include "database/price_db.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -181,6 +182,14 @@ void PriceUpdateRun(shell::Tlx& t) {
       SectorStage(t);
       ProcedureChoice(t);
       u.share = 0;
+      // The share records in one run: nothing the update does changes them.
+      const auto records = database::ReadShareRecordsAt(t.Dir(), 1, t.Shares());
+      u.shareNames.assign(1, std::string());
+      for (size_t i = 0; i < records.size(); ++i) {
+        t.ShareNo = static_cast<int>(i) + 1;
+        database::ApplyShareRecord(t, records[i]);
+        u.shareNames.push_back(t.ShareName);
+      }
     }
 
     platform::RecordFile scratch(t.Dir().Resolve(kScratchFile), 2);

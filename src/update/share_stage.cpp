@@ -288,7 +288,11 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
   auto& u = t.Update;
   const int n = u.period;
   t.ShareNo = s;
-  database::ReadShareRecord(t);
+  if (static_cast<size_t>(s) < u.shareNames.size()) {
+    t.ShareName = u.shareNames[static_cast<size_t>(s)];
+  } else {
+    database::ReadShareRecord(t);
+  }
   if (channel.OpenBlock() != signals::SignalBlock(s)) signals::OpenSignalFile(channel, signals::SignalBlock(s));
   database::PriceFile prices(t.Dir());
 
