@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "frontend/print_pdf.h"
@@ -21,6 +23,7 @@ namespace fs = std::filesystem;
 using platform::ErrorNumber::kDeviceFault;
 
 constexpr auto kCommandTimeLimit = std::chrono::seconds(60);
+constexpr const char* kErrorLog = "print-errors.log";
 
 // The number of a kept job's file name ("0007-..."), or 0.
 int JobNumber(const std::string& name) {
@@ -66,26 +69,36 @@ void PrintArchive::Deliver(platform::PrintJob& job, int location) {
 
 void PrintArchive::Keep(platform::PrintJob& job, int location) {
   try {
-    fs::create_directories(folder_);
-    int next = 1;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-      next = std::max(next, JobNumber(entry.path().filename().string()) + 1);
-    }
     const platform::PrintedPages pages = platform::LayOutPrintJob(job.bytes);
-    // The text file claims the number; another program keeping jobs here at the same moment moves on.
-    for (;; ++next) {
-      const fs::path text = folder_ / (Stem(next, job.date, job.report) + ".txt");
-      const int fd = ::open(text.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-      if (fd < 0 && errno == EEXIST) continue;
-      if (fd < 0) throw std::runtime_error("cannot create " + text.string() + ": " + std::strerror(errno));
-      WriteWhole(text, fd, platform::PrintJobText(pages));
-      const fs::path pdf = folder_ / (Stem(next, job.date, job.report) + ".pdf");
-      WritePrintJobPdf(pages, pdf, job.report);
-      job.kept = pdf;
-      return;
+    if (job.keptText.empty()) {
+      fs::create_directories(folder_);
+      int next = 1;
+      for (const auto& entry : fs::directory_iterator(folder_)) {
+        next = std::max(next, JobNumber(entry.path().filename().string()) + 1);
+      }
+      // The text file claims the number; another program keeping jobs here at the same moment moves on.
+      for (;; ++next) {
+        const fs::path text = folder_ / (Stem(next, job.date, job.report) + ".txt");
+        const int fd = ::open(text.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) throw std::runtime_error("cannot create " + text.string() + ": " + std::strerror(errno));
+        WriteWhole(text, fd, platform::PrintJobText(pages));
+        job.keptText = text;
+        break;
+      }
     }
+    // A retry after a PDF that could not be written writes only the PDF, beside the same text copy.
+    fs::path pdf = job.keptText;
+    pdf.replace_extension(".pdf");
+    WritePrintJobPdf(pages, pdf, job.report);
+    job.kept = pdf;
   } catch (const std::exception& e) {
-    throw platform::RunError(kDeviceFault, location, std::string("cannot keep the print job: ") + e.what());
+    // The printer's message on the screen has no room for the reason: it is written down here.
+    const std::string reason = std::string("cannot keep the print job: ") + e.what();
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    std::ofstream(folder_ / kErrorLog, std::ios::app) << reason << "\n";
+    throw platform::RunError(kDeviceFault, location, reason);
   }
 }
 

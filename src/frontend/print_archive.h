@@ -3,7 +3,8 @@
 // its report: 0007-2026-12-24-update-summary.txt and .pdf. With a print command, each job's PDF is
 // then handed to it (`sh -c 'COMMAND "$@"' sh FILE.pdf`, so the file is the command's last argument);
 // what the command writes goes to prints/print-command.log. A command that cannot be started, fails
-// or runs longer than a minute is a device fault of the printer, which the user may retry.
+// or runs longer than a minute is a device fault of the printer, which the user may retry; so is a
+// job whose PDF cannot be written (its text copy stays, and the reason goes to prints/print-errors.log).
 #pragma once
 
 #include <filesystem>

@@ -3,8 +3,13 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -22,7 +27,7 @@ constexpr const char* kFont = "DejaVu Sans Mono";
 // and the libraries it needs are most of what the dynamic linker would do at every start).
 struct Cairo {
 #define TLX_CAIRO_FUNCTIONS(F)                                                                          \
-  F(cairo_pdf_surface_create) F(cairo_pdf_surface_set_metadata) F(cairo_create) F(cairo_select_font_face) \
+  F(cairo_pdf_surface_create_for_stream) F(cairo_pdf_surface_set_metadata) F(cairo_create) F(cairo_select_font_face) \
   F(cairo_set_font_size) F(cairo_font_extents) F(cairo_text_extents) F(cairo_set_source_rgb) F(cairo_move_to) \
   F(cairo_show_text) F(cairo_show_page) F(cairo_status) F(cairo_destroy) F(cairo_surface_finish)             \
   F(cairo_surface_status) F(cairo_surface_destroy) F(cairo_status_to_string)
@@ -56,6 +61,28 @@ struct Cairo {
   }
 };
 
+// Where cairo's output goes: a file of our own, each write checked (a full disk is an error, not a
+// short PDF).
+struct PdfOutput {
+  int fd = -1;
+  int error = 0;
+
+  static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+    auto* out = static_cast<PdfOutput*>(closure);
+    while (length > 0 && out->error == 0) {
+      const ssize_t n = ::write(out->fd, data, length);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        out->error = n < 0 ? errno : ENOSPC;
+        break;
+      }
+      data += n;
+      length -= static_cast<unsigned int>(n);
+    }
+    return out->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  }
+};
+
 }  // namespace
 
 void WritePrintJobPdf(const platform::PrintedPages& pages, const std::filesystem::path& file, std::string_view title) {
@@ -63,7 +90,12 @@ void WritePrintJobPdf(const platform::PrintedPages& pages, const std::filesystem
   const bool landscape = pages.condensed;
   const double width = landscape ? kA4Long : kA4Short;
   const double height = landscape ? kA4Short : kA4Long;
-  cairo_surface_t* surface = c.cairo_pdf_surface_create(file.c_str(), width, height);
+  // Written beside its place and put there whole once every byte is written.
+  const std::filesystem::path part = file.string() + ".part";
+  PdfOutput output;
+  output.fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (output.fd < 0) throw std::runtime_error("cannot create " + part.string() + ": " + std::strerror(errno));
+  cairo_surface_t* surface = c.cairo_pdf_surface_create_for_stream(&PdfOutput::Write, &output, width, height);
   c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, std::string(title).c_str());
   c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "tlx");
   cairo_t* cr = c.cairo_create(surface);
@@ -97,8 +129,18 @@ void WritePrintJobPdf(const platform::PrintedPages& pages, const std::filesystem
   const cairo_status_t written = c.cairo_surface_status(surface);
   c.cairo_surface_destroy(surface);
   const cairo_status_t status = drawn != CAIRO_STATUS_SUCCESS ? drawn : written;
-  if (status != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error("cannot write " + file.string() + ": " + c.cairo_status_to_string(status));
+  if (::close(output.fd) != 0 && output.error == 0) output.error = errno;
+  std::string problem;
+  if (output.error != 0) {
+    problem = std::strerror(output.error);
+  } else if (status != CAIRO_STATUS_SUCCESS) {
+    problem = c.cairo_status_to_string(status);
+  } else if (std::rename(part.c_str(), file.c_str()) != 0) {
+    problem = std::strerror(errno);
+  }
+  if (!problem.empty()) {
+    ::unlink(part.c_str());
+    throw std::runtime_error("cannot write " + file.string() + ": " + problem);
   }
 }
 

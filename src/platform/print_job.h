@@ -23,8 +23,10 @@ struct PrintJob {
   DateTime date;          // when its first byte was sent
   std::string report;     // a name for the file, such as "update-summary"
   std::string bytes;      // exactly what the printer received
-  // Set by the sink that keeps the job, so that a retried delivery does not keep it twice.
+  // Set by the sink that keeps the job, so that a retried delivery does not keep it twice: the PDF
+  // once the job is kept whole, the text copy as soon as that is written.
   std::filesystem::path kept;
+  std::filesystem::path keptText;
 };
 
 struct PrintedPages {

@@ -2,7 +2,11 @@
 // against the job's lines, the running numbers, and the print command with its failures.
 #include "frontend/print_archive.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <fstream>
@@ -117,6 +121,42 @@ TEST_F(PrintArchiveTest, NumbersGoOnFromTheHighestKept) {
   platform::PrintJob job = Job("a\r\n");
   archive.Deliver(job, 1);
   EXPECT_EQ(job.kept.filename(), "0042-2026-12-24-update-summary.pdf");
+}
+
+TEST_F(PrintArchiveTest, APdfThatCannotBeWrittenIsAPrinterFaultWhoseRetryKeepsOneTextCopy) {
+  const fs::path txt = prints / "0001-2026-12-24-update-summary.txt";
+  const fs::path pdf = prints / "0001-2026-12-24-update-summary.pdf";
+  PrintArchive archive(prints, std::nullopt);
+  platform::PrintJob job = Job(Report(3));
+  {
+    // Files of this process may grow to 2 KB: enough for the text copy, too little for a PDF.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 2048;
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      try {
+        archive.Deliver(job, 9103);
+        ADD_FAILURE() << "a PDF that cannot be written must be a fault (attempt " << attempt << ")";
+      } catch (const platform::RunError& e) {
+        EXPECT_EQ(e.Number(), platform::ErrorNumber::kDeviceFault);
+      }
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, SIG_DFL);
+  }
+  EXPECT_TRUE(job.kept.empty());
+  EXPECT_TRUE(fs::exists(txt));
+  EXPECT_FALSE(fs::exists(prints / "0002-2026-12-24-update-summary.txt")) << "a retry keeps no second text copy";
+  const std::string log = FileBytes(prints / "print-errors.log");
+  EXPECT_NE(log.find("cannot keep the print job"), std::string::npos) << log;
+  EXPECT_NE(log.find(pdf.filename().string()), std::string::npos) << "the reason names the file: " << log;
+
+  archive.Deliver(job, 9103);
+  EXPECT_EQ(job.kept, pdf);
+  EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
 }
 
 TEST_F(PrintArchiveTest, ThePrintCommandGetsThePdfAndItsFailureIsAPrinterFault) {
