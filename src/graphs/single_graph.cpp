@@ -345,7 +345,10 @@ void DrawBarrier(shell::Tlx& t, const GraphInput& in, const Barriers& b, int n) 
 }
 
 void RunBarrier(shell::Tlx& t, const GraphInput& in) {
-  const int n = static_cast<int>(t.ShortAverage() * (2.0f - static_cast<float>(in.extraPeriods) / 50.0f));
+  // The barrier's length in points, from the short average's length as typed: a length beyond the
+  // graph (or not a number) leaves no barrier to draw, as one of kPoints + 1 points does.
+  const float length = t.ShortAverage() * (2.0f - static_cast<float>(in.extraPeriods) / 50.0f);
+  const int n = std::isnan(length) ? kPoints + 1 : static_cast<int>(std::clamp(length, 0.0f, float{kPoints + 1}));
   const Barriers b = HighLowBarriers(t, n, in.firstPoint);
   DrawBarrier(t, in, b, n);
   CursorPlug plug = BasePlug(t, in);

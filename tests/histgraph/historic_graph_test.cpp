@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "graphs/beta.h"
 #include "histgraph/graph_test_system.h"
 
@@ -70,6 +72,19 @@ TEST_F(HistoricGraphTest, AShareGoesFromTheMenuThroughPeriodHardCopyAndWaitScree
   EXPECT_GE(t.m.clock.Monotonic() - start, kWaitScreenSeconds);
   EXPECT_NE(Row(0).find("Moving Averages Graph of Coy No. 2"), std::string::npos);
   EXPECT_EQ(t.SysParam[22], 2.0f);
+}
+
+TEST_F(HistoricGraphTest, TheBarrierGraphTakesAnyShortAverageLength) {
+  // The barrier's length comes from the short average's length as typed in the signal dialogue:
+  // lengths beyond the graph, negative or not numbers draw the graph without barriers.
+  for (float length : {10.0f, 1e10f, 3e38f, -5.0f, std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN()}) {
+    t.SysParam[5] = length;
+    EXPECT_FALSE(Routine("<F2>2<Enter><F8><F2>F<Enter>")) << length;
+    EXPECT_EQ(t.m.graphics.Mode(), 9) << length;
+    EXPECT_NE(Row(0).find("High / Low Barrier"), std::string::npos) << length << ": " << Row(0);
+    t.m.graphics.SetTextMode();
+  }
 }
 
 TEST_F(HistoricGraphTest, ALaterGraphOfTheSameShareReusesItsDataWithoutThePeriodQuestion) {
