@@ -47,6 +47,23 @@ float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::
   }
 }
 
+namespace {
+
+float AsKept(float value, int unit) {
+  if (unit <= 0) return value;
+  return database::CountOfSteps(static_cast<float>(platform::RoundHalfEven(database::CountSteps(value, unit))), unit);
+}
+
+}  // namespace
+
+float HoldingAsKept(shell::Tlx& t, int share, float holding) {
+  return AsKept(holding, database::UnitTable::Load(t.Dir()).Of(share).holding);
+}
+
+float CostAsKept(shell::Tlx& t, int share, float cost) {
+  return AsKept(cost, database::UnitTable::Load(t.Dir()).Of(share).cost);
+}
+
 bool FitsOrMoved(shell::Tlx& t, int share, int questionRow, float holding, float cost) {
   auto& out = t.Out();
   const database::ShareUnits units = database::UnitTable::Load(t.Dir()).Of(share);

@@ -117,8 +117,8 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
                                [&](float v) { return FitsOrMoved(t, n, kQuestionRow, held, cost + sign * v); });
     q *= sign;
     m *= sign;
-    held += q;
-    cost += m;
+    held = HoldingAsKept(t, n, held + q);
+    cost = CostAsKept(t, n, cost + m);
     out.Tab(7).Text("Average Price (P)").Tab(48);
     WriteAveragePrice(t, m, q);
     out.NewLine();

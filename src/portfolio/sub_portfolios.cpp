@@ -279,8 +279,8 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
                                });
     q *= sign;
     m *= sign;
-    h += q;
-    c += m;
+    h = HoldingAsKept(t, n, h + q);
+    c = CostAsKept(t, n, c + m);
     out.Tab(7).Text("Average Price (P)").Tab(48);
     if (q > 0) WriteAveragePrice(t, m, q);
     out.NewLine();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -343,6 +345,56 @@ TEST_F(UnitsTest, PurchaseOfFiftyThousandSharesAndItsValuation) {
   EXPECT_NE(valuation.find("SHARE 2"), std::string::npos) << valuation;
   EXPECT_NE(valuation.find(" 50000 "), std::string::npos) << valuation;
   EXPECT_NE(valuation.find(" 30000 "), std::string::npos) << valuation;
+}
+
+// At a coarse holding or cost unit the new totals on the screen are those the records keep.
+TEST_F(UnitsTest, NewTotalsShownAsKeptAtCoarseUnits) {
+  const struct {
+    const char* what;
+    bool sub;
+    std::string script;
+    const char* held;
+    const char* cost;
+  } cases[] = {
+      {"a sale of 5 of 50000 for 4 pounds, in steps of 10", false, "2<Enter>5<Enter>4<Enter>x", "50000", "42000"},
+      {"a sub-portfolio purchase of 15 for 104 pounds", true, "2<Enter>2<Enter>15<Enter>104<Enter>x", "20", "100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeSystem(2, 10, Whole);
+    tlx::testing::WriteBytes(h.dir.Path() / "UNITS.T", "2 0 1 1\r\n");
+    if (c.sub) {
+      t.SysParam[19] = 2;
+      shell::SaveParams(t);
+      portfolio::PortfolioFiles files(t.Dir());
+      files.WriteName(1, "ALICE");
+      files.WriteName(2, "BOB");
+    } else {
+      ShareRecord r = ReadShareRecordAt(t.Dir(), 2);
+      r.holding = 50000;
+      r.cost = 42000;
+      WriteShareRecordAt(t.Dir(), 2, r);
+    }
+    ASSERT_TRUE(Run(c.script, [&] {
+      if (c.sub) {
+        portfolio::AmendSubHolding(t, portfolio::Amendment::kPurchase);
+      } else {
+        portfolio::AmendSingleHolding(t, portfolio::Amendment::kSale);
+      }
+    }));
+    const std::string screen = Screen();
+    auto figure = [&](const std::string& label) {
+      const size_t at = screen.find(label);
+      if (at == std::string::npos) return std::string("(no line)");
+      std::istringstream line(screen.substr(at + label.size(), screen.find('\n', at) - at - label.size()));
+      std::string word;
+      line >> word;
+      return word;
+    };
+    EXPECT_EQ(figure("New Total of Shares Held"), c.held) << screen;
+    EXPECT_EQ(figure("New Cost of Holding"), c.cost) << screen;
+    EXPECT_EQ(ReadShareRecordAt(t.Dir(), 2).holding, std::stof(c.held));
+  }
 }
 
 // The master total of a share beyond its records moves the share's holdings, every sub-portfolio's
