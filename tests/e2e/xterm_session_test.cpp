@@ -53,8 +53,12 @@ class XtermSession : public ::testing::Test {
     const std::string run = "env TERM=xterm LANG=C.UTF-8 " + Quote(TLX_BINARY) + " --dir " + Quote(dir.string()) +
                             "; stty -icanon -echo min 0 time 10; dd bs=256 count=1 of=" +
                             Quote(LeftoverFile().string()) + " 2>/dev/null";
-    Sh(x.On("xterm " + xtermArgs + " -geometry 80x24+0+0 -e sh -c " + Quote(run) + " >/dev/null 2>&1 &"));
-    ASSERT_TRUE(WaitUntil([&] { return !Window().empty(); })) << "no xterm window";
+    const fs::path log = temp.Path() / "xterm.log";
+    Sh(x.On("xterm " + xtermArgs + " -geometry 80x24+0+0 -e sh -c " + Quote(run) + " >" + Quote(log.string()) +
+            " 2>&1 &"));
+    ASSERT_TRUE(WaitUntil([&] { return !Window().empty(); }))
+        << "no xterm window; xterm said: " << testing::Sh("cat " + Quote(log.string())) << "; windows: "
+        << Sh(x.On("xdotool search --name . 2>&1 | head -5"));
     Sh(x.On("xdotool mousemove 100 100"));  // the pointer in the window gives it the keyboard
   }
   std::string Window() {
@@ -121,7 +125,7 @@ class XtermSession : public ::testing::Test {
 
 TEST_F(XtermSession, AnEightyByTwentyFourWindowIsResizedAndAltDigitWorks) {
   // Window operations allowed, as the size request needs in Debian's xterm; the keyboard as xterm has it.
-  Start("-xrm '*allowWindowOps: true'");
+  ASSERT_NO_FATAL_FAILURE(Start("-xrm '*allowWindowOps: true'"));
   // Started at 80 x 24, it shows the program (not the notice) only once it has become 80 x 25.
   ASSERT_TRUE(WaitUntil([&] { return ShowsTheProgram(); })) << "the title screen: " << Described();
   // The title screen in bright white and bright yellow (TERM=xterm claims 8 colours; SGR 97 and 93).
@@ -147,7 +151,7 @@ TEST_F(XtermSession, AnEightyByTwentyFourWindowIsResizedAndAltDigitWorks) {
 }
 
 TEST_F(XtermSession, ARefusedSizeRequestLeavesTheNoticeUntilTheWindowGrows) {
-  Start("");
+  ASSERT_NO_FATAL_FAILURE(Start(""));
   // Debian's xterm refuses the request by default: the notice (xterm's white) until the window grows.
   std::this_thread::sleep_for(1s);
   EXPECT_FALSE(ShowsTheProgram());

@@ -7,6 +7,7 @@
 
 #include <poll.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace tlx::testing {
@@ -34,7 +35,15 @@ class XServer {
       number += c;
     }
     close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
+    if (number.empty()) return;
+    display_ = ":" + number;
+    // A client started at once can still find the display closed now and then ("Can't open
+    // display"): wait until one gets in (xdotool, which the tests on an X server use anyway).
+    for (int i = 0; i < 100; ++i) {
+      const int status = std::system(On("xdotool getdisplaygeometry >/dev/null 2>&1").c_str());
+      if (status == 0 || !WIFEXITED(status) || WEXITSTATUS(status) == 127) break;
+      usleep(50000);
+    }
   }
   ~XServer() {
     if (pid_ > 0) {
