@@ -100,11 +100,13 @@ int Report(const csv::ImportResult& r, const csv::ImportOptions& o) {
   if (o.dryRun) {
     std::cout << "dry run: nothing was changed\n";
   } else if (!r.changedShares.empty()) {
+    const size_t n = r.changedShares.size();
+    const std::string shares = std::to_string(n) + (n == 1 ? " changed share" : " changed shares");
     if (r.signalsRecomputed) {
-      std::cout << "signals recomputed for " << r.changedShares.size() << " changed shares\n";
+      std::cout << "signals recomputed for " << shares << "\n";
     } else {
-      std::cout << "the signals of " << r.changedShares.size()
-                << " changed shares are stale: run the signal generation (F4 All Indices) or import with --signals\n";
+      std::cout << "the signals of " << shares << " are"
+                << " stale: run the signal generation (F4 All Indices) or import with --signals\n";
     }
   }
   return 0;
@@ -142,7 +144,7 @@ int main(int argc, char** argv) {
     c->add_option("-o,--output", outFile, "Write to FILE (replaced whole) instead of the standard output")->type_name("FILE");
     if (periods) {
       c->add_option("--from", from, "First period (default 1)")->type_name("P")->check(CLI::Range(1, 520));
-      c->add_option("--to", to, "Last period (default the current period)")->type_name("P")->check(CLI::Range(1, 520));
+      c->add_option("--to", to, "Last period (default, and at most, the current period)")->type_name("P")->check(CLI::Range(1, 520));
     }
   };
   CLI::App* exPrices = exp->add_subcommand("prices", "Prices: a row per period, a column per share");

@@ -31,7 +31,8 @@ struct Periods {
 
 Periods PeriodsOf(shell::Tlx& t, const Range& r) {
   const int n = std::clamp(t.Period(), 0, shell::kMaxPeriods);
-  Periods p{r.firstPeriod > 0 ? r.firstPeriod : 1, r.lastPeriod > 0 ? r.lastPeriod : n};
+  // Periods after the current one hold nothing yet: a range reaching past it ends there.
+  Periods p{r.firstPeriod > 0 ? r.firstPeriod : 1, r.lastPeriod > 0 ? std::min(r.lastPeriod, n) : n};
   if (p.last > shell::kMaxPeriods || p.first > p.last + 1) {
     throw platform::RunError(platform::ErrorNumber::kIllegalFunctionCall, kLocExport,
                              "periods " + std::to_string(p.first) + " to " + std::to_string(p.last) +

@@ -172,6 +172,8 @@ TEST(CsvExportTest, PricesCatalogueAndNamesInUtf8) {
   EXPECT_NE(line2.find("," + p2 + ","), std::string::npos) << line2;
   const std::string catalogue = Csv("export catalogue " + Q(dir)).output;
   EXPECT_NE(catalogue.find("2,\"CAFÉ, \"\"GRAND\"\" £\",") , std::string::npos) << catalogue;
+  // A range reaching past the current period ends there (no rows of empty periods to refuse later).
+  EXPECT_EQ(Csv("export prices " + Q(dir) + " --from 3 --to 520").output, Csv("export prices " + Q(dir) + " --from 3").output);
 
   // The name goes back to code page 437 when a share is added from UTF-8.
   WriteText(tmp.Path() / "q.csv", "Date,Close\n" + IsoText(*DayOfPeriodDate(database::PeriodCalendar(d).Read(1))) + ",10\n");
