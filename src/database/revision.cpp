@@ -209,6 +209,10 @@ void PriceRevision(shell::Tlx& t, bool sectors) {
   }
 }
 
+// Said of a typed number that its 16-bit record cannot hold, before it is asked again (the update's
+// words for a sector value too big for its record).
+constexpr const char* kTooBig = "Value too big. Try Again.";
+
 // Asks a number with `prompt` after `before` (and the old value) until it rounds into lo..hi.
 int AskWhole(shell::Tlx& t, std::string_view before, float old, std::string_view prompt, int lo, int hi,
              std::string_view belowLo) {
@@ -216,7 +220,10 @@ int AskWhole(shell::Tlx& t, std::string_view before, float old, std::string_view
   for (;;) {
     out.Text(before).Num(old);
     float v = platform::InputNumber(out, t.Keys(), prompt, false);
-    if (!platform::FitsInt16(v)) continue;
+    if (!platform::FitsInt16(v)) {
+      out.Line(kTooBig);
+      continue;
+    }
     int whole = static_cast<int>(platform::RoundHalfEven(v));
     if (whole < lo) {
       out.Line(belowLo);
@@ -334,7 +341,10 @@ void SectorCatalogue(shell::Tlx& t) {
     float major = 0;
     for (;;) {
       major = platform::InputNumber(out, keys, "    What New Sector Major Sector No ? ", false);
-      if (!platform::FitsInt16(major)) continue;
+      if (!platform::FitsInt16(major)) {
+        out.Line(kTooBig);
+        continue;
+      }
       if (platform::RoundHalfEven(major) <= kMaxSectors) break;
       out.Color(20, 1);
       out.Line("Sector nos. are in range 1-99. Try again.");

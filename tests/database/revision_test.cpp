@@ -219,7 +219,7 @@ TEST_F(RevisionTest, MenuKeysRunTheirRoutines) {
 
 TEST_F(RevisionTest, DetailsRevisionKeepsHoldingAndCostAndIndexNoughtSuppresses) {
   MakeSystem(3, 10);
-  ASSERT_TRUE(Run(3, "2<Enter>NEW NAME<Enter>0<Enter>7<Enter>{screen}40000<Enter>0<Enter>{screen}0<Enter>n"));
+  ASSERT_TRUE(Run(3, "2<Enter>NEW NAME<Enter>0<Enter>7<Enter>{screen}40000<Enter>{screen}0<Enter>{screen}0<Enter>n"));
   ShareRecord r = ReadShareRecordAt(t.Dir(), 2);
   EXPECT_EQ(r.name, "NEW NAME" + std::string(16, ' '));
   EXPECT_EQ(r.sectorNo, 7);
@@ -228,7 +228,8 @@ TEST_F(RevisionTest, DetailsRevisionKeepsHoldingAndCostAndIndexNoughtSuppresses)
   EXPECT_EQ(r.cost, 450);
   EXPECT_TRUE(IsSuppressed(t, 2));
   EXPECT_TRUE(Has(Dump(0), "Must be >0. Try again"));
-  EXPECT_TRUE(Has(Dump(1), " 2  NEW NAME"));  // the revision's list includes suppressed shares
+  EXPECT_TRUE(Has(Dump(1), "Value too big. Try Again."));  // index code 40000, asked again
+  EXPECT_TRUE(Has(Dump(2), " 2  NEW NAME"));  // the revision's list includes suppressed shares
   EXPECT_TRUE(Has(Screen(), "For Hard Copy of Share Catalogue, enter Y. Otherwise enter N."));
   EXPECT_FALSE(Has(Screen(), "Revision Complete"));
   EXPECT_TRUE(m.machine.printer.Printed().empty());
