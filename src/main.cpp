@@ -22,6 +22,15 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+// In the sanitizer build, the libraries' allocations kept for the life of the process are not
+// leaks of the program's (the same list as scripts/lsan.supp, which the test runs name).
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libchafa.so\n";
+}
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace {
 
 int Fail(const std::string& message) {
