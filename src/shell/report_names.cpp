@@ -17,6 +17,7 @@ constexpr ReportTitle kTitles[] = {
     {"Summary Print of Current Status of All Shares on System", "", "update-summary"},
     {"Leaders & Laggards", "", "leaders-and-laggards"},
     {"Complete Price History Print", "Wghted Long", "signal-values"},
+    {"Complete Price History Print", "Trend Measures or RSI's", "signal-values"},  // its first line, before any share
     {"Complete Price History Print", "COMPOSITE", "signal-listing"},
     {"Complete Price History Print", "", "long-term-summary"},
     {"New Default Set of Parameters", "", "signal-parameters"},

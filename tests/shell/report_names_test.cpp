@@ -23,6 +23,10 @@ TEST(ReportNames, TheEarliestKnownTitleNamesTheJob) {
       // The values listing (prices, signal values and signals) holds both the signals and the values.
       {"  Complete Price History Print  12-24-2026\n Short MAV  COMPOSITE\n Wghted Short  Wghted Long\n",
        MenuChoice::kPrintRoutine, "signal-values"},
+      // The values listing abandoned before its first share's values: its opening line names it.
+      {"  Complete Price History Print  12-24-2026\nTrend Measures or RSI's in range -400 to 400 are weak signals either way.\n"
+       " Short MAV  COMPOSITE\n",
+       MenuChoice::kPrintRoutine, "signal-values"},
       {"  Complete Price History Print  12-24-2026\nDate  FTSE\n", MenuChoice::kPrintRoutine, "long-term-summary"},
       {"   Master Portfolio Valuation\n   Sub Portfolio Valuation for 1 GROWTH\n", MenuChoice::kPortfolio, "master-portfolio-valuation"},
       {"   Sub Portfolio Valuation for 2 INCOME\n", MenuChoice::kPortfolio, "sub-portfolio-valuation"},
