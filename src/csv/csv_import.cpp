@@ -252,14 +252,35 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
   return result;
 }
 
-// Shares 1..count by index code (codes of suppressed shares and unused records are not matched).
-std::map<int, int> SharesByCode(const std::vector<database::ShareRecord>& records) {
-  std::map<int, int> byCode;
+// Shares 1..count by index code, in share order (codes of suppressed shares and unused records are not
+// matched). Nothing stops two shares having one code: their names tell them apart.
+std::map<int, std::vector<int>> SharesByCode(const std::vector<database::ShareRecord>& records) {
+  std::map<int, std::vector<int>> byCode;
   for (size_t i = 0; i < records.size(); ++i) {
     const auto& r = records[i];
-    if (static_cast<uint8_t>(r.name[0]) >= 'A' && r.indexCode != 0) byCode.emplace(r.indexCode, static_cast<int>(i) + 1);
+    if (static_cast<uint8_t>(r.name[0]) >= 'A' && r.indexCode != 0) byCode[r.indexCode].push_back(static_cast<int>(i) + 1);
   }
   return byCode;
+}
+
+// "shares 2 and 3", "shares 2, 3 and 7".
+std::string ShareNumbers(const std::vector<int>& shares) {
+  std::string text = "shares ";
+  for (size_t i = 0; i < shares.size(); ++i) {
+    if (i > 0) text += i + 1 == shares.size() ? " and " : ", ";
+    text += std::to_string(shares[i]);
+  }
+  return text;
+}
+
+// Of the shares that have one code, the first (not in `taken`) whose name is `name` as the CSV writes
+// names; 0 when none is.
+int ShareNamed(const std::vector<database::ShareRecord>& records, const std::vector<int>& shares,
+               const std::string& name, const std::map<int, size_t>& taken) {
+  for (int s : shares) {
+    if (taken.count(s) == 0 && NameText(records[static_cast<size_t>(s - 1)].name) == name) return s;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -309,13 +330,24 @@ ImportResult ImportPrices(shell::Tlx& t, std::string_view text, const ImportOpti
       rep.Cell(head.line, c, h, "unknown code " + std::to_string(code) + " (no share in use has it)");
       continue;
     }
-    if (columnOf.count(it->second)) {
+    int share = it->second.front();
+    if (it->second.size() > 1) {
+      // Shares that have one code: the heading's name after the code says which.
+      const std::string name = *end == ' ' ? Stripped(std::string(end + 1)) : std::string();
+      share = ShareNamed(catalogue, it->second, name, columnOf);
+      if (share == 0) {
+        rep.Cell(head.line, c, h, "code " + std::to_string(code) + " is the code of " + ShareNumbers(it->second) +
+                                      ": the heading's name after the code must be one of theirs, each once");
+        continue;
+      }
+    }
+    if (columnOf.count(share)) {
       rep.Cell(head.line, c, h, "duplicate code " + std::to_string(code) + " (also column " +
-                                    std::to_string(columnOf[it->second] + 1) + ")");
+                                    std::to_string(columnOf[share] + 1) + ")");
       continue;
     }
-    columnOf[it->second] = c;
-    columnShare[c] = it->second;
+    columnOf[share] = c;
+    columnShare[c] = share;
   }
 
   // The rows.
@@ -410,7 +442,16 @@ ImportResult ImportShare(shell::Tlx& t, std::string_view text, const ShareOption
   plan.shares = shares;
   Plan::Share c;
   if (auto it = byCode.find(opt.code); it != byCode.end()) {
-    c.share = it->second;
+    c.share = it->second.front();
+    if (it->second.size() > 1) {
+      // Shares that have one code: --name says which.
+      c.share = opt.name ? ShareNamed(catalogue, it->second, Stripped(*opt.name), {}) : 0;
+      if (c.share == 0) {
+        result.problems.push_back("--code: " + std::to_string(opt.code) + " is the code of " + ShareNumbers(it->second) +
+                                  ", so --name must name one of them");
+        return result;
+      }
+    }
     c.record = catalogue[static_cast<size_t>(c.share - 1)];
   } else {
     if (opt.code < 1000 || opt.code > 9999) result.problems.push_back("--code: index codes are in range 1000-9999");

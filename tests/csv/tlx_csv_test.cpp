@@ -133,6 +133,10 @@ TEST(CsvRoundTripTest, ExportThenImportChangesNoFile) {
       database::WriteShareRecordAt(d, 4, r);
       database::PriceFile prices(d);
       prices.WritePrice(3, 10, 32000.0f);
+      // Two shares with one index code, told apart by their names.
+      auto r6 = database::ReadShareRecordAt(d, 6);
+      r6.indexCode = database::ReadShareRecordAt(d, 5).indexCode;
+      database::WriteShareRecordAt(d, 6, r6);
     }
     const auto before = Snapshot(dir);
     const fs::path file = tmp.Path() / (std::string(s.name) + ".csv");
@@ -344,6 +348,45 @@ TEST(CsvImportTest, RefusalsReportEveryBadLineAndChangeNothing) {
   ToolRun bad = Csv("import prices " + Q(dir));
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.output.find("tlx_csv: FILE is required (see tlx_csv --help)"), std::string::npos) << bad.output;
+}
+
+// Nothing stops two shares having one index code: an import tells them apart by the name after the
+// code, and refuses a column or a --code that could be either.
+TEST(CsvImportTest, SharesOfOneCodeAreToldApartByTheirNames) {
+  TempDir tmp;
+  const fs::path dir = Demo(tmp, "s", {1, 5, 4, false, {}});
+  platform::DataDir d(dir);
+  const auto r2 = database::ReadShareRecordAt(d, 2);
+  auto r3 = database::ReadShareRecordAt(d, 3);
+  r3.indexCode = r2.indexCode;
+  database::WriteShareRecordAt(d, 3, r3);
+  const std::string code = std::to_string(r2.indexCode);
+  const std::string date = database::PeriodCalendar(d).Read(4);
+  const std::string iso = IsoText(*DayOfPeriodDate(date));
+  const int64_t two = Tenths(dir, 2, 4), three = Tenths(dir, 3, 4);
+  const auto before = Snapshot(dir);
+
+  WriteText(tmp.Path() / "either.csv", "period,date,iso_date," + code + " SOMEONE ELSE\r\n4,,"+ iso + ",1\r\n");
+  ToolRun either = Csv("import prices " + Q(dir) + " " + Q(tmp.Path() / "either.csv"));
+  EXPECT_EQ(either.status, 1);
+  EXPECT_NE(either.output.find("is the code of shares 2 and 3"), std::string::npos) << either.output;
+  WriteText(tmp.Path() / "q.csv", "Date,Close\n" + iso + ",77\n");
+  ToolRun noName = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code " + code);
+  EXPECT_EQ(noName.status, 1);
+  EXPECT_NE(noName.output.find("--name must name one of them"), std::string::npos) << noName.output;
+  EXPECT_TRUE(Snapshot(dir) == before);
+
+  WriteText(tmp.Path() / "three.csv", "period,date,iso_date," + ShareHeading(r3.indexCode, r3.name) + "\r\n4,," + iso + ",55\r\n");
+  ToolRun byName = Csv("import prices " + Q(dir) + " " + Q(tmp.Path() / "three.csv"));
+  ASSERT_EQ(byName.status, 0) << byName.output;
+  EXPECT_EQ(Tenths(dir, 3, 4), 550);
+  EXPECT_EQ(Tenths(dir, 2, 4), two);
+  ToolRun share = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code " + code + " --name " +
+                      Q(NameText(r2.name)));
+  ASSERT_EQ(share.status, 0) << share.output;
+  EXPECT_EQ(Tenths(dir, 2, 4), 770);
+  EXPECT_EQ(Tenths(dir, 3, 4), 550);
+  EXPECT_NE(three, 550);
 }
 
 // New periods extend the system; --signals then leaves the signal files exactly as F4 All Indices
