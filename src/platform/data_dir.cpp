@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 #include <bit>
 #include <cctype>
@@ -256,9 +257,16 @@ void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMo
       return;
     }
   }
-  fs::path tmp = target;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // A temporary name of this process's own (another copy of the program at work on the same
+  // directory writes its own), so that what is renamed into place is one writer's whole file.
+  static std::atomic<unsigned> serial{0};
+  fs::path tmp;
+  int fd = -1;
+  do {
+    tmp = target;
+    tmp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EEXIST);
   if (fd < 0) fail(errors.createLocation, "cannot create " + tmp.string());
   // Closes and removes the temporary file, keeping the errno of the failure.
   auto discard = [&](bool close) {

@@ -58,8 +58,8 @@ struct AtomicWriteErrors {
   int (*numberOf)(int err) = nullptr;
 };
 
-// The one atomic write of the program: `bytes` go to a temporary file beside `target` (its name and
-// ".tmp"), which is synced and renamed over the target, so the target is either the old file or the
+// The one atomic write of the program: `bytes` go to a temporary file beside `target` (its name,
+// ".tmp." and the process's own number), which is synced and renamed over the target, so the target is either the old file or the
 // new one. With `keepMode` an existing target keeps its mode bits, a read-only one is not replaced
 // (RunError 70, permission denied), and one that already holds the bytes is left as it stands. A failure removes the temporary file and is a RunError.
 void WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes, bool keepMode,

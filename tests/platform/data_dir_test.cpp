@@ -1,13 +1,16 @@
 // The data directory's names and its fixed-record files.
 #include "platform/data_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "platform/errors.h"
@@ -65,6 +68,35 @@ TEST(DataDirTest, WholeFileRewriteReplacesAtOnceAndLeavesNoTemporaryFile) {
   for (const auto& e : std::filesystem::directory_iterator(d.Path())) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"PARAM.T"});
   EXPECT_FALSE(dir.ReadAll("\\T\\NONE.T").has_value());
+}
+
+// Writers at once (two copies of the program on one directory): each replaces the file with a whole
+// file of its own, none fails, and no temporary file is left.
+TEST(DataDirTest, RewritesAtOnceEachReplaceTheFileWhole) {
+  TempDir d;
+  DataDir dir(d.Path());
+  std::vector<std::string> contents;
+  for (int w = 0; w < 6; ++w) contents.push_back(std::string(4000, static_cast<char>('a' + w)) + "\r\n");
+  std::atomic<int> failures{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 6; ++w) {
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < 40; ++i) {
+        try {
+          dir.WriteAllAtomic("\\T\\PARAM.T", contents[static_cast<size_t>(w)]);
+        } catch (const RunError&) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(failures.load(), 0);
+  const std::string now = dir.ReadAll("\\T\\PARAM.T").value();
+  EXPECT_NE(std::find(contents.begin(), contents.end(), now), contents.end());
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(d.Path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"PARAM.T"});
 }
 
 TEST(DataDirTest, FilesWithTheDataExtension) {
