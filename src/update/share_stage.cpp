@@ -159,7 +159,7 @@ PriceCheck CheckPrice(shell::Tlx& t, float& price, float last) {
   }
   if (price < 0.0f) {
     // A negative price is no price: it is refused and asked again, as share addition does. (A price
-    // its record cannot hold has been offered a coarser unit before the checks.)
+    // no unit can hold has been refused before the checks.)
     out.Locate(3, 1);
     out.Color(14, 1);
     out.Line("Price too big. Try Again.");
@@ -330,17 +330,26 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
       return q <= n - 1;
     });
     out.Color(15, 1);
-    if (price > 0.0f && !prices.Fits(s, price)) {
-      // A price the share's records cannot hold: the share may move to a coarser unit that holds
-      // it; a price no unit holds is refused and asked again.
+    const bool fits = !(price > 0.0f) || prices.Fits(s, price);
+    if (!fits && database::FittingPriceUnit(price, prices.PriceUnit(s) + 1) < 0) {
+      // A price no unit holds is refused and asked again.
       out.Locate(3, 1);
-      if (database::FittingPriceUnit(price, prices.PriceUnit(s) + 1) < 0) {
-        out.Color(14, 1);
-        out.Line("Price too big. Try Again.");
-        out.Color(15, 1);
-        t.Keys().WaitAny();
-        continue;
+      out.Color(14, 1);
+      out.Line("Price too big. Try Again.");
+      out.Color(15, 1);
+      t.Keys().WaitAny();
+      continue;
+    }
+    // The plausibility check comes first: a typing slip that the check catches must not have moved
+    // the share's history to a coarser unit already.
+    if (CheckPrice(t, price, r.last) != PriceCheck::kAccepted) continue;
+    if (!fits) {
+      // A price the share's records cannot hold: the share may move to a coarser unit that holds it.
+      for (int row : {3, 4}) {
+        out.Locate(row, 1);
+        out.Spaces(79);
       }
+      out.Locate(3, 1);
       if (database::OfferPrice(t, s, price) != database::UnitOffer::kMoved) continue;
       prices.ReloadUnits();
       channel.ReloadUnits();
@@ -354,7 +363,7 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
       r = ReadReference(t, s, stored, prices.PriceUnit(s), sectors, scratch);
       for (int q = n - (kGraphPeriods - 1); q <= n - 1; ++q) PrepareGraphPeriod(t, *records, q);
     }
-    if (CheckPrice(t, price, r.last) == PriceCheck::kAccepted) break;
+    break;
   }
 
   // At the finest unit the analysis works with the price as typed; at a coarser one with the price

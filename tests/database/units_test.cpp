@@ -237,14 +237,16 @@ TEST_F(UnitsTest, FtseAboveTheRecordsMovesToWholePoints) {
   t.SysParam[24] = 2;
   platform::RecordFile scratch(t.Dir().Resolve(update::kScratchFile), 2);
   signals::SignalChannel channel(t.Dir());
-  ASSERT_TRUE(Run("8305.4<Enter>{screen question}Y{screen risen}Y", [&] { update::ShareStage(t, 1, scratch, channel); }));
+  // The plausibility check first, then the question of the coarser unit.
+  ASSERT_TRUE(Run("8305.4<Enter>{screen risen}Y{screen question}Y", [&] { update::ShareStage(t, 1, scratch, channel); }));
 
-  const std::string question = Dump(0);
+  const std::string question = Dump(1);
   EXPECT_NE(question.find("Price 8305.4 does not fit the prices of share 1, kept in steps of 0.1p."), std::string::npos)
       << question;
   EXPECT_NE(question.find("Y moves them to steps of 1p, rounding those on file; N to retype.  Y or N"),
             std::string::npos);
-  EXPECT_NE(Dump(1).find("The price has risen by more than 30 % this Week."), std::string::npos);
+  EXPECT_NE(Dump(0).find("The price has risen by more than 30 % this Week."), std::string::npos);
+  EXPECT_EQ(question.find("The price has risen"), std::string::npos) << "the warning is gone before the question";
   EXPECT_NE(Screen().find("Current Price        8305.0"), std::string::npos) << Screen();
   EXPECT_EQ(Stored(1, n), 8305);
   EXPECT_EQ(Stored(1, 7), 102);  // the history in whole points
@@ -436,7 +438,16 @@ TEST_F(UnitsTest, NoAtTheQuestionChangesNoFile) {
        [](shell::Tlx& t) { portfolio::AmendSingleHolding(t, portfolio::Amendment::kPurchase); }},
       {"cost", "2<Enter>10<Enter>40000<Enter>N",
        [](shell::Tlx& t) { portfolio::AmendSingleHolding(t, portfolio::Amendment::kPurchase); }},
-      {"update", "8305.4<Enter>N",
+      {"update", "8305.4<Enter>YN",
+       [](shell::Tlx& t) {
+         t.Update.period = 11;
+         t.SysParam[24] = 2;
+         platform::RecordFile scratch(t.Dir().Resolve(update::kScratchFile), 2);
+         signals::SignalChannel channel(t.Dir());
+         update::ShareStage(t, 1, scratch, channel);
+       }},
+      // A typing slip caught by the plausibility check has moved nothing.
+      {"update, N at the 30 % check", "8305.4<Enter>N",
        [](shell::Tlx& t) {
          t.Update.period = 11;
          t.SysParam[24] = 2;
@@ -451,8 +462,10 @@ TEST_F(UnitsTest, NoAtTheQuestionChangesNoFile) {
     auto files = Files();
     EXPECT_FALSE(Run(c.script, [&] { c.routine(t); })) << c.name;  // asked again, the script ends
     auto now = Files();
-    // The update's scratch rows of the share are written before its price is asked.
+    // The update's scratch rows of the share are written before its price is asked (and an earlier
+    // case's may be there already).
     now.erase("ttemp.t");
+    files.erase("ttemp.t");
     EXPECT_EQ(now, files) << c.name;
     EXPECT_FALSE(t.Dir().Exists(kUnitFile)) << c.name;
   }

@@ -228,8 +228,9 @@ TEST_F(PriceUpdateTest, PriceChecksAgainstTheLastPrice) {
       {"139<Enter>{screen}Y", 139.0f, "The price has fallen by more than 30 % this Week."},
       {"261<Enter>{screen}y", 261.0f, "The price has risen by more than 30 % this Week."},
       {"261<Enter>{screen}N220<Enter>", 220.0f, "Confirm that input is correct. Y for OK. N for error."},
-      // A price its record cannot hold: any key but Y at the question asks again.
-      {"3300<Enter>{screen}x210<Enter>", 210.0f, "Price 3300 does not fit the prices of share 2, kept in steps of 0.1p."},
+      // A price its record cannot hold, once the plausibility check has passed it: any key but Y at
+      // the question asks again.
+      {"3300<Enter>Y{screen}x210<Enter>", 210.0f, "Price 3300 does not fit the prices of share 2, kept in steps of 0.1p."},
       // One no unit holds.
       {"400000<Enter>{screen}x210<Enter>", 210.0f, "Price too big. Try Again."},
       // The entry takes digits and a point only: "-5" is the price 5, never a negative one.
