@@ -216,8 +216,7 @@ void PrintSignals(const System& s, const Request& r, const std::string& name, in
     for (int i = 1; i <= 11; ++i) f[i] = platform::GetInt16(buf.data() + 2 * (i - 1));
     const int unit = s.units.Of(share).price;
     auto tenths = [&](int i) {
-      return Num(i == 3 || i == 5 || i == 6 ? static_cast<float>(f[i]) / 10.0f
-                                            : database::PriceOfSteps(static_cast<float>(f[i]), unit));
+      return Num(i == 3 ? static_cast<float>(f[i]) / 10.0f : database::PriceOfSteps(static_cast<float>(f[i]), unit));
     };
     std::string level = signals::CombinedSignalName(static_cast<float>(f[9]));
     std::printf("  %6d  %-8s  %6lld  %7s %7s %4s %7s %6s %6s %5d %5d %3d %-16s %7s %7s\n", period,
@@ -271,9 +270,10 @@ int main(int argc, char** argv) {
       "NAM.T, SNAM.T, SIG1.T .. SIG8.T or UNITS.T (any case).",
       "tlx_inspect");
   app.footer(
-      "Prices are shown in pence, sector values as stored; the trend components are shown as stored tenths\n"
-      "divided by 10, the trend movement index, relative strength index and combined signal as stored.\n"
-      "Each share's prices (DB.T and the averages and channel centre of its signal records) are stored in\n"
+      "Prices and the trend components are shown in pence, sector values as stored; the channel direction\n"
+      "as stored tenths divided by 10, the trend movement index, relative strength index and combined signal\n"
+      "as stored. Each share's prices (DB.T and the averages, channel centre and trend components of its\n"
+      "signal records) are stored in\n"
       "steps of its price unit, 0.1p, 1p or 10p, and its holding and cost in steps of 1, 10, 100 or 1000\n"
       "shares or pounds; the units are those of UNITS.T (every share at the finest when there is none),\n"
       "shown with the share, and every value is shown converted.");

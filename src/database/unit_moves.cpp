@@ -20,8 +20,10 @@ namespace tlx::database {
 
 namespace {
 
-constexpr int kPriceFields[] = {signals::Field::kShortMav, signals::Field::kLongMav, signals::Field::kChannelCentre,
-                                signals::Field::kWeightedShort, signals::Field::kWeightedLong};
+constexpr int kPriceFields[] = {signals::Field::kShortMav,      signals::Field::kLongMav,
+                                signals::Field::kChannelCentre, signals::Field::kTrendUp,
+                                signals::Field::kTrendDown,     signals::Field::kWeightedShort,
+                                signals::Field::kWeightedLong};
 
 // The records first .. first + count - 1 of a file that exist (none past its end).
 int64_t RecordsOnFile(const platform::RecordFile& file, int64_t first, int64_t count) {

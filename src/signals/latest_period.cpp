@@ -44,8 +44,8 @@ LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestP
   // The stored trend components of the periods before.
   for (int i = 1; i <= nRange - 1; ++i) {
     const SignalRecord rec = read(n - nRange + i);
-    out.trendUpHistory[static_cast<size_t>(i)] = static_cast<float>(rec[Field::kTrendUp]) / 10.0f;
-    out.trendDownHistory[static_cast<size_t>(i)] = static_cast<float>(rec[Field::kTrendDown]) / 10.0f;
+    out.trendUpHistory[static_cast<size_t>(i)] = rec.Value(Field::kTrendUp, input.priceUnit);
+    out.trendDownHistory[static_cast<size_t>(i)] = rec.Value(Field::kTrendDown, input.priceUnit);
   }
 
   // The previous period's values: 7 and 8 as stored, the others as their fields give them.

@@ -45,8 +45,8 @@ struct SignalRecord {
   int16_t& operator[](int field) { return stored[static_cast<size_t>(field - 1)]; }
   int16_t operator[](int field) const { return stored[static_cast<size_t>(field - 1)]; }
   // The value of a field as readers use it, for a share whose prices are kept at `priceUnit`: the
-  // price-like fields (1, 2, 4, 10, 11) in pence, the trend components (5, 6) as tenths divided by
-  // 10, fields 7, 8 and 9 as stored.
+  // price-like fields (1, 2, 4, 5, 6, 10, 11) in pence, fields 3, 7, 8 and 9 as stored (3 as tenths
+  // divided by 10).
   float Value(int field, int priceUnit) const;
   // Stores a value in a field with the field's scaling and limits (StoreField).
   inline void Set(int field, float value, int priceUnit);
@@ -59,11 +59,14 @@ void EncodeSignalRecord(const SignalRecord& record, uint8_t* bytes);
 
 // Whether a field is stored unscaled (7, 8, 9) rather than as tenths.
 inline bool FieldUnscaled(int field) { return field >= Field::kTrendIndex && field <= Field::kCombined; }
-// Whether a field holds a price (the averages and the channel centre), kept in the share's price
-// unit; the other scaled fields are always tenths.
+// Whether a field holds a price or a price movement (the averages, the channel centre and the trend
+// components, the smoothed rises and falls of the price), kept in the share's price unit; the
+// channel trend, the other scaled field, is always tenths. At the finest unit a price-like field's
+// steps are tenths of a penny as well, so a system of the finest units is stored as it always was.
 inline bool FieldPriceLike(int field) {
   return field == Field::kShortMav || field == Field::kLongMav || field == Field::kChannelCentre ||
-         field == Field::kWeightedShort || field == Field::kWeightedLong;
+         field == Field::kTrendUp || field == Field::kTrendDown || field == Field::kWeightedShort ||
+         field == Field::kWeightedLong;
 }
 
 // A value (already scaled) rounded to the nearest integer, halves to even, and limited to the 16-bit
@@ -80,8 +83,9 @@ inline float CentreCeiling(int priceUnit) { return database::PriceOfSteps(32000.
 //   - fields 7, 8, 9: the value rounded (StoreRounded);
 //   - field 4 (channel centre): a centre below the floor is stored as 0, one above the ceiling as
 //     32000, any other as its steps rounded;
-//   - the other price-like fields: the steps rounded (the tenfold at the finest unit);
-//   - the trend components: the tenfold rounded.
+//   - the other price-like fields (the trend components among them): the steps rounded (the
+//     tenfold at the finest unit);
+//   - the channel trend: the tenfold rounded.
 inline int16_t StoreField(int field, float value, int priceUnit) {
   if (FieldUnscaled(field)) return StoreRounded(value);
   if (field == Field::kChannelCentre) {

@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "database/catalogue.h"
@@ -146,8 +147,8 @@ TEST(UnitConversionTest, StepsRescalingAndFittingUnits) {
   EXPECT_THROW(StoredPriceAt(3276.8f, 0, 0), platform::RunError);
   EXPECT_FLOAT_EQ(PriceOfSteps(1234, 2), 12340.0f);
 
-  // Signal fields: the price-like ones follow the unit, the centre's limits with them; the trend
-  // components stay tenths.
+  // Signal fields: the price-like ones (the trend components, which are price movements, among
+  // them) follow the unit, the centre's limits with them; the channel trend stays tenths.
   using signals::StoreField;
   EXPECT_EQ(StoreField(4, 0.6f, 0), 0);
   EXPECT_EQ(StoreField(4, 4000.0f, 0), 32000);
@@ -156,13 +157,18 @@ TEST(UnitConversionTest, StepsRescalingAndFittingUnits) {
   EXPECT_EQ(StoreField(4, 40000.0f, 1), 32000);
   EXPECT_EQ(StoreField(1, 8305.4f, 1), 8305);
   EXPECT_EQ(StoreField(11, 12345.0f, 2), 1234);
-  EXPECT_EQ(StoreField(5, 12.34f, 2), 123);
+  EXPECT_EQ(StoreField(5, 5000.0f, 2), 500);  // at tenths it would be cut to 3276.7
+  EXPECT_EQ(StoreField(6, 12.34f, 0), 123);
+  EXPECT_EQ(StoreField(3, 12.34f, 2), 123);
   signals::SignalRecord r;
   r[1] = 8305;
+  r[3] = 123;
   r[5] = 123;
   EXPECT_FLOAT_EQ(r.Value(1, 1), 8305.0f);
   EXPECT_FLOAT_EQ(r.Value(1, 0), 830.5f);
-  EXPECT_FLOAT_EQ(r.Value(5, 2), 12.3f);
+  EXPECT_FLOAT_EQ(r.Value(5, 2), 1230.0f);
+  EXPECT_FLOAT_EQ(r.Value(5, 0), 12.3f);
+  EXPECT_FLOAT_EQ(r.Value(3, 2), 12.3f);
 }
 
 // A small system: shares 1..`shares` over `periods` weeks with the given stored prices, sectors
@@ -347,6 +353,32 @@ TEST_F(UnitsTest, PurchaseOfFiftyThousandSharesAndItsValuation) {
   EXPECT_NE(valuation.find("SHARE 2"), std::string::npos) << valuation;
   EXPECT_NE(valuation.find(" 50000 "), std::string::npos) << valuation;
   EXPECT_NE(valuation.find(" 30000 "), std::string::npos) << valuation;
+}
+
+// A share far above 3276.7p moves by more than 3276.7p a week: its trend components, kept in its price
+// unit, are never cut short, so a signal generation from a later period (which reads the components
+// on file, as the update does) gives the trend index of a run from the first period, but for the
+// rounding of the components to the unit's steps.
+TEST_F(UnitsTest, TrendComponentsOfAHighPricedShareKeepTheirSize) {
+  MakeSystem(2, 60, [](int s, int p) {
+    return static_cast<int16_t>(s == 1 ? 1000 : 10000 + 500 * ((p * 7) % 11));  // 100,000p .. 150,000p
+  });
+  tlx::testing::WriteBytes(h.dir.Path() / "UNITS.T", "2 2 0 0\r\n");
+  signals::GenerateSignals(t, 6, 1, 1, 2);
+  signals::SignalChannel channel(t.Dir());
+  signals::OpenSignalFile(channel, 1);
+  auto whole = std::make_unique<signals::ShareSignals>();
+  whole->Load(channel, 2);
+  float largest = 0;
+  for (int p = 30; p <= 60; ++p) largest = std::max(largest, whole->At(p).Value(signals::Field::kTrendUp, 2));
+  EXPECT_GT(largest, 3276.7f);
+
+  signals::GenerateSignals(t, 6, 45, 1, 2);
+  auto later = std::make_unique<signals::ShareSignals>();
+  later->Load(channel, 2);
+  for (int p = 45; p <= 60; ++p) {
+    EXPECT_NEAR(later->At(p)[signals::Field::kTrendIndex], whole->At(p)[signals::Field::kTrendIndex], 2) << "period " << p;
+  }
 }
 
 // At a coarse holding or cost unit the new totals on the screen are those the records keep.
