@@ -116,7 +116,7 @@ bool DateDialogue(shell::Tlx& t) {
     out.Tab(10).Text("Do you intend to input data for this previous ").Text(t.PeriodUnit).Line(" ?");
     out.NewLine();
     out.Tab(10).Line("To confirm data entry enter Y");
-    out.Tab(10).Text("To update data with a replication of the preceding ").Line(t.PeriodUnit);
+    out.Tab(10).Text("To update data with a replication of the preceding ").Text(t.PeriodUnit).Line(" enter N");
     if (platform::WaitForLetter(keys, "YN") == 'N') {
       u.replication = true;
       out.Text("No further input is required for this previous ").Line(t.PeriodUnit);

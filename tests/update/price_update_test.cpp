@@ -90,6 +90,8 @@ TEST_F(PriceUpdateTest, DateDialogueAcceptsTheProposedDateOrATypedOne) {
     EXPECT_EQ(t.PeriodDate, c.date);
     t.Update = {};
   }
+  EXPECT_NE(Screen().find("To update data with a replication of the preceding Week enter N"), std::string::npos)
+      << Screen();
   EXPECT_NE(Screen().find("Its data will be created by replicating the preceding Week"), std::string::npos);
 }
 
