@@ -43,6 +43,8 @@ Exit status: 0 done, 1 an import refused (nothing changed), 2 a bad command line
 // The program state of a system directory, with no screen.
 struct Program {
   explicit Program(const fs::path& dir) : machine(frontEnd, clock, dir, std::nullopt), t(machine) {
+    // A change of several files that tlx or an import left half made is finished first.
+    t.Dir().FinishInterruptedCommit();
     shell::LoadParams(t);
   }
   frontend::HeadlessFrontEnd frontEnd;

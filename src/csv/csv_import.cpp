@@ -122,16 +122,18 @@ class Staging {
 
   platform::DataDir Dir() const { return platform::DataDir(root_); }
 
-  // Every copy that differs from the file it was made from (or that is new) replaces it; PARAM.T,
-  // which says how far the other files reach, last of all.
+  // Every copy that differs from the file it was made from (or that is new) replaces it, all of them
+  // as one change of the directory (a run cut short is finished when tlx or tlx_csv next starts).
   void Commit() const {
-    std::vector<fs::path> files = Dir().FilesWithExtension(".T");
-    std::stable_partition(files.begin(), files.end(),
-                          [](const fs::path& f) { return Lower(f.filename().string()) != "param.t"; });
-    for (const fs::path& f : files) {
+    std::vector<platform::DataDir::FileChange> changes;
+    for (const fs::path& f : Dir().FilesWithExtension(".T")) {
       auto bytes = platform::ReadFileBytes(f);
-      if (bytes) original_.WriteAllAtomic("\\T\\" + f.filename().string(), *bytes);
+      const std::string name = "\\T\\" + f.filename().string();
+      if (bytes && original_.ReadAll(name) != bytes) {
+        changes.push_back({name, platform::DataDir::kWholeFile, std::move(*bytes)});
+      }
     }
+    original_.CommitTogether(changes);
   }
 
  private:

@@ -30,18 +30,28 @@ int64_t RecordsOnFile(const platform::RecordFile& file, int64_t first, int64_t c
   return std::clamp<int64_t>(file.RecordCount() - first + 1, 0, count);
 }
 
-// Every stored 16-bit value of a run of 2-byte records rescaled by `steps` units.
-void RescaleRun(platform::RecordFile& file, int64_t first, int64_t count, int steps) {
+// The bytes of records first .. first + count - 1 of a file that exist, and where they lie.
+struct RunBytes {
+  int64_t offset = 0;
+  std::vector<uint8_t> bytes;
+};
+RunBytes ReadRecords(platform::RecordFile& file, int64_t first, int64_t count) {
+  RunBytes run;
+  run.offset = (first - 1) * static_cast<int64_t>(file.RecordLength());
   const int64_t n = RecordsOnFile(file, first, count);
-  if (n <= 0) return;
-  std::vector<uint8_t> bytes(static_cast<size_t>(n) * 2);
-  file.ReadRun(first, bytes);
-  for (int64_t i = 0; i < n; ++i) {
-    uint8_t* p = bytes.data() + 2 * i;
-    platform::PutInt16(p, RescaledSteps(platform::GetInt16(p), steps));
-  }
-  file.WriteRun(first, bytes);
+  if (n <= 0) return run;
+  run.bytes.resize(static_cast<size_t>(n) * file.RecordLength());
+  file.ReadRun(first, run.bytes);
+  return run;
 }
+
+// A file's change for DataDir::CommitTogether: `run` written back where it was read.
+platform::DataDir::FileChange Change(std::string_view systemName, const RunBytes& run) {
+  return {std::string(systemName), run.offset, std::string(run.bytes.begin(), run.bytes.end())};
+}
+
+// The 16-bit value at `at` rescaled by `steps` units.
+void Rescale(uint8_t* at, int steps) { platform::PutInt16(at, RescaledSteps(platform::GetInt16(at), steps)); }
 
 std::string PriceText(float price) { return platform::NumberText(price); }
 
@@ -83,29 +93,33 @@ void MoveSharePrices(shell::Tlx& t, int share, int unit) {
   const int steps = unit - u.price;
   if (steps <= 0 || share < 1 || share > shell::kMaxShares) return;
 
+  // The share's price block, its signal records and UNITS.T change together (a run cut short is
+  // finished at the next start), so its records are never read at the wrong unit.
+  std::vector<platform::DataDir::FileChange> changes;
   {
     platform::RecordFile db(t.Dir().Resolve(kPriceFile), 2);
-    RescaleRun(db, BlockRecordNo(share, 1), kPeriodsPerBlock, steps);
+    RunBytes run = ReadRecords(db, BlockRecordNo(share, 1), kPeriodsPerBlock);
+    for (size_t i = 0; i < run.bytes.size(); i += 2) Rescale(run.bytes.data() + i, steps);
+    if (!run.bytes.empty()) changes.push_back(Change(kPriceFile, run));
   }
   bool hasSignals = false;
   {
-    signals::SignalFile file(t.Dir(), signals::SignalBlock(share));
-    const int64_t first = signals::SignalRecordNo(share, 1);
-    const platform::RecordFile probe(file.Path(), signals::kSignalRecordLength);
-    const int64_t n = RecordsOnFile(probe, first, signals::kSignalPeriods);
-    if (n > 0) {
-      std::vector<signals::SignalRecord> records(static_cast<size_t>(n));
-      file.ReadRun(first, records);
-      for (size_t i = 0; i < records.size(); ++i) {
-        if (static_cast<int>(i) < t.Period() && records[i][signals::Field::kCombined] != 0) hasSignals = true;
-        for (int f : kPriceFields) records[i][f] = RescaledSteps(records[i][f], steps);
+    const std::string name = signals::SignalFileName(signals::SignalBlock(share));
+    platform::RecordFile file(t.Dir().Resolve(name), signals::kSignalRecordLength);
+    RunBytes run = ReadRecords(file, signals::SignalRecordNo(share, 1), signals::kSignalPeriods);
+    for (size_t i = 0; i * signals::kSignalRecordLength < run.bytes.size(); ++i) {
+      uint8_t* record = run.bytes.data() + i * signals::kSignalRecordLength;
+      if (static_cast<int>(i) < t.Period() && platform::GetInt16(record + 2 * (signals::Field::kCombined - 1)) != 0) {
+        hasSignals = true;
       }
-      file.WriteRun(first, records);
+      for (int f : kPriceFields) Rescale(record + 2 * (f - 1), steps);
     }
+    if (!run.bytes.empty()) changes.push_back(Change(name, run));
   }
   u.price = unit;
   units.Set(share, u);
-  units.Save(t.Dir());
+  changes.push_back({kUnitFile, platform::DataDir::kWholeFile, units.Text()});
+  t.Dir().CommitTogether(changes);
   if (hasSignals) signals::RecomputeShareSignals(t, share);
 }
 
@@ -137,28 +151,29 @@ void MoveShareCounts(shell::Tlx& t, int share, int holdingUnit, int costUnit) {
   if (share < 1 || share > shell::kMaxShares || holdingSteps < 0 || costSteps < 0) return;
   if (holdingSteps == 0 && costSteps == 0) return;
 
-  auto rescale = [&](platform::RecordFile& file, int64_t record, int offset) {
-    if (RecordsOnFile(file, record, 1) < 1) return;
-    std::vector<uint8_t> buf(file.RecordLength());
-    file.Read(record, buf);
-    uint8_t* holding = buf.data() + offset;
-    platform::PutInt16(holding, RescaledSteps(platform::GetInt16(holding), holdingSteps));
-    platform::PutInt16(holding + 2, RescaledSteps(platform::GetInt16(holding + 2), costSteps));
-    file.Write(record, buf);
+  // The share's catalogue record, its sub-portfolio records and UNITS.T change together.
+  std::vector<platform::DataDir::FileChange> changes;
+  auto rescale = [&](std::string_view name, platform::RecordFile& file, int64_t record, int offset) {
+    RunBytes run = ReadRecords(file, record, 1);
+    if (run.bytes.empty()) return;
+    Rescale(run.bytes.data() + offset, holdingSteps);
+    Rescale(run.bytes.data() + offset + 2, costSteps);
+    changes.push_back(Change(name, run));
   };
   {
     platform::RecordFile nam(t.Dir().Resolve(kShareCatalogue), kShareRecordLength);
-    rescale(nam, share, 28);
+    rescale(kShareCatalogue, nam, share, 28);
   }
   const int count = portfolio::SubPortfolioCount(t);
   if (count > 0) {
     platform::RecordFile holdings(t.Dir().Resolve(portfolio::kPortfolioHoldingFile), portfolio::kHoldingRecordLength);
-    for (int p = 1; p <= count; ++p) rescale(holdings, portfolio::HoldingRecordNo(p, share), 0);
+    for (int p = 1; p <= count; ++p) rescale(portfolio::kPortfolioHoldingFile, holdings, portfolio::HoldingRecordNo(p, share), 0);
   }
   u.holding = holdingUnit;
   u.cost = costUnit;
   units.Set(share, u);
-  units.Save(t.Dir());
+  changes.push_back({kUnitFile, platform::DataDir::kWholeFile, units.Text()});
+  t.Dir().CommitTogether(changes);
 }
 
 }  // namespace tlx::database

@@ -303,6 +303,118 @@ void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMo
   }
 }
 
+namespace {
+
+constexpr const char* kJournalName = "COMMIT.JNL";
+constexpr std::string_view kJournalHead = "tlx commit journal 1\n";
+
+// The journal: its head line, then per change "name\noffset\nsize\n" and the bytes.
+std::string JournalText(const std::vector<std::pair<std::string, DataDir::FileChange>>& changes) {
+  std::string text(kJournalHead);
+  for (const auto& [file, c] : changes) {
+    text += file + "\n" + std::to_string(c.offset) + "\n" + std::to_string(c.bytes.size()) + "\n";
+    text += c.bytes;
+  }
+  return text;
+}
+
+// The changes of a journal's text (file names within the directory); nothing when it is not one.
+std::optional<std::vector<std::pair<std::string, DataDir::FileChange>>> ParseJournal(std::string_view text) {
+  if (text.substr(0, kJournalHead.size()) != kJournalHead) return std::nullopt;
+  std::vector<std::pair<std::string, DataDir::FileChange>> changes;
+  size_t at = kJournalHead.size();
+  auto line = [&]() -> std::optional<std::string> {
+    const size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) return std::nullopt;
+    std::string l(text.substr(at, end - at));
+    at = end + 1;
+    return l;
+  };
+  auto number = [](const std::string& l, int64_t low) -> std::optional<int64_t> {
+    if (l.empty() || l.size() > 18) return std::nullopt;
+    size_t i = l[0] == '-' ? 1 : 0;
+    if (i == l.size()) return std::nullopt;
+    for (size_t k = i; k < l.size(); ++k) {
+      if (l[k] < '0' || l[k] > '9') return std::nullopt;
+    }
+    const int64_t v = std::stoll(l);
+    return v < low ? std::nullopt : std::optional<int64_t>(v);
+  };
+  while (at < text.size()) {
+    auto name = line(), offset = line(), size = line();
+    if (!name || !offset || !size) return std::nullopt;
+    if (name->empty() || *name == "." || *name == ".." || name->find('/') != std::string::npos ||
+        name->find('\0') != std::string::npos) {
+      return std::nullopt;
+    }
+    auto o = number(*offset, DataDir::kWholeFile), n = number(*size, 0);
+    if (!o || !n || static_cast<uint64_t>(*n) > text.size() - at) return std::nullopt;
+    DataDir::FileChange c;
+    c.offset = *o;
+    c.bytes = std::string(text.substr(at, static_cast<size_t>(*n)));
+    at += static_cast<size_t>(*n);
+    changes.emplace_back(*name, std::move(c));
+  }
+  return changes;
+}
+
+// Makes one change: in place (synced), or the whole file through a temporary file and a rename.
+void ApplyChange(const fs::path& file, const DataDir::FileChange& c) {
+  if (c.offset == DataDir::kWholeFile) {
+    WriteFileAtomic(file, c.bytes, true, AtomicWriteErrors{kLocOpen, kLocWrite, FileErrorNumber});
+    return;
+  }
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowIo(kLocOpen, "cannot open " + file.string());
+  size_t done = 0;
+  while (done < c.bytes.size()) {
+    const ssize_t n = ::pwrite(fd, c.bytes.data() + done, c.bytes.size() - done, c.offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int saved = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      errno = saved;
+      ThrowIo(kLocWrite, "cannot write " + file.string());
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    ThrowIo(kLocWrite, "cannot write " + file.string());
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+void DataDir::CommitTogether(const std::vector<FileChange>& changes) const {
+  std::vector<std::pair<std::string, FileChange>> named;
+  for (const FileChange& c : changes) named.emplace_back(Resolve(c.systemName).filename().string(), c);
+  if (named.empty()) return;
+  const fs::path journal = root_ / kJournalName;
+  if (named.size() > 1) {
+    WriteFileAtomic(journal, JournalText(named), false, AtomicWriteErrors{kLocOpen, kLocWrite, FileErrorNumber});
+  }
+  for (const auto& [file, c] : named) ApplyChange(root_ / file, c);
+  if (named.size() > 1) ::unlink(journal.c_str());
+}
+
+bool DataDir::FinishInterruptedCommit() const {
+  const fs::path journal = root_ / kJournalName;
+  const std::optional<std::string> text = ReadFileBytes(journal);
+  if (!text) return false;
+  const auto changes = ParseJournal(*text);
+  if (!changes) {
+    throw RunError(ErrorNumber::kDeviceIoError, kLocRead,
+                   journal.string() + " is not a journal of tlx's; it stops the program until it is removed");
+  }
+  for (const auto& [file, c] : *changes) ApplyChange(root_ / file, c);
+  ::unlink(journal.c_str());
+  return true;
+}
+
 void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes) const {
   WriteFileAtomic(Resolve(systemName), bytes, true, AtomicWriteErrors{kLocOpen, kLocWrite, FileErrorNumber});
 }

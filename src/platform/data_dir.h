@@ -35,6 +35,25 @@ class DataDir {
   // already holds exactly these bytes (and could be replaced) is left as it stands.
   void WriteAllAtomic(std::string_view systemName, std::string_view bytes) const;
 
+  // Changes of several files made as one (a share moved to a coarser unit touches its prices, its
+  // signals and UNITS.T; an import touches many files): first a journal of every change is written
+  // whole beside the files (COMMIT.JNL, through a temporary file and a rename), then the changes are
+  // made and synced, then the journal is removed. A run cut short once the journal stands (a kill, a
+  // full disk, a power cut) is finished by FinishInterruptedCommit, which tlx and tlx_csv call as they
+  // start, so the files are always all as before or all as after. Changes within a file are written
+  // in place (the file stays the file that open record files hold); whole-file changes go through a
+  // temporary file and a rename.
+  struct FileChange {
+    std::string systemName;
+    int64_t offset = -1;  // where `bytes` go in the file (which grows as needed); kWholeFile: the file is `bytes`
+    std::string bytes;
+  };
+  static constexpr int64_t kWholeFile = -1;
+  void CommitTogether(const std::vector<FileChange>& changes) const;
+  // Makes the changes of a journal that a commit left behind, then removes it; false when there is
+  // none. A journal that cannot be read as one is a RunError that names it.
+  bool FinishInterruptedCommit() const;
+
   // The files of the directory whose names end in `extension` (case-insensitive, e.g. ".T").
   std::vector<std::filesystem::path> FilesWithExtension(std::string_view extension) const;
   // The entries with such names that are not regular files (directories, devices, broken links).

@@ -1,11 +1,13 @@
 // The data directory's names and its fixed-record files.
 #include "platform/data_dir.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -97,6 +99,53 @@ TEST(DataDirTest, RewritesAtOnceEachReplaceTheFileWhole) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(d.Path())) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"PARAM.T"});
+}
+
+// Changes of several files as one: a run cut short (here by a file size limit that stops the second
+// change) leaves its journal, and the next start finishes it; a journal that is not one stops it.
+TEST(DataDirTest, ChangesMadeTogetherAreFinishedAfterARunCutShort) {
+  TempDir d;
+  DataDir dir(d.Path());
+  dir.WriteAllAtomic("\\T\\A.T", "aaaaaaaaaa");
+  const std::vector<DataDir::FileChange> changes = {
+      {"\\T\\A.T", 2, "XY"},
+      {"\\T\\B.T", 6000, "far"},
+      {"\\T\\UNITS.T", DataDir::kWholeFile, "2 1 0 0\r\n"},
+  };
+  {
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(dir.CommitTogether(changes), RunError);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, SIG_DFL);
+  }
+  EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "aaXYaaaaaa");
+  EXPECT_FALSE(dir.ReadAll("\\T\\UNITS.T").has_value());
+  EXPECT_TRUE(std::filesystem::exists(d.Path() / "COMMIT.JNL"));
+
+  EXPECT_TRUE(dir.FinishInterruptedCommit());
+  EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "aaXYaaaaaa");
+  const std::string b = dir.ReadAll("\\T\\B.T").value();
+  EXPECT_EQ(b.size(), 6003u);
+  EXPECT_EQ(b.substr(6000), "far");
+  EXPECT_EQ(dir.ReadAll("\\T\\UNITS.T").value(), "2 1 0 0\r\n");
+  EXPECT_FALSE(std::filesystem::exists(d.Path() / "COMMIT.JNL"));
+  EXPECT_FALSE(dir.FinishInterruptedCommit());
+
+  // A whole run leaves no journal; a damaged journal, or one naming a file outside, stops the start.
+  dir.CommitTogether({{"\\T\\A.T", 0, "bb"}, {"\\T\\B.T", 0, "cc"}});
+  EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "bbXYaaaaaa");
+  EXPECT_FALSE(std::filesystem::exists(d.Path() / "COMMIT.JNL"));
+  for (const char* journal : {"garbage", "tlx commit journal 1\n../PARAM.T\n0\n2\nxx",
+                              "tlx commit journal 1\nA.T\n0\n99\nxx"}) {
+    std::ofstream(d.Path() / "COMMIT.JNL", std::ios::binary) << journal;
+    EXPECT_THROW(dir.FinishInterruptedCommit(), RunError) << journal;
+  }
+  EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "bbXYaaaaaa");
 }
 
 TEST(DataDirTest, FilesWithTheDataExtension) {
