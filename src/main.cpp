@@ -215,6 +215,12 @@ int main(int argc, char** argv) {
   }
   tlx::frontend::PrintArchive prints(tlx::frontend::PrintsFolder(dir), printCommand);
 
+  // One program at a time at work on a data directory: two would file over each other's work.
+  const tlx::platform::DirectoryLock lock(dir);
+  if (!lock.Taken()) {
+    return Fail(dir.string() + " is in use: another tlx, or tlx_csv importing, is at work on it");
+  }
+
   if (script) {
     tlx::program::HeadlessOptions options;
     options.graphicsModes = modes;

@@ -42,9 +42,10 @@ Exit status: 0 done, 1 an import refused (nothing changed), 2 a bad command line
 
 // The program state of a system directory, with no screen.
 struct Program {
-  explicit Program(const fs::path& dir) : machine(frontEnd, clock, dir, std::nullopt), t(machine) {
-    // A change of several files that tlx or an import left half made is finished first.
-    t.Dir().FinishInterruptedCommit();
+  Program(const fs::path& dir, bool alone) : machine(frontEnd, clock, dir, std::nullopt), t(machine) {
+    // A change of several files that tlx or an import left half made is finished first (by the one
+    // program at work on the directory).
+    if (alone) t.Dir().FinishInterruptedCommit();
     shell::LoadParams(t);
   }
   frontend::HeadlessFrontEnd frontEnd;
@@ -184,7 +185,14 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = program::ParseCommandLine(app, argc, argv)) return *status;
 
   try {
-    Program p(dir);
+    // An import needs the directory to itself (a tlx at work on it would file over the import);
+    // an export reads it as it stands.
+    const platform::DirectoryLock lock(dir);
+    if (!lock.Taken() && (imPrices->parsed() || imShare->parsed())) {
+      std::cerr << "tlx_csv: " << dir << " is in use by tlx; nothing was changed\n";
+      return 2;
+    }
+    Program p(dir, lock.Taken());
     csv::Range range;
     range.firstPeriod = from;
     range.lastPeriod = to;

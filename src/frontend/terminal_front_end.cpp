@@ -90,6 +90,11 @@ void EnterTerminal() {
   gTty.active = 1;
 }
 
+// Async-signal-safe: whether the program's process group has the terminal (a program continued in
+// the background, as the shell's "kill %1" does before the signal is felt, must not take it: that
+// would stop it again).
+bool InForeground() { return tcgetpgrp(gTty.inFd) == getpgrp(); }
+
 void Wake() {
   if (gTty.wakeWrite >= 0) {
     char c = 1;
@@ -130,7 +135,7 @@ void OnStop(int sig) {
   Unblock(sig);
   raise(sig);  // stops here until continued
   InstallHandler(sig, OnStop);
-  if (gTty.wanted) {
+  if (gTty.wanted && InForeground()) {
     EnterTerminal();
     gTty.continued = 1;
     Wake();
@@ -140,7 +145,7 @@ void OnStop(int sig) {
 
 void OnContinue(int) {
   int savedErrno = errno;
-  if (gTty.wanted) {
+  if (gTty.wanted && InForeground()) {
     EnterTerminal();
     gTty.continued = 1;
     Wake();

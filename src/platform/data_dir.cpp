@@ -1,6 +1,7 @@
 #include "platform/data_dir.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -413,6 +414,16 @@ bool DataDir::FinishInterruptedCommit() const {
   for (const auto& [file, c] : *changes) ApplyChange(root_ / file, c);
   ::unlink(journal.c_str());
   return true;
+}
+
+DirectoryLock::DirectoryLock(const fs::path& root) {
+  fd_ = ::open((root / "tlx.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) return;
+  taken_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes) const {

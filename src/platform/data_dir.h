@@ -65,6 +65,24 @@ class DataDir {
   std::filesystem::path root_;
 };
 
+// The one program at work on a data directory: tlx for its whole run, tlx_csv while it imports (each
+// would otherwise file over what the other filed). A lock of the kernel's on the file tlx.lock in the
+// directory, let go when the object goes or the process ends however it ends. Where the file cannot
+// be made (a read-only directory) there is nothing to guard and the lock counts as taken.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::filesystem::path& root);
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  // False when another process holds the lock.
+  bool Taken() const { return taken_; }
+
+ private:
+  int fd_ = -1;
+  bool taken_ = true;
+};
+
 // The bytes of a file; nothing when it does not exist, a RunError that says why when it cannot be
 // read (permission denied, a directory).
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);

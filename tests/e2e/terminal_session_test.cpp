@@ -311,6 +311,21 @@ TEST_F(TerminalSession, StopAndContinueThenF1) {
   ASSERT_TRUE(tmux.ShellWorks()) << tmux.Screen();
 }
 
+// bash's "kill %1" of a stopped tlx sends SIGTERM and then SIGCONT (done here by hand, as the test's
+// shell may be another): continued in the background, tlx must not take the terminal (it would be
+// stopped again, the SIGTERM held); it ends.
+TEST_F(TerminalSession, AStoppedProgramEndsOnTheShellsKill) {
+  Install();
+  Tmux tmux(dir);
+  ToMainMenu(tmux);
+  tmux.Keys("C-z");
+  ASSERT_TRUE(tmux.WaitFor("Stopped")) << tmux.Screen();
+  tmux.Command("kill -TERM %1; kill -CONT %1; sleep 0.5; jobs; echo listed-$((1+1))");
+  ASSERT_TRUE(tmux.WaitFor("listed-2")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("Terminated"), std::string::npos) << tmux.Screen();
+  ASSERT_TRUE(tmux.ShellWorks()) << tmux.Screen();
+}
+
 TEST_F(TerminalSession, SmallTerminalNoticeAndInterrupt) {
   Install();
   Tmux tmux(dir);
