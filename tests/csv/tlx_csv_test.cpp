@@ -344,6 +344,19 @@ TEST(CsvImportTest, RefusalsReportEveryBadLineAndChangeNothing) {
   EXPECT_NE(dry.output.find("periods 7 to 7 would be added"), std::string::npos) << dry.output;
   EXPECT_NE(dry.output.find("dry run: nothing was changed"), std::string::npos);
   EXPECT_TRUE(Snapshot(dir) == before);
+  // While tlx is at work on the directory (it holds the directory's lock) an import is refused; tlx
+  // itself does not start a second time on it.
+  {
+    const platform::DirectoryLock tlxAtWork(dir);
+    ToolRun busy = Csv("import prices " + Q(dir) + " " + Q(tmp.Path() / "good.csv"));
+    EXPECT_EQ(busy.status, 2);
+    EXPECT_NE(busy.output.find("is in use by tlx; nothing was changed"), std::string::npos) << busy.output;
+    int status = 0;
+    const std::string second = Sh(Quote(TLX_BINARY) + " --dir " + Q(dir) + " --keys x", &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(second.find("is in use"), std::string::npos) << second;
+    EXPECT_TRUE(Snapshot(dir) == before);
+  }
   // A bad command line.
   ToolRun bad = Csv("import prices " + Q(dir));
   EXPECT_EQ(bad.status, 2);

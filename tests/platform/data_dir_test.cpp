@@ -148,6 +148,18 @@ TEST(DataDirTest, ChangesMadeTogetherAreFinishedAfterARunCutShort) {
   EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "bbXYaaaaaa");
 }
 
+TEST(DataDirTest, OneProgramAtATimeHoldsTheDirectorysLock) {
+  TempDir d;
+  {
+    DirectoryLock first(d.Path());
+    EXPECT_TRUE(first.Taken());
+    DirectoryLock second(d.Path());
+    EXPECT_FALSE(second.Taken());
+  }
+  EXPECT_TRUE(DirectoryLock(d.Path()).Taken()) << "let go with the object";
+  EXPECT_TRUE(DirectoryLock(d.Path() / "no-such-directory").Taken()) << "nothing to guard";
+}
+
 TEST(DataDirTest, FilesWithTheDataExtension) {
   TempDir d;
   for (const char* n : {"DB.T", "nam.t", "PRINTER.PRN", "notes.txt"}) std::ofstream(d.Path() / n) << "x";
