@@ -241,7 +241,7 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   const char* termName = options_.term.empty() ? nullptr : options_.term.c_str();
   int err = 0;
   bool haveTerminfo = setupterm(termName, out, &err) == OK;
-  std::string smcup, rmcup;
+  std::string smcup, rmcup, enacs;
   LineDrawing lineSet;
   // Without an entry the terminal gets the ANSI colours.
   int colours = 8;
@@ -269,6 +269,9 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
     }
     smcup = Capability("smcup");
     rmcup = Capability("rmcup");
+    // Where the line-drawing set is a second character set (tmux, screen, the Linux console, vt100:
+    // smacs is Shift Out), enacs designates it first; without it the lines come out as letters.
+    enacs = Capability("enacs");
     lineSet = LineDrawing{Capability("smacs"), Capability("rmacs"), Capability("acsc")};
     colours = tigetnum("colors");
     del_curterm(cur_term);
@@ -309,7 +312,9 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   // Autowrap off while running, so a cell in the last column never scrolls the screen.
   // The title is saved on the terminal's title stack while the program may change it (Ctrl+P);
   // xterm's meta-sends-escape is saved and set, and mouse clicks reported, while running.
-  CopyInto(gTty.enter, gTty.enterLength, smcup + "\x1b[?7l\x1b[?25l\x1b[22;0t" + kModesOn);
+  CopyInto(gTty.enter, gTty.enterLength,
+           smcup + (style.charset == Charset::kUtf8 ? std::string() : enacs) + "\x1b[?7l\x1b[?25l\x1b[22;0t" +
+               kModesOn);
   CopyInto(gTty.leave, gTty.leaveLength,
            std::string(kModesOff) + lineSet.off + "\x1b[0m\x1b[?25h\x1b[?7h\x1b[23;0t" + rmcup);
   if (!gAtExitRegistered) {

@@ -275,13 +275,19 @@ TEST_F(TerminalSession, ALocaleWithoutUtf8GetsTheTerminalsOwnCharacters) {
   Tmux tmux(dir);
   // The terminal's line-drawing set where terminfo names one (tmux keeps its cells as line drawing,
   // which a capture with attributes shows as Shift Out before them); plain ASCII without one.
-  ToMainMenu(tmux, "TERM=xterm-256color LC_ALL=C");
-  std::string menu = tmux.ScreenWithColours();
-  EXPECT_NE(menu.find("\x0elqqqqqqqq"), std::string::npos) << menu;
-  for (unsigned char c : menu) EXPECT_LT(c, 0x80) << menu;
-  tmux.Keys("F1");
-  ASSERT_TRUE(tmux.WaitFor("Program Terminated")) << tmux.Screen();
-  tmux.Command("clear");
+  // xterm's set is chosen by its smacs alone; tmux's and screen's smacs is Shift Out, which needs
+  // the set designated first (enacs).
+  std::string menu;
+  for (const std::string term : {"xterm-256color", "tmux-256color", "screen"}) {
+    SCOPED_TRACE(term);
+    ToMainMenu(tmux, "TERM=" + term + " LC_ALL=C");
+    menu = tmux.ScreenWithColours();
+    EXPECT_NE(menu.find("\x0elqqqqqqqq"), std::string::npos) << menu;
+    for (unsigned char c : menu) EXPECT_LT(c, 0x80) << menu;
+    tmux.Keys("F1");
+    ASSERT_TRUE(tmux.WaitFor("Program Terminated")) << tmux.Screen();
+    tmux.Command("clear");
+  }
   ToMainMenu(tmux, "TERM=no-such-terminal LC_ALL=C");
   menu = tmux.Screen();
   EXPECT_NE(menu.find("+======"), std::string::npos) << menu;
