@@ -303,15 +303,19 @@ void KeyDecoder::ProcessEscape(int64_t nowMs) {
 // A click is a press of the first button, without Shift, Alt or Ctrl, and its release, taken at the
 // release's cell: acting on the release leaves nothing of the click for whatever reads the terminal
 // once the program has acted on it (a click on "Quit." would otherwise leave its release report to
-// the shell). A release reports button 0 in the SGR form and 3 ("a button") in the others. Other
-// buttons, motion and the wheel are nothing to the program.
+// the shell). Press and release must be on one row: a drag from one line to another (the terminal
+// reports no motion between) is no click. A release reports button 0 in the SGR form and 3 ("a
+// button") in the others. Other buttons, motion and the wheel are nothing to the program.
 void KeyDecoder::TakeMouse(const MouseReport& m) {
   constexpr int kWheel = 64;
   if (m.press) {
-    if ((m.b & kWheel) == 0) buttonDown_ = m.b == 0;
+    if ((m.b & kWheel) == 0) {
+      buttonDown_ = m.b == 0;
+      pressRow_ = m.y;
+    }
     return;
   }
-  const bool click = buttonDown_ && (m.b == 0 || m.b == 3) && m.x >= 1 && m.y >= 1;
+  const bool click = buttonDown_ && (m.b == 0 || m.b == 3) && m.x >= 1 && m.y >= 1 && m.y == pressRow_;
   buttonDown_ = false;
   if (click) Emit(KeyEvent::Click(m.y - 1, m.x - 1));
 }

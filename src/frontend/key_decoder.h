@@ -118,6 +118,7 @@ class KeyDecoder {
   int utf8Length_ = 0;       // total length of that character
   bool afterCr_ = false;     // the last byte was a CR (a following LF is part of the same Enter)
   bool buttonDown_ = false;  // the mouse's first button was pressed and not yet let go
+  int pressRow_ = 0;         // the row it was pressed on (a drag to another row is no click)
 };
 
 }  // namespace tlx::frontend

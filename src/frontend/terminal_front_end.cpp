@@ -92,8 +92,12 @@ void EnterTerminal() {
 
 // Async-signal-safe: whether the program's process group has the terminal (a program continued in
 // the background, as the shell's "kill %1" does before the signal is felt, must not take it: that
-// would stop it again).
-bool InForeground() { return tcgetpgrp(gTty.inFd) == getpgrp(); }
+// would stop it again). A terminal that is not the process's controlling one (tcgetpgrp fails)
+// stops nobody: there the program always counts as in the foreground.
+bool InForeground() {
+  const pid_t group = tcgetpgrp(gTty.inFd);
+  return group < 0 || group == getpgrp();
+}
 
 void Wake() {
   if (gTty.wakeWrite >= 0) {

@@ -46,10 +46,12 @@ ToolRun Csv(const std::string& args) {
 
 std::string Q(const fs::path& p) { return Quote(p.string()); }
 
-// Every file of a directory with its bytes.
+// Every file of a directory with its bytes (but the empty file that the tools' lock is taken on).
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = FileBytes(e.path());
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename() != "tlx.lock") files[e.path().filename().string()] = FileBytes(e.path());
+  }
   return files;
 }
 

@@ -115,14 +115,18 @@ TEST(KeyDecoderLatin1, BytesAreLatin1CharactersThere) {
   EXPECT_EQ(Decode(decoder, "\xa3\xe9\xb5" "a"), "#156 #130 F5 a");
 }
 
-// A click is the first mouse button pressed and let go: it is taken on the release, at the cell the
-// release reports (0-based row and column), so nothing of it is left for whatever reads the terminal
+// A click is the first mouse button pressed and let go on the same row: it is taken on the release, at
+// the cell the release reports (0-based row and column), so nothing of it is left for whatever reads the terminal
 // after the program has acted on it. Everything else the mouse reports is dropped.
 const Case kMouse[] = {
     {"SGR press alone is no click yet", "\x1b[<0;15;12M", ""},
     {"SGR release without a press", "\x1b[<0;15;12m", ""},
     {"SGR press and release", "\x1b[<0;1;1M\x1b[<0;1;1ma", "Click 0,0 a"},
-    {"SGR release where the button is let go", "\x1b[<0;1;1M\x1b[<0;15;12m", "Click 11,14"},
+    {"SGR release where the button is let go, on its row", "\x1b[<0;1;12M\x1b[<0;15;12m", "Click 11,14"},
+    // A drag from one row to another (no motion is reported between) is no click: a drag from "Add
+    // New Shares." let go on "Quit." must not quit.
+    {"SGR drag to another row", "\x1b[<0;15;12M\x1b[<0;15;6m", ""},
+    {"classic drag to another row", "\x1b[M /,\x1b[M#/&", ""},
     {"SGR second and third buttons", "\x1b[<1;5;5M\x1b[<1;5;5m\x1b[<2;5;5M\x1b[<2;5;5m", ""},
     {"SGR wheel and motion", "\x1b[<64;5;5M\x1b[<32;5;5M", ""},
     {"SGR wheel while the button is down", "\x1b[<0;5;5M\x1b[<64;5;5M\x1b[<0;5;5m", "Click 4,4"},
