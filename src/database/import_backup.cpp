@@ -272,6 +272,9 @@ void ImportAdditionalData(shell::Tlx& t) {
     }
   }
 
+  // The share count is filed before the closing screen waits: Esc there (which files nothing) would
+  // otherwise leave the imported shares beyond the count, for the next share addition to overwrite.
+  shell::SaveParams(t);
   // The end of the import.
   out.Cls();
   out.Locate(10, 4);

@@ -666,5 +666,23 @@ TEST_F(ImportBackupSessionTest, F9ImportsADataDiskAndAMissingOneStopsTheProgram)
   EXPECT_EQ(platform::ReadLeadingNumber(Lines(*d.ReadAll("\\T\\PARAM.T")).at(0)), 13.0f);
 }
 
+// Esc at the closing screen (which files nothing) keeps the imported shares counted, so that the next
+// share addition does not write over them.
+TEST_F(ImportBackupSessionTest, EscAtTheClosingScreenKeepsTheImportedSharesCounted) {
+  DemoOptions o;
+  o.seed = 9;
+  o.shares = 4;
+  o.periods = 30;
+  o.lastDate = {2026, 6, 10, 0, 0, 0};
+  WriteDemoSystem(root.Path() / "A", o);
+  EnvGuard noA("TLX_DRIVE_A", std::nullopt);
+  program::SessionResult r = Run("x<F9>A<Enter>x{screen end}<Esc>{screen menu}");
+  ASSERT_EQ(r.dumps.size(), 2u);
+  EXPECT_NE(r.dumps[0].text.find("Additional Data Import Routine Complete"), std::string::npos);
+  EXPECT_NE(r.dumps[1].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+  platform::DataDir d(data);
+  EXPECT_EQ(platform::ReadLeadingNumber(Lines(*d.ReadAll("\\T\\PARAM.T")).at(0)), 13.0f);  // 10 and 3 from the disk
+}
+
 }  // namespace
 }  // namespace tlx::database
