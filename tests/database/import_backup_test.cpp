@@ -629,6 +629,15 @@ class ImportBackupSessionTest : public ::testing::Test {
     options.clock = platform::DateTime{2026, 6, 10, 9, 0, 0};
     return program::RunHeadlessSession(data, script, options);
   }
+  // A data disk in drive A: a demo system of four shares (the FTSE 100 and three to import).
+  void MakeDiskA() {
+    DemoOptions o;
+    o.seed = 9;
+    o.shares = 4;
+    o.periods = 30;
+    o.lastDate = {2026, 6, 10, 0, 0, 0};
+    WriteDemoSystem(root.Path() / "A", o);
+  }
   testing::TempDir root;
   fs::path data = root.Path() / "T";
 };
@@ -644,12 +653,7 @@ TEST_F(ImportBackupSessionTest, F8BacksUpAndReturnsToTheMenu) {
 }
 
 TEST_F(ImportBackupSessionTest, F9ImportsADataDiskAndAMissingOneStopsTheProgram) {
-  DemoOptions o;
-  o.seed = 9;
-  o.shares = 4;
-  o.periods = 30;
-  o.lastDate = {2026, 6, 10, 0, 0, 0};
-  WriteDemoSystem(root.Path() / "A", o);
+  MakeDiskA();
   EnvGuard noA("TLX_DRIVE_A", std::nullopt);
   EnvGuard noQ("TLX_DRIVE_Q", std::nullopt);
   program::SessionResult r = Run("x<F9>A<Enter>xy{screen menu}");
@@ -669,12 +673,7 @@ TEST_F(ImportBackupSessionTest, F9ImportsADataDiskAndAMissingOneStopsTheProgram)
 // Esc at the closing screen (which files nothing) keeps the imported shares counted, so that the next
 // share addition does not write over them.
 TEST_F(ImportBackupSessionTest, EscAtTheClosingScreenKeepsTheImportedSharesCounted) {
-  DemoOptions o;
-  o.seed = 9;
-  o.shares = 4;
-  o.periods = 30;
-  o.lastDate = {2026, 6, 10, 0, 0, 0};
-  WriteDemoSystem(root.Path() / "A", o);
+  MakeDiskA();
   EnvGuard noA("TLX_DRIVE_A", std::nullopt);
   program::SessionResult r = Run("x<F9>A<Enter>x{screen end}<Esc>{screen menu}");
   ASSERT_EQ(r.dumps.size(), 2u);

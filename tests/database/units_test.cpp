@@ -455,6 +455,13 @@ TEST_F(UnitsTest, MasterTotalBeyondTheRecordsMovesEverySubPortfolio) {
 
 // N at the question leaves every file as it was (the value is asked again).
 TEST_F(UnitsTest, NoAtTheQuestionChangesNoFile) {
+  const auto updateShareOne = [](shell::Tlx& t) {
+    t.Update.period = 11;
+    t.SysParam[24] = 2;
+    platform::RecordFile scratch(t.Dir().Resolve(update::kScratchFile), 2);
+    signals::SignalChannel channel(t.Dir());
+    update::ShareStage(t, 1, scratch, channel);
+  };
   struct Case {
     const char* name;
     const char* script;
@@ -470,23 +477,9 @@ TEST_F(UnitsTest, NoAtTheQuestionChangesNoFile) {
        [](shell::Tlx& t) { portfolio::AmendSingleHolding(t, portfolio::Amendment::kPurchase); }},
       {"cost", "2<Enter>10<Enter>40000<Enter>N",
        [](shell::Tlx& t) { portfolio::AmendSingleHolding(t, portfolio::Amendment::kPurchase); }},
-      {"update", "8305.4<Enter>YN",
-       [](shell::Tlx& t) {
-         t.Update.period = 11;
-         t.SysParam[24] = 2;
-         platform::RecordFile scratch(t.Dir().Resolve(update::kScratchFile), 2);
-         signals::SignalChannel channel(t.Dir());
-         update::ShareStage(t, 1, scratch, channel);
-       }},
+      {"update", "8305.4<Enter>YN", updateShareOne},
       // A typing slip caught by the plausibility check has moved nothing.
-      {"update, N at the 30 % check", "8305.4<Enter>N",
-       [](shell::Tlx& t) {
-         t.Update.period = 11;
-         t.SysParam[24] = 2;
-         platform::RecordFile scratch(t.Dir().Resolve(update::kScratchFile), 2);
-         signals::SignalChannel channel(t.Dir());
-         update::ShareStage(t, 1, scratch, channel);
-       }},
+      {"update, N at the 30 % check", "8305.4<Enter>N", updateShareOne},
   };
   for (const auto& c : cases) {
     MakeSystem(2, 10, Whole);

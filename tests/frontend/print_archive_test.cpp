@@ -2,11 +2,8 @@
 // against the job's lines, the running numbers, and the print command with its failures.
 #include "frontend/print_archive.h"
 
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
 
-#include <csignal>
 
 #include <cstdio>
 #include <fstream>
@@ -16,6 +13,7 @@
 
 #include "platform/errors.h"
 #include "support/file_bytes.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace tlx::frontend {
@@ -130,12 +128,7 @@ TEST_F(PrintArchiveTest, APdfThatCannotBeWrittenIsAPrinterFaultWhoseRetryKeepsOn
   platform::PrintJob job = Job(Report(3));
   {
     // Files of this process may grow to 2 KB: enough for the text copy, too little for a PDF.
-    struct rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit small = old;
-    small.rlim_cur = 2048;
-    ::signal(SIGXFSZ, SIG_IGN);
-    ::setrlimit(RLIMIT_FSIZE, &small);
+    const testing::FileSizeLimit limit(2048);
     for (int attempt = 0; attempt < 2; ++attempt) {
       try {
         archive.Deliver(job, 9103);
@@ -144,8 +137,6 @@ TEST_F(PrintArchiveTest, APdfThatCannotBeWrittenIsAPrinterFaultWhoseRetryKeepsOn
         EXPECT_EQ(e.Number(), platform::ErrorNumber::kDeviceFault);
       }
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, SIG_DFL);
   }
   EXPECT_TRUE(job.kept.empty());
   EXPECT_TRUE(fs::exists(txt));

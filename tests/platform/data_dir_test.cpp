@@ -1,13 +1,11 @@
 // The data directory's names and its fixed-record files.
 #include "platform/data_dir.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -17,6 +15,7 @@
 
 #include "platform/errors.h"
 #include "support/file_bytes.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace tlx::platform {
@@ -113,15 +112,8 @@ TEST(DataDirTest, ChangesMadeTogetherAreFinishedAfterARunCutShort) {
       {"\\T\\UNITS.T", DataDir::kWholeFile, "2 1 0 0\r\n"},
   };
   {
-    struct rlimit old {};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ::signal(SIGXFSZ, SIG_IGN);
-    ::setrlimit(RLIMIT_FSIZE, &small);
+    const tlx::testing::FileSizeLimit limit(4096);
     EXPECT_THROW(dir.CommitTogether(changes), RunError);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, SIG_DFL);
   }
   EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "aaXYaaaaaa");
   EXPECT_FALSE(dir.ReadAll("\\T\\UNITS.T").has_value());
