@@ -54,10 +54,18 @@ class XtermSession : public ::testing::Test {
                             "; stty -icanon -echo min 0 time 10; dd bs=256 count=1 of=" +
                             Quote(LeftoverFile().string()) + " 2>/dev/null";
     const fs::path log = temp.Path() / "xterm.log";
-    Sh(x.On("xterm " + xtermArgs + " -geometry 80x24+0+0 -e sh -c " + Quote(run) + " >" + Quote(log.string()) +
-            " 2>&1 &"));
-    ASSERT_TRUE(WaitUntil([&] { return !Window().empty(); }))
-        << "no xterm window; xterm said: " << testing::Sh("cat " + Quote(log.string())) << "; windows: "
+    auto said = [&] { return testing::Sh("cat " + Quote(log.string()) + " 2>/dev/null"); };
+    // Now and then a new X server turns xterm away ("Can't open display") while other clients get
+    // in: xterm is started again then, up to three times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Sh(x.On("xterm " + xtermArgs + " -geometry 80x24+0+0 -e sh -c " + Quote(run) + " >" + Quote(log.string()) +
+              " 2>&1 &"));
+      WaitUntil([&] { return !Window().empty() || said().find("Can't open display") != std::string::npos; });
+      if (!Window().empty()) break;
+      std::this_thread::sleep_for(300ms);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !Window().empty(); }, 1s))
+        << "no xterm window; xterm said: " << said() << "; windows: "
         << Sh(x.On("xdotool search --name . 2>&1 | head -5"));
     Sh(x.On("xdotool mousemove 100 100"));  // the pointer in the window gives it the keyboard
   }

@@ -1,7 +1,9 @@
 // An X server of the test's own (Xvfb), on a display number it chooses itself, gone with the object.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,28 @@ namespace tlx::testing {
 class XServer {
  public:
   XServer() {
+    // X servers of tests running at once choose their display numbers one after another: two
+    // choosing at the same moment can end up sharing a number's sockets.
+    const int lock = ::open("/tmp/tlx-tests-x-server.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lock >= 0) ::flock(lock, LOCK_EX);
+    Start();
+    if (lock >= 0) ::close(lock);
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  bool Ok() const { return !display_.empty(); }
+  // A shell command run on this display.
+  std::string On(const std::string& command) const { return "DISPLAY=" + display_ + " " + command; }
+
+ private:
+  void Start() {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -45,20 +69,7 @@ class XServer {
       usleep(50000);
     }
   }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
 
-  bool Ok() const { return !display_.empty(); }
-  // A shell command run on this display.
-  std::string On(const std::string& command) const { return "DISPLAY=" + display_ + " " + command; }
-
- private:
   std::string display_;
   pid_t pid_ = -1;
 };
