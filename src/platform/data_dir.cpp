@@ -1,6 +1,7 @@
 #include "platform/data_dir.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -424,6 +425,27 @@ DirectoryLock::DirectoryLock(const fs::path& root) {
 
 DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+int DataDir::SweepTemporaryFiles() const {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root_, ec)) {
+    const std::string name = entry.path().filename().string();
+    const size_t at = name.rfind(".tmp.");
+    if (at == std::string::npos || at == 0) continue;
+    const std::string rest = name.substr(at + 5);
+    const size_t dot = rest.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == rest.size() || dot > 9) continue;
+    const std::string pid = rest.substr(0, dot), serial = rest.substr(dot + 1);
+    auto digits = [](const std::string& t) { return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+    if (!digits(pid) || !digits(serial) || !entry.is_regular_file(ec)) continue;
+    const pid_t writer = static_cast<pid_t>(std::stol(pid));
+    if (writer <= 0 || (::kill(writer, 0) != 0 && errno == ESRCH)) {
+      if (::unlink(entry.path().c_str()) == 0) ++removed;
+    }
+  }
+  return removed;
 }
 
 void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes) const {

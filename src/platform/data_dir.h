@@ -53,6 +53,9 @@ class DataDir {
   // Makes the changes of a journal that a commit left behind, then removes it; false when there is
   // none. A journal that cannot be read as one is a RunError that names it.
   bool FinishInterruptedCommit() const;
+  // Removes the temporary files of whole-file rewrites ("NAME.tmp.PID.N") whose writer is no longer
+  // running (a run killed between writing one and renaming it); the number removed.
+  int SweepTemporaryFiles() const;
 
   // The files of the directory whose names end in `extension` (case-insensitive, e.g. ".T").
   std::vector<std::filesystem::path> FilesWithExtension(std::string_view extension) const;

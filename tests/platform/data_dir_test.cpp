@@ -140,6 +140,23 @@ TEST(DataDirTest, ChangesMadeTogetherAreFinishedAfterARunCutShort) {
   EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "bbXYaaaaaa");
 }
 
+// The temporary files of writers no longer running go; those of a running one, and files that only
+// look alike, stay.
+TEST(DataDirTest, TemporaryFilesOfRunsThatEndedAreSweptUp) {
+  TempDir d;
+  const std::string mine = std::to_string(::getpid());
+  for (const std::string& name : std::vector<std::string>{"PARAM.T.tmp.999999999.1", "UNITS.T.tmp.999999998.0",
+                                                         "PARAM.T.tmp." + mine + ".3", "notes.tmp.txt", "DB.T",
+                                                         "x.tmp.12.y"}) {
+    std::ofstream(d.Path() / name) << "x";
+  }
+  EXPECT_EQ(DataDir(d.Path()).SweepTemporaryFiles(), 2);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(d.Path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"DB.T", "PARAM.T.tmp." + mine + ".3", "notes.tmp.txt", "x.tmp.12.y"}));
+}
+
 TEST(DataDirTest, OneProgramAtATimeHoldsTheDirectorysLock) {
   TempDir d;
   {
