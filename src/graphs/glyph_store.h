@@ -12,7 +12,8 @@ namespace tlx::graphs {
 inline constexpr int kGlyphs = 13;
 inline constexpr int kGlyphWords = 30;
 inline constexpr int kGlyphSetWords = 400;
-inline constexpr int kGlyphStoreWords = kGlyphSetWords + kGlyphs * kGlyphWords + 1;  // 791
+// The set's own words, then each glyph's, then one word more at the end.
+inline constexpr int kGlyphStoreWords = kGlyphSetWords + kGlyphs * kGlyphWords + 1;
 using GlyphStore = std::array<int16_t, kGlyphStoreWords>;
 
 }  // namespace tlx::graphs

@@ -12,20 +12,21 @@ namespace {
 
 constexpr int kLocGlyphModeSwitch = 5101;
 
+// The drawing strings of the glyphs, in glyph order (see glyph_store.h).
 constexpr std::array<std::string_view, kGlyphs> kGlyphStrings = {
-    "BD7BR2RD5",                // 1
-    "BD7BDER2FDG3R3",           // 2
-    "BD7R3FGL2R3D2GL3",         // 3
-    "BD7D3R5LU2D4",             // 4
-    "BD7R4L4D2R3FDGL3",         // 5
-    "BD7D3ER2FDGL2HU3",         // 6
-    "BD7DUR4D2G2D",             // 7
-    "BD7BRR2FGL2HEGFGDFR2EUH",  // 8
-    "BD7BRR2FD4U3GL2HUE",       // 9
-    "BD7BRR2FD3GL2HU3E",        // 10: 0
-    "BD7BDF3BL3E3",             // 11: cross
-    "BD7BDBRRFDGLHUE",          // 12: ring
-    "BD7BR3BD4R",               // 13: point
+    "BD7BR2RD5",                // the digit 1
+    "BD7BDER2FDG3R3",           // the digit 2
+    "BD7R3FGL2R3D2GL3",         // the digit 3
+    "BD7D3R5LU2D4",             // the digit 4
+    "BD7R4L4D2R3FDGL3",         // the digit 5
+    "BD7D3ER2FDGL2HU3",         // the digit 6
+    "BD7DUR4D2G2D",             // the digit 7
+    "BD7BRR2FGL2HEGFGDFR2EUH",  // the digit 8
+    "BD7BRR2FD4U3GL2HUE",       // the digit 9
+    "BD7BRR2FD3GL2HU3E",        // the digit 0
+    "BD7BDF3BL3E3",             // a cross
+    "BD7BDBRRFDGLHUE",          // a ring
+    "BD7BR3BD4R",               // a point
 };
 
 float Floor(float v) { return std::floor(v); }
