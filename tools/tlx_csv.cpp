@@ -45,7 +45,7 @@ struct Program {
   Program(const fs::path& dir, bool alone) : machine(frontEnd, clock, dir, std::nullopt), t(machine) {
     // A change of several files that tlx or an import left half made is finished first (by the one
     // program at work on the directory).
-    if (alone) t.Dir().FinishInterruptedCommit();
+    if (alone) t.Dir().RecoverFromInterruptedRuns();
     shell::LoadParams(t);
   }
   frontend::HeadlessFrontEnd frontEnd;

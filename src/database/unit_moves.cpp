@@ -108,11 +108,12 @@ void MoveSharePrices(shell::Tlx& t, int share, int unit) {
     platform::RecordFile file(t.Dir().Resolve(name), signals::kSignalRecordLength);
     RunBytes run = ReadRecords(file, signals::SignalRecordNo(share, 1), signals::kSignalPeriods);
     for (size_t i = 0; i * signals::kSignalRecordLength < run.bytes.size(); ++i) {
-      uint8_t* record = run.bytes.data() + i * signals::kSignalRecordLength;
-      if (static_cast<int>(i) < t.Period() && platform::GetInt16(record + 2 * (signals::Field::kCombined - 1)) != 0) {
-        hasSignals = true;
-      }
-      for (int f : kPriceFields) Rescale(record + 2 * (f - 1), steps);
+      uint8_t* bytes = run.bytes.data() + i * signals::kSignalRecordLength;
+      signals::SignalRecord record;
+      signals::DecodeSignalRecord(bytes, record);
+      if (static_cast<int>(i) < t.Period() && record[signals::Field::kCombined] != 0) hasSignals = true;
+      for (int f : kPriceFields) record[f] = RescaledSteps(record[f], steps);
+      signals::EncodeSignalRecord(record, bytes);
     }
     if (!run.bytes.empty()) changes.push_back(Change(name, run));
   }

@@ -104,6 +104,12 @@ RgbImage FrameRgb(const platform::Frame& frame, const PictureStyle& style) {
   return ToRgb(FrameColours(frame, style), style.blackAndWhite);
 }
 
+RgbImage ScreenPrintRgb(const platform::Frame& frame) {
+  PictureStyle style;
+  style.blackAndWhite = frame.HardCopyInBlackAndWhite();
+  return FrameRgb(frame, style);
+}
+
 ColourImage ScaleKeepingLines(const ColourImage& image, int w, int h, uint8_t background) {
   ColourImage out{w, h, {}};
   out.colours.assign(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0), background);

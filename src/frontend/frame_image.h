@@ -48,6 +48,9 @@ ColourImage FrameColours(const platform::Frame& frame, const PictureStyle& style
 // The same as RGB, in the style's colours.
 RgbImage FrameRgb(const platform::Frame& frame, const PictureStyle& style = {});
 RgbImage ToRgb(const ColourImage& image, bool blackAndWhite = false);
+// The frame as a screen print shows it (Ctrl+P, a key script's {png}): in its colours, or, for a
+// graph drawn as a hard copy, in black ink on white.
+RgbImage ScreenPrintRgb(const platform::Frame& frame);
 
 // Scales a colour picture to w x h so that thin lines survive: each target pixel takes the most
 // frequent colour that is not `background` among the source pixels it covers, or the background.

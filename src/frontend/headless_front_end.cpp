@@ -155,12 +155,9 @@ void HeadlessFrontEnd::RunDirectives() {
         break;
       case ScriptItem::Kind::kPng:
         if (last_ != nullptr && lastGraphics_ != nullptr) {
-          // Drawn as Ctrl+P draws it: a hard copy's graph in black ink on white.
-          const platform::Frame frame(*last_, *lastGraphics_);
-          PictureStyle style;
-          style.blackAndWhite = frame.HardCopyInBlackAndWhite();
+          // Drawn as Ctrl+P draws it.
           std::string error;
-          if (!WritePng(it.name, FrameRgb(frame, style), &error)) {
+          if (!WritePng(it.name, ScreenPrintRgb(platform::Frame(*last_, *lastGraphics_)), &error)) {
             std::cerr << "tlx: {png " << it.name << "}: " << error << "\n";
           }
         }

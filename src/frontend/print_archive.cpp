@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "frontend/print_pdf.h"
+#include "platform/data_dir.h"
 #include "platform/errors.h"
 
 namespace tlx::frontend {
@@ -40,15 +41,9 @@ std::string Stem(int number, const platform::DateTime& d, const std::string& rep
 }
 
 void WriteWhole(const fs::path& file, int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      throw std::runtime_error("cannot write " + file.string());
-    }
-    done += static_cast<size_t>(n);
+  if (!platform::WriteAllBytes(fd, text)) {
+    ::close(fd);
+    throw std::runtime_error("cannot write " + file.string());
   }
   if (::close(fd) != 0) throw std::runtime_error("cannot write " + file.string());
 }

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "platform/data_dir.h"
 
 namespace tlx::frontend {
 namespace {
@@ -69,15 +72,8 @@ struct PdfOutput {
 
   static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<PdfOutput*>(closure);
-    while (length > 0 && out->error == 0) {
-      const ssize_t n = ::write(out->fd, data, length);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        out->error = n < 0 ? errno : ENOSPC;
-        break;
-      }
-      data += n;
-      length -= static_cast<unsigned int>(n);
+    if (out->error == 0 && !platform::WriteAllBytes(out->fd, std::string_view(reinterpret_cast<const char*>(data), length))) {
+      out->error = errno;
     }
     return out->error == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
   }

@@ -502,12 +502,9 @@ void TerminalFrontEnd::SendPicture(const platform::Frame& frame, bool whole) {
 
 void TerminalFrontEnd::HardCopy() {
   if (options_.printsDir.empty() || lastText_ == nullptr || lastGraphics_ == nullptr) return;
-  const platform::Frame frame(*lastText_, *lastGraphics_);
-  PictureStyle style;
-  style.blackAndWhite = frame.HardCopyInBlackAndWhite();
   std::string error;
   auto file = NextScreenPrint(options_.printsDir, &error);
-  if (file && WritePng(*file, FrameRgb(frame, style), &error)) {
+  if (file && WritePng(*file, ScreenPrintRgb(platform::Frame(*lastText_, *lastGraphics_)), &error)) {
     notice_ = "tlx: screen saved as " + (options_.printsDir.filename() / file->filename()).string();
   } else {
     notice_ = "tlx: the screen could not be saved: " + error;

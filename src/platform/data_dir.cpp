@@ -12,6 +12,7 @@
 #include <vector>
 #include <bit>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -237,6 +238,22 @@ std::optional<std::string> ReadFileBytes(const fs::path& path) {
   return bytes;
 }
 
+bool WriteAllBytes(int fd, std::string_view bytes, int64_t offset) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = offset < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
+                                 : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                            static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMode, const AtomicWriteErrors& errors) {
   auto fail = [&](int location, const std::string& what) {
     throw RunError(errors.numberOf(errno), location, what + ": " + std::strerror(errno));
@@ -281,15 +298,9 @@ void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMo
     discard(true);
     fail(errors.createLocation, "cannot create " + tmp.string());
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      discard(true);
-      fail(errors.writeLocation, "cannot write " + tmp.string());
-    }
-    done += static_cast<size_t>(n);
+  if (!WriteAllBytes(fd, bytes)) {
+    discard(true);
+    fail(errors.writeLocation, "cannot write " + tmp.string());
   }
   if (::fsync(fd) != 0) {
     discard(true);
@@ -333,14 +344,10 @@ std::optional<std::vector<std::pair<std::string, DataDir::FileChange>>> ParseJou
     return l;
   };
   auto number = [](const std::string& l, int64_t low) -> std::optional<int64_t> {
-    if (l.empty() || l.size() > 18) return std::nullopt;
-    size_t i = l[0] == '-' ? 1 : 0;
-    if (i == l.size()) return std::nullopt;
-    for (size_t k = i; k < l.size(); ++k) {
-      if (l[k] < '0' || l[k] > '9') return std::nullopt;
-    }
-    const int64_t v = std::stoll(l);
-    return v < low ? std::nullopt : std::optional<int64_t>(v);
+    int64_t v = 0;
+    const auto [end, error] = std::from_chars(l.data(), l.data() + l.size(), v);
+    if (l.empty() || error != std::errc() || end != l.data() + l.size() || v < low) return std::nullopt;
+    return v;
   };
   while (at < text.size()) {
     auto name = line(), offset = line(), size = line();
@@ -368,19 +375,7 @@ void ApplyChange(const fs::path& file, const DataDir::FileChange& c) {
   }
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) ThrowIo(kLocOpen, "cannot open " + file.string());
-  size_t done = 0;
-  while (done < c.bytes.size()) {
-    const ssize_t n = ::pwrite(fd, c.bytes.data() + done, c.bytes.size() - done, c.offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int saved = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      errno = saved;
-      ThrowIo(kLocWrite, "cannot write " + file.string());
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
+  if (!WriteAllBytes(fd, c.bytes, c.offset) || ::fsync(fd) != 0) {
     const int saved = errno;
     ::close(fd);
     errno = saved;
@@ -434,13 +429,15 @@ int DataDir::SweepTemporaryFiles() const {
     const std::string name = entry.path().filename().string();
     const size_t at = name.rfind(".tmp.");
     if (at == std::string::npos || at == 0) continue;
-    const std::string rest = name.substr(at + 5);
-    const size_t dot = rest.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == rest.size() || dot > 9) continue;
-    const std::string pid = rest.substr(0, dot), serial = rest.substr(dot + 1);
-    auto digits = [](const std::string& t) { return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }); };
-    if (!digits(pid) || !digits(serial) || !entry.is_regular_file(ec)) continue;
-    const pid_t writer = static_cast<pid_t>(std::stol(pid));
+    // "PID.N" after ".tmp.": two whole numbers and nothing else.
+    const char* p = name.data() + at + 5;
+    const char* const last = name.data() + name.size();
+    pid_t writer = 0;
+    unsigned serial = 0;
+    const auto pid = std::from_chars(p, last, writer);
+    if (pid.ec != std::errc() || pid.ptr == last || *pid.ptr != '.') continue;
+    const auto n = std::from_chars(pid.ptr + 1, last, serial);
+    if (n.ec != std::errc() || n.ptr != last || !entry.is_regular_file(ec)) continue;
     if (writer <= 0 || (::kill(writer, 0) != 0 && errno == ESRCH)) {
       if (::unlink(entry.path().c_str()) == 0) ++removed;
     }
@@ -513,15 +510,8 @@ void RecordFile::ReadBytes(int64_t offset, std::span<uint8_t> out) {
 }
 
 void RecordFile::WriteBytes(int64_t offset, std::span<const uint8_t> data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n =
-        ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowIo(kLocWrite, "cannot write " + path_.string());
-    }
-    done += static_cast<size_t>(n);
+  if (!WriteAllBytes(fd_, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), offset)) {
+    ThrowIo(kLocWrite, "cannot write " + path_.string());
   }
 }
 

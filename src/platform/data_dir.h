@@ -56,6 +56,12 @@ class DataDir {
   // Removes the temporary files of whole-file rewrites ("NAME.tmp.PID.N") whose writer is no longer
   // running (a run killed between writing one and renaming it); the number removed.
   int SweepTemporaryFiles() const;
+  // What the program at work on the directory does before it reads anything: a commit cut short
+  // finished, the temporary files of killed runs removed.
+  void RecoverFromInterruptedRuns() const {
+    FinishInterruptedCommit();
+    SweepTemporaryFiles();
+  }
 
   // The files of the directory whose names end in `extension` (case-insensitive, e.g. ".T").
   std::vector<std::filesystem::path> FilesWithExtension(std::string_view extension) const;
@@ -85,6 +91,11 @@ class DirectoryLock {
   int fd_ = -1;
   bool taken_ = true;
 };
+
+// Writes all of `bytes` to `fd`, at byte `offset` of the file or, with offset -1, where the file
+// stands, through short writes and interrupted ones; false with errno set when a write fails (a write
+// that takes nothing counts as a full disk).
+bool WriteAllBytes(int fd, std::string_view bytes, int64_t offset = -1);
 
 // The bytes of a file; nothing when it does not exist, a RunError that says why when it cannot be
 // read (permission denied, a directory).

@@ -47,21 +47,15 @@ float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::
   }
 }
 
-namespace {
-
-float AsKept(float value, int unit) {
-  if (unit <= 0) return value;
-  return database::CountOfSteps(static_cast<float>(platform::RoundHalfEven(database::CountSteps(value, unit))), unit);
-}
-
-}  // namespace
-
-float HoldingAsKept(shell::Tlx& t, int share, float holding) {
-  return AsKept(holding, database::UnitTable::Load(t.Dir()).Of(share).holding);
-}
-
-float CostAsKept(shell::Tlx& t, int share, float cost) {
-  return AsKept(cost, database::UnitTable::Load(t.Dir()).Of(share).cost);
+void KeepAsFiled(shell::Tlx& t, int share, float& holding, float& cost) {
+  constexpr int kLocKeptCount = 7301;
+  const database::ShareUnits units = database::UnitTable::Load(t.Dir()).Of(share);
+  auto asFiled = [](float value, int unit) {
+    return unit <= 0 ? value
+                     : database::CountOfSteps(static_cast<float>(database::StoredCountAt(value, unit, kLocKeptCount)), unit);
+  };
+  holding = asFiled(holding, units.holding);
+  cost = asFiled(cost, units.cost);
 }
 
 bool FitsOrMoved(shell::Tlx& t, int share, int questionRow, float holding, float cost) {

@@ -41,11 +41,10 @@ float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::
 // fitting.
 bool FitsOrMoved(shell::Tlx& t, int share, int questionRow, float holding, float cost);
 
-// A holding and a cost as share s's records will keep them: at the finest units the values as they
-// stand (the records round them as they always did), at a coarser unit the nearest step (halves to
-// even), so the screen shows what is filed.
-float HoldingAsKept(shell::Tlx& t, int share, float holding);
-float CostAsKept(shell::Tlx& t, int share, float cost);
+// A holding and a cost made what share s's records will keep: at the finest units as they stand (the
+// records round them as they always did), at a coarser unit the nearest step (halves to even), so the
+// screen shows what is filed. Both must fit the records (FitsOrMoved).
+void KeepAsFiled(shell::Tlx& t, int share, float& holding, float& cost);
 
 // The one of two values of larger size.
 inline float Larger(float a, float b) { return std::fabs(a) >= std::fabs(b) ? a : b; }

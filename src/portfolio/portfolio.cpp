@@ -117,8 +117,9 @@ void AmendSingleHolding(shell::Tlx& t, Amendment kind) {
                                [&](float v) { return FitsOrMoved(t, n, kQuestionRow, held, cost + sign * v); });
     q *= sign;
     m *= sign;
-    held = HoldingAsKept(t, n, held + q);
-    cost = CostAsKept(t, n, cost + m);
+    held += q;
+    cost += m;
+    KeepAsFiled(t, n, held, cost);
     out.Tab(7).Text("Average Price (P)").Tab(48);
     WriteAveragePrice(t, m, q);
     out.NewLine();

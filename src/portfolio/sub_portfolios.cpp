@@ -279,8 +279,9 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
                                });
     q *= sign;
     m *= sign;
-    h = HoldingAsKept(t, n, h + q);
-    c = CostAsKept(t, n, c + m);
+    h += q;
+    c += m;
+    KeepAsFiled(t, n, h, c);
     out.Tab(7).Text("Average Price (P)").Tab(48);
     if (q > 0) WriteAveragePrice(t, m, q);
     out.NewLine();

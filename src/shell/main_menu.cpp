@@ -74,8 +74,7 @@ MainItems MainMenuItems(const Tlx& t) {
 void StartUp(Tlx& t) {
   // Changes of several files that a run cut short left half made are finished first (a unit move, an
   // import), so that everything read below is of one piece.
-  t.Dir().FinishInterruptedCommit();
-  t.Dir().SweepTemporaryFiles();
+  t.Dir().RecoverFromInterruptedRuns();
   // The shared arrays exist with the state object. The parameters, with the working slots cleared
   // except 46.
   LoadParams(t);
