@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstddef>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/data_dir.h"
@@ -160,6 +162,68 @@ void ShareSignals::Store(SignalChannel& channel, int share) {
                           std::span<const SignalRecord>(records_.data() + first, static_cast<size_t>(last - first + 1)));
   firstTouched_ = kSignalPeriods + 1;
   lastTouched_ = 0;
+}
+
+// ---- SignalFileImage ----
+
+namespace {
+constexpr size_t kBlockBytes = static_cast<size_t>(kSharesPerSignalFile) * kSignalPeriods * kSignalRecordLength;
+constexpr size_t kShareRunBytes = static_cast<size_t>(kSignalPeriods) * kSignalRecordLength;
+}  // namespace
+
+SignalFileImage::SignalFileImage(const platform::DataDir& dir, int block) : dir_(dir), block_(block) {
+  std::optional<std::string> file = dir.ReadAll(SignalFileName(block));
+  changed_ = !file;
+  size_ = file ? file->size() : 0;
+  bytes_.assign(std::max(size_, kBlockBytes), 0);
+  if (file) std::memcpy(bytes_.data(), file->data(), size_);
+}
+
+void SignalFileImage::Load(ShareSignals& records, int share, int priceUnit) const {
+  const uint8_t* run = RunOf(share);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(records.records_.data() + 1, run, kShareRunBytes);
+  } else {
+    for (int p = 1; p <= kSignalPeriods; ++p) {
+      DecodeSignalRecord(run + static_cast<size_t>(p - 1) * kSignalRecordLength, records.records_[static_cast<size_t>(p)]);
+    }
+  }
+  records.records_[0] = SignalRecord{};
+  records.priceUnit_ = priceUnit;
+  records.firstTouched_ = kSignalPeriods + 1;
+  records.lastTouched_ = 0;
+}
+
+void SignalFileImage::Store(ShareSignals& records, int share) {
+  if (!records.Touched()) return;
+  const int first = std::max(records.firstTouched_, 1);
+  const int last = std::min(records.lastTouched_, kSignalPeriods);
+  records.firstTouched_ = kSignalPeriods + 1;
+  records.lastTouched_ = 0;
+  if (first > last) return;
+  uint8_t* at = RunOf(share) + static_cast<size_t>(first - 1) * kSignalRecordLength;
+  const size_t length = static_cast<size_t>(last - first + 1) * kSignalRecordLength;
+  std::array<uint8_t, kShareRunBytes> encoded;
+  const uint8_t* from = encoded.data();
+  if constexpr (std::endian::native == std::endian::little) {
+    from = reinterpret_cast<const uint8_t*>(records.records_.data() + first);
+  } else {
+    for (int p = first; p <= last; ++p) {
+      EncodeSignalRecord(records.records_[static_cast<size_t>(p)],
+                         encoded.data() + static_cast<size_t>(p - first) * kSignalRecordLength);
+    }
+  }
+  const size_t end = static_cast<size_t>(at - bytes_.data()) + length;
+  if (end > size_ || std::memcmp(at, from, length) != 0) changed_ = true;
+  std::memcpy(at, from, length);
+  size_ = std::max(size_, end);
+}
+
+void SignalFileImage::Save() {
+  if (!changed_) return;
+  dir_.WriteAllAtomic(SignalFileName(block_),
+                      std::string_view(reinterpret_cast<const char*>(bytes_.data()), size_));
+  changed_ = false;
 }
 
 }  // namespace tlx::signals

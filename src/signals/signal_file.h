@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "database/units.h"
 #include "platform/data_dir.h"
@@ -204,10 +205,44 @@ class ShareSignals {
   void Store(SignalChannel& channel, int share);
 
  private:
+  friend class SignalFileImage;
   std::array<SignalRecord, kSignalPeriods + 1> records_{};
   int firstTouched_ = kSignalPeriods + 1;
   int lastTouched_ = 0;
   int priceUnit_ = 0;
+};
+
+// A signal file held whole in memory by a run that rewrites it (the signal generation): read once
+// when made, its shares' records read from and stored into memory, and written whole through a
+// temporary file and a rename (Save), so that the file on disk is only ever the old file or the new
+// one. Records are placed and the file grows exactly as storing them in the file would. Loads of
+// one share may run on other threads while another share of the block is stored.
+class SignalFileImage {
+ public:
+  // The bytes of block b's file (a missing file reads as empty).
+  SignalFileImage(const platform::DataDir& dir, int block);
+  int Block() const { return block_; }
+  // Share s's records, as ShareSignals::Load reads them from the file.
+  void Load(ShareSignals& records, int share, int priceUnit) const;
+  // The changed run of share s's records, as ShareSignals::Store writes it.
+  void Store(ShareSignals& records, int share);
+  // Writes the file whole when its bytes changed or it did not exist (it is then made, empty if
+  // nothing was stored); a file whose bytes stand is left as it is.
+  void Save();
+  // The bytes the file is to hold.
+  std::span<const uint8_t> Bytes() const { return {bytes_.data(), size_}; }
+
+ private:
+  uint8_t* RunOf(int share) { return bytes_.data() + (SignalRecordNo(share, 1) - 1) * kSignalRecordLength; }
+  const uint8_t* RunOf(int share) const {
+    return bytes_.data() + (SignalRecordNo(share, 1) - 1) * kSignalRecordLength;
+  }
+
+  const platform::DataDir& dir_;
+  int block_;
+  std::vector<uint8_t> bytes_;  // at least a whole block, zeros past the file's end
+  size_t size_ = 0;             // the file's length
+  bool changed_ = false;
 };
 
 }  // namespace tlx::signals

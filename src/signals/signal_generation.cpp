@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <exception>
 #include <array>
 #include <cmath>
@@ -14,6 +17,7 @@
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "platform/console.h"
+#include "platform/cpus.h"
 #include "platform/data_dir.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
@@ -199,9 +203,9 @@ struct ShareWork {
   std::exception_ptr error;
 };
 
-// What every share's computation reads: the parameters, the price file and the signal files, each
-// signal file opened for reading on its own so that no file is created before the filing reaches
-// its block.
+// What every share's computation reads: the parameters, the price file and the images of the
+// signal files (see SignalFileImage), each read once before the run and written whole as the
+// filing leaves each block.
 class ShareComputer {
  public:
   ShareComputer(shell::Tlx& t, platform::RecordFile& prices, int systemChoice, int n, int firstPeriod)
@@ -212,13 +216,19 @@ class ShareComputer {
         n_(n),
         firstPeriod_(firstPeriod) {}
 
-  // Opens the files of the blocks of `shares` for reading.
+  // Reads the files of the blocks of `shares`.
   void OpenBlocks(const platform::DataDir& dir, const std::vector<int>& shares) {
     for (int s : shares) {
-      auto& file = files_[static_cast<size_t>(SignalBlock(s) - 1)];
-      if (!file) file = std::make_unique<SignalFile>(dir, SignalBlock(s), platform::RecordFile::ReadOnly{});
+      auto& image = images_[static_cast<size_t>(SignalBlock(s) - 1)];
+      if (!image) image = std::make_unique<SignalFileImage>(dir, SignalBlock(s));
     }
   }
+  // Opens share s's file for reading only its records (a run of one share, filed in place).
+  void OpenShareFile(const platform::DataDir& dir, int share) {
+    shareFile_ = std::make_unique<SignalFile>(dir, SignalBlock(share), platform::RecordFile::ReadOnly{});
+  }
+  SignalFileImage& Image(int block) { return *images_[static_cast<size_t>(block - 1)]; }
+  int PriceUnit(int share) const { return units_.Of(share).price; }
 
   void Compute(int share, ShareWork& w) const {
     try {
@@ -239,7 +249,8 @@ class ShareComputer {
         w.maxPrinted = std::max<int>(w.maxPrinted, len);
         w.CombinedSignal[static_cast<size_t>(p)] = kHoldCombined;
       }
-      w.records.Load(*files_[static_cast<size_t>(SignalBlock(share) - 1)], share, unit);
+      if (shareFile_) w.records.Load(*shareFile_, share, unit);
+      else images_[static_cast<size_t>(SignalBlock(share) - 1)]->Load(w.records, share, unit);
       HistoryRun run(params_, w.price, n_, w.records, w.CombinedSignal);
       if (Runs(choice_, 1)) w.groups.push_back({PassLine::kMav, run.MovingAveragePass(firstPeriod_)});
       if (Runs(choice_, 2)) w.groups.push_back({PassLine::kChannel, run.ChannelPass(firstPeriod_)});
@@ -260,40 +271,94 @@ class ShareComputer {
   int choice_;
   int n_;
   int firstPeriod_;
-  std::array<std::unique_ptr<SignalFile>, kSignalBlocks> files_;
+  std::array<std::unique_ptr<SignalFileImage>, kSignalBlocks> images_;
+  std::unique_ptr<SignalFile> shareFile_;
 };
 
-// The shares of a run computed ahead, in ascending order, by the helper threads, into a ring of
-// work areas that the filing thread hands back as it files each share (so at most a ring's worth
+// The helper threads of the process's signal generation runs, made when a run first wants them and
+// kept for the later runs (they sleep on a condition variable in between, and the process ends
+// with them). One run at a time has them; a run that finds them taken computes on its own thread.
+class HelperPool {
+ public:
+  static HelperPool& Instance() {
+    static HelperPool* pool = new HelperPool;  // never destroyed: its threads end with the process
+    return *pool;
+  }
+  // Takes the pool for a run; false when another run has it.
+  bool TryTake() { return taken_.try_lock(); }
+  void Give() { taken_.unlock(); }
+
+  // Runs `task` on `count` of the pool's threads (made as needed) and returns at once.
+  void Start(int count, std::function<void()> task) {
+    std::unique_lock lock(m_);
+    while (static_cast<int>(threadCount_) < count) {
+      std::thread([this] { Serve(); }).detach();
+      ++threadCount_;
+    }
+    task_ = std::move(task);
+    unclaimed_ = count;
+    running_ = count;
+    work_.notify_all();
+  }
+  // Waits until each thread of the last Start has left its task.
+  void Wait() {
+    std::unique_lock lock(m_);
+    done_.wait(lock, [this] { return running_ == 0; });
+    task_ = nullptr;
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock lock(m_);
+    for (;;) {
+      work_.wait(lock, [this] { return unclaimed_ > 0; });
+      --unclaimed_;
+      std::function<void()> task = task_;
+      lock.unlock();
+      task();
+      lock.lock();
+      if (--running_ == 0) done_.notify_all();
+    }
+  }
+
+  std::mutex taken_;
+  std::mutex m_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  size_t threadCount_ = 0;
+  std::function<void()> task_;
+  int unclaimed_ = 0;
+  int running_ = 0;
+};
+
+// The shares of a run computed ahead, in ascending order, by the pool's helper threads, into a ring
+// of work areas that the filing thread hands back as it files each share (so at most a ring's worth
 // of shares is ahead of the filing). While the share the filing thread needs next is not ready, it
 // computes the next unclaimed share itself; with no helper it computes each share just before
-// filing it.
+// filing it. Every wait sleeps on one condition variable (no spinning).
 class ShareCompute {
  public:
   ShareCompute(const ShareComputer& computer, std::vector<int> shares, int helpers)
-      : computer_(computer),
-        shares_(std::move(shares)),
-        ready_(std::make_unique<std::atomic<bool>[]>(shares_.size())) {
+      : computer_(computer), shares_(std::move(shares)), ready_(shares_.size(), false) {
     helpers = std::clamp(helpers, 0, std::max(static_cast<int>(shares_.size()) - 1, 0));
+    if (helpers > 0 && !HelperPool::Instance().TryTake()) helpers = 0;
+    helpers_ = helpers;
     const size_t slots = 2 * static_cast<size_t>(helpers + 1);
     work_.resize(slots);
     for (auto& w : work_) w = std::make_unique<ShareWork>();
-    freeFor_ = std::make_unique<std::atomic<int64_t>[]>(slots);
-    for (size_t j = 0; j < slots; ++j) freeFor_[j].store(static_cast<int64_t>(j));
-    for (int h = 0; h < helpers; ++h) threads_.emplace_back([this] {
-      for (;;) {
-        const size_t i = next_.fetch_add(1);
-        if (i >= shares_.size() || !WaitForSlot(i)) return;
-        Compute(i);
-      }
-    });
+    freeFor_.resize(slots);
+    for (size_t j = 0; j < slots; ++j) freeFor_[j] = static_cast<int64_t>(j);
+    if (helpers_ > 0) HelperPool::Instance().Start(helpers_, [this] { Help(); });
   }
   ~ShareCompute() {
-    for (size_t j = 0; j < work_.size(); ++j) {
-      freeFor_[j].store(kStopped);
-      freeFor_[j].notify_all();
+    if (helpers_ == 0) return;
+    {
+      std::lock_guard lock(m_);
+      stopped_ = true;
     }
-    for (auto& th : threads_) th.join();
+    changed_.notify_all();
+    HelperPool::Instance().Wait();
+    HelperPool::Instance().Give();
   }
   ShareCompute(const ShareCompute&) = delete;
   ShareCompute& operator=(const ShareCompute&) = delete;
@@ -301,15 +366,19 @@ class ShareCompute {
   // The work of the i-th share of the list (taken in order), computed; an error met in computing
   // it is thrown here.
   ShareWork& Take(size_t i) {
-    while (!ready_[i].load(std::memory_order_acquire)) {
+    std::unique_lock lock(m_);
+    while (!ready_[i]) {
       // While the share is not ready, the next unclaimed one is computed here if its slot is free
       // (share i's own slot always is when i is unclaimed: the share a ring before it is filed).
-      size_t j = next_.load();
-      if (j < shares_.size() && freeFor_[j % work_.size()].load(std::memory_order_acquire) == static_cast<int64_t>(j) &&
-          next_.compare_exchange_strong(j, j + 1)) {
+      const size_t j = next_;
+      if (j < shares_.size() && freeFor_[j % work_.size()] == static_cast<int64_t>(j)) {
+        ++next_;
+        lock.unlock();
         Compute(j);
+        lock.lock();
+        ready_[j] = true;
       } else {
-        ready_[i].wait(false, std::memory_order_acquire);
+        changed_.wait(lock);
       }
     }
     ShareWork& w = *work_[i % work_.size()];
@@ -318,22 +387,27 @@ class ShareCompute {
   }
   // Hands the i-th share's work area back once the share is filed.
   void Release(size_t i) {
-    auto& slot = freeFor_[i % work_.size()];
-    slot.store(static_cast<int64_t>(i + work_.size()), std::memory_order_release);
-    slot.notify_all();
+    {
+      std::lock_guard lock(m_);
+      freeFor_[i % work_.size()] = static_cast<int64_t>(i + work_.size());
+    }
+    if (helpers_ > 0) changed_.notify_all();
   }
 
  private:
-  static constexpr int64_t kStopped = -1;
-
-  // Waits until the slot of the i-th share is free for it; false when the run is over.
-  bool WaitForSlot(size_t i) {
-    auto& slot = freeFor_[i % work_.size()];
+  // A helper's part: claims the next share, waits for its slot, computes it, until none is left.
+  void Help() {
+    std::unique_lock lock(m_);
     for (;;) {
-      const int64_t v = slot.load(std::memory_order_acquire);
-      if (v == static_cast<int64_t>(i)) return true;
-      if (v == kStopped) return false;
-      slot.wait(v, std::memory_order_acquire);
+      if (stopped_ || next_ >= shares_.size()) return;
+      const size_t i = next_++;
+      changed_.wait(lock, [&] { return stopped_ || freeFor_[i % work_.size()] == static_cast<int64_t>(i); });
+      if (stopped_) return;
+      lock.unlock();
+      Compute(i);
+      lock.lock();
+      ready_[i] = true;
+      changed_.notify_all();
     }
   }
 
@@ -343,25 +417,60 @@ class ShareCompute {
     w.error = nullptr;
     w.maxPrinted = 0;
     computer_.Compute(shares_[i], w);
-    ready_[i].store(true, std::memory_order_release);
-    ready_[i].notify_all();
   }
 
   const ShareComputer& computer_;
   std::vector<int> shares_;
-  std::unique_ptr<std::atomic<bool>[]> ready_;
+  int helpers_ = 0;
+  std::mutex m_;
+  std::condition_variable changed_;
+  std::vector<bool> ready_;
   std::vector<std::unique_ptr<ShareWork>> work_;
   // The index of the share each slot is free for (a ring later than the one it last held).
-  std::unique_ptr<std::atomic<int64_t>[]> freeFor_;
-  std::atomic<size_t> next_{0};
-  std::vector<std::thread> threads_;
+  std::vector<int64_t> freeFor_;
+  size_t next_ = 0;
+  bool stopped_ = false;
 };
+
+// Writes the files of `images` whole, several at once on the pool's threads where it is free (most
+// of a file's time is the wait for its sync). The first failure, in block order, is thrown once
+// every file has been dealt with.
+void SaveSignalFiles(const std::vector<SignalFileImage*>& images) {
+  std::vector<std::exception_ptr> failures(images.size());
+  std::atomic<size_t> next{0};
+  auto save = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < images.size();) {
+      try {
+        images[i]->Save();
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    }
+  };
+  const int helpers = std::min(static_cast<int>(images.size()) - 1, 7);
+  HelperPool& pool = HelperPool::Instance();
+  if (helpers > 0 && pool.TryTake()) {
+    pool.Start(helpers, save);
+    save();
+    pool.Wait();
+    pool.Give();
+  } else {
+    save();
+  }
+  for (const auto& f : failures) {
+    if (f) std::rethrow_exception(f);
+  }
+}
 
 }  // namespace
 
-int SignalThreads() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(cores, 1u, 8u));
+int SignalThreads(int shares, int periods) {
+  // About a quarter of a full system's passes for each thread: fewer shares or periods than that
+  // are done sooner by one thread than by waking another.
+  constexpr int64_t kWorkPerThread = 32 * static_cast<int64_t>(kSignalPeriods);
+  const int64_t work = static_cast<int64_t>(std::max(shares, 0)) * std::max(periods, 1);
+  const int byWork = static_cast<int>(std::clamp<int64_t>(work / kWorkPerThread, 1, 8));
+  return std::clamp(std::min(byWork, platform::UsableCpus()), 1, 8);
 }
 
 int PrintedTenthsLength(int tenths) {
@@ -456,7 +565,6 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
   auto& out = t.Out();
   const int n = std::clamp(t.Period(), 0, kSignalPeriods);
   const int firstPeriod = FirstPeriodOf(firstSignalPeriod, n);
-  SignalChannel channel(t.Dir());
 
   // The share-name records of the run in one read; each is taken into the program's state when its
   // share comes up, as reading it then would. The shares to compute are those not passed over.
@@ -468,42 +576,52 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
   }
   ShareComputer computer(t, prices, systemChoice, n, firstPeriod);
   computer.OpenBlocks(t.Dir(), computed);
-  ShareCompute work(computer, computed, (threads > 0 ? threads : SignalThreads()) - 1);
+  const int threadCount = threads > 0 ? threads : SignalThreads(static_cast<int>(computed.size()), n);
 
-  size_t next = 0;
-  for (int s = firstShare; s <= lastKnown; ++s) {
-    // A suppressed share (index code 0) is passed over.
-    t.ShareNo = s;
-    database::ApplyShareRecord(t, catalogue[static_cast<size_t>(s - firstShare)]);
-    if (t.ShareIndexCode[static_cast<size_t>(s)] == 0.0f) continue;
-    // The signal file of the share's block.
-    const int block = SignalBlock(s);
-    if (channel.OpenBlock() != block) OpenSignalFile(channel, block);
-    // The share's heading.
-    out.Cls();
-    out.Locate(2, 10);
-    out.Text("Signal Generation for ").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
-    ShareProgress progress(t, systemChoice, s);
-    // The stored prices and the passes over them, computed ahead.
-    const size_t i = next++;
-    ShareWork& w = work.Take(i);
-    progress.DrawRetrieval(w.price, w.printedLength, w.maxPrinted, n);
-    progress.DrawPasses(w.groups);
-    // The share is done.
-    out.Locate(20, 10);
-    out.Text("Signal Generation completed for").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
-    // The records filed, with the passes' own fields; Esc is looked for between shares.
-    w.records.Store(channel, s);
-    work.Release(i);
-    t.Keys().PollForEscape();
+  // The signal files of the blocks the filing reaches are written whole once the run is over (or
+  // ended by Esc or a failure), each holding every share filed before.
+  std::vector<SignalFileImage*> reached;
+  std::exception_ptr ended;
+  try {
+    ShareCompute work(computer, computed, threadCount - 1);
+    size_t next = 0;
+    for (int s = firstShare; s <= lastKnown; ++s) {
+      // A suppressed share (index code 0) is passed over.
+      t.ShareNo = s;
+      database::ApplyShareRecord(t, catalogue[static_cast<size_t>(s - firstShare)]);
+      if (t.ShareIndexCode[static_cast<size_t>(s)] == 0.0f) continue;
+      // The signal file of the share's block.
+      const int block = SignalBlock(s);
+      if (reached.empty() || reached.back()->Block() != block) reached.push_back(&computer.Image(block));
+      // The share's heading.
+      out.Cls();
+      out.Locate(2, 10);
+      out.Text("Signal Generation for ").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
+      ShareProgress progress(t, systemChoice, s);
+      // The stored prices and the passes over them, computed ahead.
+      const size_t i = next++;
+      ShareWork& w = work.Take(i);
+      progress.DrawRetrieval(w.price, w.printedLength, w.maxPrinted, n);
+      progress.DrawPasses(w.groups);
+      // The share is done.
+      out.Locate(20, 10);
+      out.Text("Signal Generation completed for").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
+      // The records filed, with the passes' own fields; Esc is looked for between shares.
+      reached.back()->Store(w.records, s);
+      work.Release(i);
+      t.Keys().PollForEscape();
+    }
+  } catch (...) {
+    ended = std::current_exception();
   }
+  SaveSignalFiles(reached);
+  if (ended) std::rethrow_exception(ended);
   // Share numbers beyond the system's are passed over; of their records only the last one read
   // stays in the program's state.
   if (lastShare > lastKnown) {
     t.ShareNo = lastShare;
     database::ReadShareRecord(t);
   }
-  // The files close as the run ends.
 }
 
 void RecomputeShareSignals(shell::Tlx& t, int share) {
@@ -511,10 +629,11 @@ void RecomputeShareSignals(shell::Tlx& t, int share) {
   platform::RecordFile prices(t.Dir().Resolve(database::kPriceFile), 2 * database::kPeriodsPerBlock);
   const int n = std::clamp(t.Period(), 0, kSignalPeriods);
   const int firstPeriod = FirstPeriodOf(RaiseFirstPeriod(1.0f, t.SysParam), n);
+  // The records are written in place (the callers make the change part of a larger one).
   SignalChannel channel(t.Dir());
   OpenSignalFile(channel, SignalBlock(share));
   ShareComputer computer(t, prices, kAllIndices, n, firstPeriod);
-  computer.OpenBlocks(t.Dir(), {share});
+  computer.OpenShareFile(t.Dir(), share);
   auto w = std::make_unique<ShareWork>();
   computer.Compute(share, *w);
   if (w->error) std::rethrow_exception(w->error);

@@ -29,16 +29,19 @@ void RunSignalGeneration(shell::Tlx& t);
 // The keyboard is polled between shares, so Esc abandons the run there. Nothing is done when
 // firstShare x lastShare = 0 or lastShare < firstShare.
 //
-// The shares are computed by `threads` threads (SignalThreads() when 0) ahead of the filing, which
-// stays on the calling thread in share order: the screen, the program state and the files end up
-// byte for byte as a run on one thread leaves them, and an Esc leaves nothing filed for the shares
-// after the one it follows.
+// The shares are computed by `threads` threads (SignalThreads of the run's work when 0) ahead of
+// the filing, which stays on the calling thread in share order: the screen, the program state and
+// the files end up byte for byte as a run on one thread leaves them, and an Esc leaves nothing filed
+// for the shares after the one it follows. Each signal file is written whole, through a temporary
+// file and a rename, once the run has filed its block's shares (or is ended by Esc or a failure),
+// so a run cut short leaves each file as it was or as the run made it.
 void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare, int lastShare,
                      int threads = 0);
 
-// The number of threads that compute shares in a signal generation run: one per core, at most 8
-// (the main thread among them, so 1 on a one-core machine).
-int SignalThreads();
+// The number of threads that compute a signal generation run of `shares` shares over `periods`
+// periods (the main thread among them): one for each 32 shares of 520 periods of work, at most one
+// per CPU the process may run on (its affinity) and at most 8, at least 1.
+int SignalThreads(int shares = 128, int periods = 520);
 
 // The printed length, in a progress line, of a price held as tenths of a penny (0 and more): the
 // number text of tenths / 10 and its trailing blank.
