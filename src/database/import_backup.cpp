@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <map>
+#include <set>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "database/price_db.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
+#include "platform/directory_swap.h"
 #include "platform/environment.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
@@ -47,16 +48,6 @@ fs::path BesideDataDir(const platform::DataDir& dir, const std::string& name) {
   fs::path root = fs::absolute(dir.Root()).lexically_normal();
   if (root.filename().empty() && root.has_parent_path() && root != root.root_path()) root = root.parent_path();
   return platform::ResolveCaseInsensitive(root.parent_path(), name);
-}
-
-// A backup write that fails is a device I/O error, or disk full.
-int BackupErrorNumber(int err) {
-  return err == ENOSPC ? platform::ErrorNumber::kDiskFull : platform::ErrorNumber::kDeviceIoError;
-}
-
-[[noreturn]] void ThrowFile(int number, int location, const std::string& what) {
-  if (errno == ENOSPC) number = platform::ErrorNumber::kDiskFull;
-  throw platform::RunError(number, location, what + ": " + std::strerror(errno));
 }
 
 // The data disk's three files, read whole before anything on the system is changed.
@@ -109,22 +100,58 @@ DataDisk ReadDataDisk(const fs::path& diskDir, char drive) {
   return d;
 }
 
-// The disk's files must hold what the import reads from them: nam.T a whole record for each of the
-// disk's shares and DB.T at least the first period of its last share. Returns the lines that say
-// what is missing (none when the disk is complete).
+// A number of the disk's param.T (slot `slot`, from 1); 0 for a line that is missing or no number.
+float DiskParam(const DataDisk& d, int slot) {
+  size_t at = 0;
+  for (int i = 1; i < slot; ++i) {
+    at = d.param.find('\n', at);
+    if (at == std::string::npos) return 0.0f;
+    ++at;
+  }
+  std::string line = d.param.substr(at, d.param.find('\n', at) - at);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return platform::ReadLeadingNumber(line);
+}
+
+// The disk's files must hold what the import reads from them, in whole records: nam.T a record for
+// each of the disk's shares and DB.T every period the disk's param.T shows (slot 2, at least one) of
+// its last share. Returns the lines that say what is missing (none when the disk is complete).
 std::vector<std::string> ShortDiskFiles(const DataDisk& d, int diskShares) {
   std::vector<std::string> lines;
+  if (d.catalogue.size() % kShareRecordLength != 0) {
+    lines.push_back("nam.T on the data disk holds " + std::to_string(d.catalogue.size()) +
+                    " bytes; it ends inside a record of " + std::to_string(kShareRecordLength) + ".");
+  }
   const size_t catalogueNeeded = static_cast<size_t>(diskShares) * kShareRecordLength;
   if (d.catalogue.size() < catalogueNeeded) {
     lines.push_back("nam.T on the data disk holds " + std::to_string(d.catalogue.size()) + " bytes; " +
                     std::to_string(diskShares) + " shares need " + std::to_string(catalogueNeeded) + ".");
   }
-  const size_t pricesNeeded = static_cast<size_t>(BlockRecordNo(diskShares, 1)) * 2;
+  if (d.prices.size() % 2 != 0) {
+    lines.push_back("DB.T on the data disk holds " + std::to_string(d.prices.size()) +
+                    " bytes; it ends inside a record of 2.");
+  }
+  const float periodsShown = DiskParam(d, 2);
+  const int periods =
+      periodsShown >= 1.0f ? static_cast<int>(std::min(periodsShown, static_cast<float>(kPeriodsPerBlock))) : 1;
+  const size_t pricesNeeded = static_cast<size_t>(BlockRecordNo(diskShares, periods)) * 2;
   if (d.prices.size() < pricesNeeded) {
     lines.push_back("DB.T on the data disk holds " + std::to_string(d.prices.size()) + " bytes; " +
                     std::to_string(diskShares) + " shares need at least " + std::to_string(pricesNeeded) + ".");
   }
   return lines;
+}
+
+// Waits, while the drive's directory is missing, for the person to put the disk in (a device not
+// ready, as a printer that is off): says so and tries again after each key. Esc goes back to the
+// main menu.
+void WaitForDataDisk(shell::Tlx& t, const fs::path& diskDir, char drive) {
+  std::error_code ec;
+  while (!fs::exists(diskDir, ec) && (!ec || ec == std::errc::no_such_file_or_directory)) {
+    t.Out().Line(std::string("No data disk in drive ") + drive + ": (" + diskDir.string() + ")");
+    t.Out().Line("Press any key to continue.");
+    t.Keys().WaitAny();
+  }
 }
 
 // The first number of the disk's param.T.
@@ -152,17 +179,41 @@ void WaitForKeyLine(shell::Tlx& t) {
   t.Keys().WaitAny();
 }
 
-// Copies `source` to `target` through a temporary file beside the target.
-void CopyThroughTemporary(const fs::path& source, const fs::path& target) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) ThrowFile(platform::ErrorNumber::kDeviceIoError, kLocBackupRead, "cannot read " + source.string());
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) ThrowFile(platform::ErrorNumber::kDeviceIoError, kLocBackupRead, "cannot read " + source.string());
-  const std::string bytes = ss.str();
+// No data file of the system comes near this; a larger .T file is not taken for one.
+constexpr uintmax_t kLargestBackedUpFile = 16u << 20;
 
-  platform::WriteFileAtomic(target, bytes, false,
-                            platform::AtomicWriteErrors{kLocBackupWrite, kLocBackupWrite, BackupErrorNumber});
+std::string LowerName(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The data directory as the backup's marker names it.
+std::string OriginOf(const platform::DataDir& dir) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(dir.Root()), ec);
+  if (ec) p = fs::absolute(dir.Root()).lexically_normal();
+  std::string text = p.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// The data directory a backup directory's marker names; nothing when it has no marker.
+std::optional<std::string> MarkedOrigin(const fs::path& backup) {
+  std::error_code ec;
+  if (!fs::is_directory(backup, ec)) return std::nullopt;
+  platform::DataDir tbak(backup);
+  if (!tbak.Exists(kBackupOriginFile)) return std::nullopt;
+  std::optional<std::string> text = tbak.ReadAll(kBackupOriginFile);
+  if (!text) return std::nullopt;
+  std::string first = text->substr(0, text->find('\n'));
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  return first;
+}
+
+void WaitForContinue(shell::Tlx& t) {
+  t.Out().Line("Press any Key to Continue.");
+  t.Keys().WaitAny();
 }
 
 }  // namespace
@@ -194,6 +245,7 @@ void ImportAdditionalData(shell::Tlx& t) {
   // The whole disk is read and checked before the system is touched.
   fs::path diskDir = DataDiskDirectory(t.Dir(), t.m.env, answer);
   const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
+  WaitForDataDisk(t, diskDir, drive);
   DataDisk disk = ReadDataDisk(diskDir, drive);
   const float diskShares = static_cast<float>(platform::RoundHalfEven(DiskShareCount(disk, diskDir)));
 
@@ -214,7 +266,7 @@ void ImportAdditionalData(shell::Tlx& t) {
   }
   const int extra = static_cast<int>(diskShares) - 1;
   const int first = static_cast<int>(before);
-  if (extra > 0) {
+  {
     const std::vector<std::string> missing = ShortDiskFiles(disk, extra + 1);
     if (!missing.empty()) {
       for (const std::string& line : missing) out.Line(line);
@@ -289,35 +341,89 @@ void ImportAdditionalData(shell::Tlx& t) {
   shell::SaveParams(t);
 }
 
+void RecoverBackup(const platform::DataDir& dir) { platform::RecoverDirectoryReplacement(BackupDirectory(dir)); }
+
 void BackUpData(shell::Tlx& t) {
   auto& out = t.Out();
+  RecoverBackup(t.Dir());
   const fs::path backup = BackupDirectory(t.Dir());
-  std::error_code ec;
-  if (!fs::is_directory(backup, ec)) {
-    errno = 0;
-    if (!fs::create_directory(backup, ec) || ec) {
-      errno = ec.value();
-      ThrowFile(platform::ErrorNumber::kPathNotFound, kLocBackupDir, "cannot create " + backup.string());
-    }
-  }
-  for (const fs::path& source : t.Dir().FilesWithExtension(".T")) {
-    CopyThroughTemporary(source, platform::ResolveCaseInsensitive(backup, source.filename().string()));
-  }
-  // Without a unit file every share has the finest units: a unit file an earlier backup left in the
-  // backup directory would have these prices read at its scale, so it goes.
-  if (!t.Dir().Exists(kUnitFile)) {
-    const fs::path stale = platform::DataDir(backup).Resolve(kUnitFile);
-    if (fs::is_regular_file(stale, ec) && !fs::remove(stale, ec)) {
-      errno = ec.value();
-      ThrowFile(platform::ErrorNumber::kPermissionDenied, kLocBackupWrite, "cannot remove " + stale.string());
-    }
-  }
-  // A *.T entry that is not a regular file (a directory named DB.T, say) is not copied: say so rather
-  // than report every file copied.
-  const std::vector<fs::path> passedOver = t.Dir().NonFilesWithExtension(".T");
-  for (const fs::path& p : passedOver) out.Line(p.filename().string() + " is not a regular file; it was not copied.");
+  const std::string origin = OriginOf(t.Dir());
 
-  out.Line(passedOver.empty() ? "All Data files with .T extension have been" : "The other Data files with .T extension have been");
+  // A backup of another data directory is replaced only when the person says so; one without a
+  // marker is taken as this directory's.
+  const std::optional<std::string> marked = MarkedOrigin(backup);
+  const bool sameOrigin = !marked || *marked == origin;
+  if (!sameOrigin) {
+    out.Line(backup.string() + " holds the backup of " + *marked + ".");
+    out.Text("Replace it with the backup of " + origin + " (Y/N) ? ");
+    const uint8_t answer = platform::WaitChar(t.Keys());
+    out.NewLine();
+    if (!platform::IsKey(answer, 'Y')) {
+      out.Line("Nothing has been backed up.");
+      WaitForContinue(t);
+      return;
+    }
+  }
+  // What the backup directory holds now. A directory inside it would be lost with the old backup.
+  const std::vector<platform::DirectoryEntry> held = platform::ListEntries(backup);
+  for (const platform::DirectoryEntry& e : held) {
+    if (!e.directory) continue;
+    out.Line((backup / e.name).string() + " is a directory; move it out of the backup directory.");
+    out.Line("Nothing has been backed up.");
+    WaitForContinue(t);
+    return;
+  }
+
+  // The new backup is made beside the old one and swapped in whole.
+  platform::DirectoryReplacement made(backup, {kLocBackupDir, kLocBackupRead, kLocBackupWrite});
+  std::vector<std::string> notRegular;
+  std::vector<std::string> tooLarge;
+  // The data files, each under the spelling its earlier copy has.
+  std::vector<fs::path> sources = t.Dir().FilesWithExtension(".T");
+  for (const fs::path& p : t.Dir().NonFilesWithExtension(".T")) notRegular.push_back(p.filename().string());
+  std::map<std::string, std::string> spelling;
+  for (const platform::DirectoryEntry& e : held) spelling[LowerName(e.name)] = e.name;
+  std::set<std::string> copied;
+  for (const fs::path& source : sources) {
+    const std::string name = source.filename().string();
+    const auto earlier = spelling.find(LowerName(name));
+    const std::string target = earlier != spelling.end() ? earlier->second : name;
+    switch (made.CopyFile(source, target, kLargestBackedUpFile)) {
+      case platform::DirectoryReplacement::Copy::kCopied: copied.insert(LowerName(name)); break;
+      case platform::DirectoryReplacement::Copy::kNotRegular: notRegular.push_back(name); break;
+      case platform::DirectoryReplacement::Copy::kTooLarge: tooLarge.push_back(name); break;
+    }
+  }
+  if (!tooLarge.empty()) {
+    for (const std::string& name : tooLarge) {
+      out.Line(name + " is larger than any data file; it was not copied.");
+    }
+    out.Line("Nothing has been backed up; the backup directory is as it was.");
+    WaitForContinue(t);
+    return;
+  }
+  // The other files of an earlier backup of this directory stay, as copying over them leaves them;
+  // not a unit file, though, that the directory no longer has (the backup's prices would be read at
+  // its scale), nor the marker, which is written anew.
+  if (sameOrigin) {
+    for (const platform::DirectoryEntry& e : held) {
+      const std::string lower = LowerName(e.name);
+      if (copied.count(lower) != 0 || lower == LowerName(t.Dir().Resolve(kUnitFile).filename().string()) || lower == LowerName(kBackupOriginFile)) continue;
+      if (!e.regular ||
+          made.CopyFile(backup / e.name, e.name, kLargestBackedUpFile) != platform::DirectoryReplacement::Copy::kCopied) {
+        out.Line(e.name + " of the earlier backup is not a data file; it was not kept.");
+      }
+    }
+  }
+  made.WriteFile(kBackupOriginFile, origin + "\n");
+  made.Commit();
+
+  // A *.T entry that is not a regular file (a directory named DB.T, a symlink) is not copied: say so
+  // rather than report every file copied.
+  std::sort(notRegular.begin(), notRegular.end());
+  for (const std::string& name : notRegular) out.Line(name + " is not a regular file; it was not copied.");
+
+  out.Line(notRegular.empty() ? "All Data files with .T extension have been" : "The other Data files with .T extension have been");
   out.Line("     copied to the \\tbak Directory.");
   out.NewLine();
   out.Line("To backup to Floppy discs use the normal MSDOS copy command.");

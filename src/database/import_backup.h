@@ -53,12 +53,27 @@ std::filesystem::path DataDiskDirectory(const platform::DataDir& dir, const plat
 // - The disk's files are read and never written or created.
 void ImportAdditionalData(shell::Tlx& t);
 
+// The marker file of a backup directory: the data directory the backup was made from, one line
+// (its absolute path).
+inline constexpr const char* kBackupOriginFile = "ORIGIN.TXT";
+
 // The backup: every regular file of the data directory whose name ends in .T (any case) is copied
-// into the backup directory, created when missing. A copy replaces the earlier copy of the same
-// name (matched without regard to case); each copy is written to a temporary file and renamed over
-// the old one, so a half-made copy never stands in its place. Other files (the printer spool, the
-// program) are not copied. A failure to create the directory or to read or write a file is a
-// run-time failure.
+// into a new backup directory made beside the old one (TBAK.new-PID), which is then swapped in whole
+// (the old one renamed TBAK.old-PID, the new one TBAK, the old one removed), so a run cut short at
+// any step leaves one whole backup. Each copy keeps its file's mode bits and is read back and
+// checked (size and bytes). An entry that is not a regular file (a directory, a FIFO, a symlink,
+// never followed) is not copied and is named on the screen; a file larger than any data file
+// (16 MB) stops the backup with a message, the old backup kept. The other files of an earlier
+// backup of the same directory are kept (as copying over them keeps them), except a unit file that
+// the data directory no longer has. The new backup is marked with the data directory it was made
+// from (kBackupOriginFile); backing up another directory over a marked backup asks first (Y/N),
+// naming both, and N leaves it as it is. A backup without a marker is taken as this directory's. A
+// failure to create the directory or to read or write a file is a run-time failure (the old backup
+// stays).
 void BackUpData(shell::Tlx& t);
+
+// Puts right what a backup cut short left beside the backup directory (see BackUpData): called at
+// start-up and before each backup.
+void RecoverBackup(const platform::DataDir& dir);
 
 }  // namespace tlx::database

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "database/import_backup.h"
 #include "graphs/graph_frame.h"
 #include "platform/errors.h"
 #include "shell/display_mode.h"

@@ -449,12 +449,16 @@ TEST_F(ImportBackupTest, MissingDiskOrDiskFileIsFatalBeforeAnythingChanges) {
       {"PARAM.T", platform::ErrorNumber::kFileNotFound, "param.T not found"},
       {"NAM.T", platform::ErrorNumber::kFileNotFound, "nam.T not found"},
       {"db.t", platform::ErrorNumber::kFileNotFound, "DB.T not found"},
-      {".", platform::ErrorNumber::kPathNotFound, "no data disk in drive A:"},
+      {".", platform::ErrorNumber::kPathNotFound, "no data disk in drive A:"},  // A is a file
   };
   for (const auto& c : cases) {
     const fs::path disk = FreshSystemAndDisk();
-    if (std::string(c.remove) == ".") fs::remove_all(disk);
-    else fs::remove(disk / c.remove);
+    if (std::string(c.remove) == ".") {
+      fs::remove_all(disk);
+      WriteText(disk, "not a disk");
+    } else {
+      fs::remove(disk / c.remove);
+    }
     auto systemBefore = Snapshot(data);
     auto diskBefore = fs::exists(disk) ? Snapshot(disk) : std::vector<std::string>{};
 
@@ -473,8 +477,8 @@ TEST_F(ImportBackupTest, MissingDiskOrDiskFileIsFatalBeforeAnythingChanges) {
     }
     EXPECT_FLOAT_EQ(t.SysParam[1], 10) << c.remove;
     EXPECT_EQ(Snapshot(data), systemBefore) << c.remove;
-    if (fs::exists(disk)) EXPECT_EQ(Snapshot(disk), diskBefore) << c.remove;  // nothing created there
-    else EXPECT_FALSE(fs::exists(disk)) << c.remove;
+    if (fs::is_directory(disk)) EXPECT_EQ(Snapshot(disk), diskBefore) << c.remove;  // nothing created there
+    else EXPECT_EQ(FileBytes(disk), "not a disk") << c.remove;
   }
 }
 
@@ -512,6 +516,52 @@ TEST_F(ImportBackupTest, ShortDiskFilesAreRefusedAndNothingChanges) {
   fs::resize_file(root.Path() / "A" / "db.t", 3122);
   ASSERT_TRUE(Import("A<Enter>xy"));
   EXPECT_FLOAT_EQ(SavedShares(), 13);
+}
+
+// A disk file that ends inside a record, or short of the records of the periods its param.T shows
+// for its last share, is refused with nothing written (a DB.T of 4,162 bytes for 5 shares of 30
+// periods used to import share 5 with one price; one byte short, the last price came in halved).
+TEST_F(ImportBackupTest, DiskShortOfItsPeriodsOrInsideARecordIsRefused) {
+  EnvGuard noA("TLX_DRIVE_A", std::nullopt);
+  const struct {
+    const char* file;
+    size_t keep;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"DB.T", 4162, {"DB.T on the data disk holds 4162 bytes; 5 shares need at least 4220."}},
+      {"DB.T", 4219,
+       {"DB.T on the data disk holds 4219 bytes; it ends inside a record of 2.",
+        "DB.T on the data disk holds 4219 bytes; 5 shares need at least 4220."}},
+      {"NAM.T", 5 * 32 + 5, {"nam.T on the data disk holds 165 bytes; it ends inside a record of 32."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.keep) + " bytes");
+    fs::remove_all(data);
+    fs::create_directory(data);
+    MakeSystem(10, 30);
+    const fs::path disk = root.Path() / "A";
+    fs::remove_all(disk);
+    DemoOptions o;
+    o.seed = 11;
+    o.shares = 5;
+    o.periods = 30;
+    o.lastDate = {2026, 6, 10, 0, 0, 0};
+    WriteDemoSystem(disk, o);
+    ASSERT_EQ(fs::file_size(disk / "DB.T"), 4220u);
+    fs::resize_file(disk / c.file, c.keep);
+    machine.screen.Fill(' ', 0x07);
+    machine.console.Locate(1, 1);
+    const auto before = Snapshot(data);
+    frontEnd.AddScript("A<Enter>x{screen}y");
+    const size_t dumps = frontEnd.Dumps().size();
+    ImportAdditionalData(t);
+    ASSERT_EQ(frontEnd.Dumps().size(), dumps + 1);
+    const std::string seen = frontEnd.Dumps().back().text;
+    for (const auto& line : c.lines) EXPECT_TRUE(HasLine(seen, line)) << line << "\n" << seen;
+    EXPECT_TRUE(HasLine(seen, "The data disk is incomplete. Nothing has been imported.")) << seen;
+    EXPECT_FLOAT_EQ(t.SysParam[1], 10);
+    EXPECT_EQ(Snapshot(data), before);
+  }
 }
 
 // A disk directory or disk file that is there but cannot be read says so, rather than "not found".
@@ -569,7 +619,8 @@ TEST_F(ImportBackupTest, BackupCopiesTheDotTFilesIntoANewTbak) {
   fs::path tbak = root.Path() / "TBAK";
   ASSERT_TRUE(fs::is_directory(tbak));
   EXPECT_EQ(Snapshot(tbak), (std::vector<std::string>{"DB.T=" + std::string("\x01\x02\x00\x04", 4),
-                                                        "PARAM.T=10\r\n", "Sig1.T=signals", "nam.t=names"}));
+                                                        "ORIGIN.TXT=" + data.string() + "\n", "PARAM.T=10\r\n",
+                                                        "Sig1.T=signals", "nam.t=names"}));
   std::string screen = Screen();
   auto lines = Lines(screen);
   // The directory DIR.T is not copied, and the screen says so instead of reporting every file copied.
@@ -602,7 +653,7 @@ TEST_F(ImportBackupTest, BackupOverwritesEarlierCopies) {
   WriteText(data / "NAM.T", "new names");
   ASSERT_TRUE(Backup("x"));
   EXPECT_EQ(Snapshot(tbak), (std::vector<std::string>{"DB.T=new prices", "GONE.T=a file the data directory no longer has",
-                                                        "nam.T=new names"}));
+                                                        "ORIGIN.TXT=" + data.string() + "\n", "nam.T=new names"}));
 }
 
 TEST_F(ImportBackupTest, BackupThatCannotMakeItsDirectoryIsARunError) {
@@ -652,7 +703,7 @@ TEST_F(ImportBackupSessionTest, F8BacksUpAndReturnsToTheMenu) {
   }
 }
 
-TEST_F(ImportBackupSessionTest, F9ImportsADataDiskAndAMissingOneStopsTheProgram) {
+TEST_F(ImportBackupSessionTest, F9ImportsADataDiskAndWaitsForAMissingOne) {
   MakeDiskA();
   EnvGuard noA("TLX_DRIVE_A", std::nullopt);
   EnvGuard noQ("TLX_DRIVE_Q", std::nullopt);
@@ -663,11 +714,27 @@ TEST_F(ImportBackupSessionTest, F9ImportsADataDiskAndAMissingOneStopsTheProgram)
   EXPECT_EQ(platform::ReadLeadingNumber(Lines(*d.ReadAll("\\T\\PARAM.T")).at(0)), 13.0f);
   EXPECT_EQ(ReadShareRecordAt(d, 13).name, ReadShareRecordAt(platform::DataDir(root.Path() / "A"), 4).name);
 
-  program::SessionResult missing = Run("x<F9>Q<Enter>x");
-  EXPECT_EQ(missing.exitStatus, 1);
-  EXPECT_TRUE(HasLine(missing.finalScreen, "Fatal Error"));
-  EXPECT_NE(missing.finalScreen.find("no data disk in drive Q:"), std::string::npos);
-  EXPECT_EQ(platform::ReadLeadingNumber(Lines(*d.ReadAll("\\T\\PARAM.T")).at(0)), 13.0f);
+  // A drive without its disk is a device not ready: said, and tried again after each key, until Esc
+  // goes back to the main menu. Nothing is written.
+  const auto before = SystemFilesIn(data);
+  std::vector<std::string> bytesBefore;
+  for (const auto& p : before) bytesBefore.push_back(FileBytes(p));
+  program::SessionResult missing = Run("x<F9>Q<Enter>x{screen once}x{screen twice}<Esc>{screen menu}");
+  ASSERT_EQ(missing.dumps.size(), 3u);
+  const std::string said = "No data disk in drive Q: (" + (root.Path() / "Q").string() + ")";
+  auto count = [&](const std::string& screen) {
+    int n = 0;
+    for (const auto& l : Lines(screen)) n += l == said ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(count(missing.dumps[0].text), 1) << missing.dumps[0].text;
+  EXPECT_TRUE(HasLine(missing.dumps[0].text, "Press any key to continue."));
+  EXPECT_EQ(count(missing.dumps[1].text), 2) << missing.dumps[1].text;
+  EXPECT_EQ(missing.dumps[1].text.find("Error no"), std::string::npos);
+  EXPECT_NE(missing.dumps[2].text.find("TRENDLEX MAIN MENU"), std::string::npos);
+  EXPECT_EQ(SystemFilesIn(data), before);
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(FileBytes(before[i]), bytesBefore[i]) << before[i];
+  EXPECT_FALSE(fs::exists(root.Path() / "Q"));
 }
 
 // Esc at the closing screen (which files nothing) keeps the imported shares counted, so that the next
