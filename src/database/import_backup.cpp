@@ -200,11 +200,10 @@ std::string OriginOf(const platform::DataDir& dir) {
 
 // The data directory a backup directory's marker names; nothing when it has no marker.
 std::optional<std::string> MarkedOrigin(const fs::path& backup) {
-  std::error_code ec;
-  if (!fs::is_directory(backup, ec)) return std::nullopt;
-  platform::DataDir tbak(backup);
-  if (!tbak.Exists(kBackupOriginFile)) return std::nullopt;
-  std::optional<std::string> text = tbak.ReadAll(kBackupOriginFile);
+  std::optional<std::string> text;
+  for (const platform::DirectoryEntry& e : platform::ListEntries(backup)) {
+    if (e.regular && LowerName(e.name) == LowerName(kBackupOriginFile)) text = platform::ReadRegularFile(backup / e.name, 4096);
+  }
   if (!text) return std::nullopt;
   std::string first = text->substr(0, text->find('\n'));
   if (!first.empty() && first.back() == '\r') first.pop_back();

@@ -70,6 +70,18 @@ std::vector<DirectoryEntry> ListEntries(const fs::path& dir) {
   return out;
 }
 
+std::optional<std::string> ReadRegularFile(const fs::path& path, size_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::string bytes;
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ReadUpTo(fd, limit, bytes);
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  if (bytes.size() > limit) bytes.resize(limit);
+  return bytes;
+}
+
 DirectoryReplacement::DirectoryReplacement(fs::path place, Locations locations)
     : place_(std::move(place)), locations_(locations) {
   const std::string pid = std::to_string(::getpid());

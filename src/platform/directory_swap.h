@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,9 @@ struct DirectoryEntry {
 };
 // The entries of `dir`, sorted by name; none when it does not exist.
 std::vector<DirectoryEntry> ListEntries(const std::filesystem::path& dir);
+// The first `limit` bytes of a regular file, opened without following a symlink or waiting on a
+// FIFO; nothing when it is missing, not a regular file or cannot be read.
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, size_t limit);
 
 // The new directory is made as PLACE.new-PID beside PLACE; Commit renames the old PLACE to
 // PLACE.old-PID, the new one to PLACE, and removes the old. Failures are RunErrors with the error

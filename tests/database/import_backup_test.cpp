@@ -3,7 +3,11 @@
 #include "database/import_backup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -654,6 +658,159 @@ TEST_F(ImportBackupTest, BackupOverwritesEarlierCopies) {
   ASSERT_TRUE(Backup("x"));
   EXPECT_EQ(Snapshot(tbak), (std::vector<std::string>{"DB.T=new prices", "GONE.T=a file the data directory no longer has",
                                                         "ORIGIN.TXT=" + data.string() + "\n", "nam.T=new names"}));
+}
+
+// Only regular files are copied, never through a symlink and without waiting on a FIFO; each of the
+// others is named. A copy keeps its file's mode (a private file stays private), and nothing outside
+// the data directory is read into the backup or changed.
+TEST_F(ImportBackupTest, BackupCopiesRegularFilesOnlyWithTheirModes) {
+  const fs::path outside = root.Path() / "outside";
+  fs::create_directory(outside);
+  WriteText(outside / "id_rsa", "secret key");
+  fs::permissions(outside / "id_rsa", fs::perms::owner_read | fs::perms::owner_write);
+  WriteText(data / "DB.T", "prices");
+  WriteText(data / "PRIVATE.T", "private");
+  fs::permissions(data / "PRIVATE.T", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(outside / "id_rsa", data / "steal.T");
+  fs::create_symlink(outside / "gone", data / "dangling.T");
+  ASSERT_EQ(mkfifo((data / "PIPE.T").c_str(), 0644), 0);
+  ASSERT_TRUE(Backup("x"));
+
+  const fs::path tbak = root.Path() / "TBAK";
+  EXPECT_EQ(Snapshot(tbak), (std::vector<std::string>{"DB.T=prices", "ORIGIN.TXT=" + data.string() + "\n",
+                                                        "PRIVATE.T=private"}));
+  EXPECT_EQ(fs::status(tbak / "PRIVATE.T").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(tbak / "DB.T").permissions(), fs::status(data / "DB.T").permissions());
+  EXPECT_EQ(FileBytes(outside / "id_rsa"), "secret key");
+  const std::string screen = Screen();
+  for (const char* name : {"PIPE.T", "dangling.T", "steal.T"}) {
+    EXPECT_TRUE(HasLine(screen, std::string(name) + " is not a regular file; it was not copied.")) << name << "\n" << screen;
+  }
+  EXPECT_TRUE(HasLine(screen, "The other Data files with .T extension have been"));
+  EXPECT_FALSE(HasLine(screen, "All Data files with .T extension have been"));
+}
+
+// A file larger than any data file stops the backup: the earlier backup stays whole, the screen says
+// which file, and never that every file was copied.
+TEST_F(ImportBackupTest, BackupWithAFileTooLargeKeepsTheEarlierBackup) {
+  WriteText(data / "DB.T", "prices");
+  ASSERT_TRUE(Backup("x"));
+  const fs::path tbak = root.Path() / "TBAK";
+  const auto before = Snapshot(tbak);
+  WriteText(data / "DB.T", "new prices");
+  WriteText(data / "HUGE.T", "");
+  fs::resize_file(data / "HUGE.T", (16u << 20) + 1);  // sparse
+  machine.screen.Fill(' ', 0x07);
+  machine.console.Locate(1, 1);
+  ASSERT_TRUE(Backup("x"));
+  EXPECT_EQ(Snapshot(tbak), before);
+  const std::string screen = Screen();
+  EXPECT_TRUE(HasLine(screen, "HUGE.T is larger than any data file; it was not copied.")) << screen;
+  EXPECT_TRUE(HasLine(screen, "Nothing has been backed up; the backup directory is as it was.")) << screen;
+  EXPECT_EQ(screen.find("have been"), std::string::npos) << screen;
+  for (const auto& e : fs::directory_iterator(root.Path())) {
+    EXPECT_EQ(e.path().filename().string().find("TBAK."), std::string::npos) << e.path();  // nothing left beside
+  }
+}
+
+// The marker names the data directory a backup came from. A backup of another directory is
+// replaced only after a Y (and then holds only this directory's files); a backup without a marker,
+// or of this directory, is replaced without a question.
+TEST_F(ImportBackupTest, BackupOfAnotherDirectoryAsksFirst) {
+  const fs::path tbak = root.Path() / "TBAK";
+  const fs::path other = root.Path() / "other";
+  struct Case {
+    const char* marker;  // nullptr: no marker
+    const char* keys;
+    bool asked;
+    bool replaced;
+  } cases[] = {
+      {nullptr, "x", false, true},
+      {"", "x", false, true},  // this directory (filled in below)
+      {"other", "nx", true, false},
+      {"other", "<Enter>x", true, false},
+      {"other", "Yx", true, true},
+  };
+  WriteText(data / "DB.T", "this directory's prices");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.marker ? c.marker : "no marker") + " " + c.keys);
+    fs::remove_all(tbak);
+    fs::create_directory(tbak);
+    WriteText(tbak / "DB.T", "older prices");
+    WriteText(tbak / "EXTRA.T", "a file of the older backup");
+    std::string markerText;
+    if (c.marker) {
+      markerText = (std::string(c.marker).empty() ? data : other).string() + "\n";
+      WriteText(tbak / "ORIGIN.TXT", markerText);
+    }
+    const auto before = Snapshot(tbak);
+    machine.screen.Fill(' ', 0x07);
+    machine.console.Locate(1, 1);
+    ASSERT_TRUE(Backup(c.keys));
+    EXPECT_FALSE(Backup(""));  // every key of the case was taken
+    const std::string screen = Screen();
+    const std::string question = "Replace it with the backup of " + data.string() + " (Y/N) ?";
+    EXPECT_EQ(screen.find(question) != std::string::npos, c.asked) << screen;
+    if (c.asked) {
+      // The line is longer than the screen is wide.
+      std::string joined;
+      for (const auto& l : Lines(screen)) joined += l + std::string(80 - std::min<size_t>(l.size(), 80), ' ');
+      EXPECT_NE(joined.find(tbak.string() + " holds the backup of " + other.string() + "."), std::string::npos) << screen;
+    }
+    if (!c.replaced) {
+      EXPECT_EQ(Snapshot(tbak), before);
+      EXPECT_TRUE(HasLine(screen, "Nothing has been backed up.")) << screen;
+      continue;
+    }
+    EXPECT_EQ(FileBytes(tbak / "DB.T"), "this directory's prices") << screen;
+    EXPECT_EQ(FileBytes(tbak / "ORIGIN.TXT"), data.string() + "\n");
+    // Another directory's files do not stay in this directory's backup.
+    EXPECT_EQ(fs::exists(tbak / "EXTRA.T"), !c.asked);
+  }
+}
+
+// What a backup cut short leaves beside TBAK is put right: a new backup whose swap had begun goes in
+// place, one not finished goes, and the old one stays or comes back. Leftovers of a running process
+// are left alone.
+TEST_F(ImportBackupTest, LeftoversOfABackupCutShortLeaveOneWholeBackup) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string dead = std::to_string(child);
+  const std::string alive = std::to_string(getppid());
+  const fs::path tbak = root.Path() / "TBAK";
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> dirs;  // name beside the data directory, its DB.T
+    std::string want;                                          // TBAK's DB.T afterwards
+    std::vector<std::string> stay;                             // other names left beside
+  } cases[] = {
+      {{{"TBAK", "old"}, {"TBAK.new-" + dead, "half"}}, "old", {}},
+      {{{"TBAK.old-" + dead, "old"}, {"TBAK.new-" + dead, "new"}}, "new", {}},
+      {{{"TBAK.old-" + dead, "old"}}, "old", {}},
+      {{{"TBAK", "new"}, {"TBAK.old-" + dead, "old"}}, "new", {}},
+      {{{"tbak.OLD-" + dead, "old"}, {"Tbak.New-" + dead, "new"}}, "new", {}},
+      {{{"TBAK", "old"}, {"TBAK.new-" + alive, "another's"}}, "old", {"TBAK.new-" + alive}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dirs.back().first);
+    for (const auto& e : fs::directory_iterator(root.Path())) {
+      if (e.path().filename() != "T") fs::remove_all(e.path());
+    }
+    for (const auto& [name, bytes] : c.dirs) {
+      fs::create_directory(root.Path() / name);
+      WriteText(root.Path() / name / "DB.T", bytes);
+    }
+    RecoverBackup(t.Dir());
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(root.Path())) beside.push_back(e.path().filename().string());
+    std::sort(beside.begin(), beside.end());
+    std::vector<std::string> want = c.stay;
+    want.push_back("T");
+    want.push_back("TBAK");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(beside, want);
+    EXPECT_EQ(FileBytes(tbak / "DB.T"), c.want);
+  }
 }
 
 TEST_F(ImportBackupTest, BackupThatCannotMakeItsDirectoryIsARunError) {
