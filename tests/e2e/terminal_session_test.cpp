@@ -356,5 +356,62 @@ TEST_F(TerminalSession, SmallTerminalNoticeAndInterrupt) {
   })) << tmux.Screen();
 }
 
+// F9 with no folder for the drive: the disk is said to be missing and looked for again after each
+// key, so a disk put in then is imported; Esc at the notice goes back to the main menu with nothing
+// written.
+TEST_F(TerminalSession, ImportWaitsForAMissingDataDiskUntilItIsThereOrEsc) {
+  const std::string demo = Quote(std::string(TLX_TOOLS_DIR) + "/tlx_demo");
+  dir = temp.Path() / "T";
+  fs::remove_all(dir);
+  int status = -1;
+  std::string made = Sh(demo + " --shares 6 --periods 30 --end 2026-06-10 " + Quote(dir.string()), &status);
+  ASSERT_EQ(status, 0) << made;
+  const fs::path diskA = temp.Path() / "A";
+  Tmux tmux(dir);
+  ToMainMenu(tmux, "TERM=xterm-256color LANG=C.UTF-8 env -u TLX_DRIVE_A -u TLX_DRIVE_B");
+
+  tmux.Keys("F9");
+  ASSERT_TRUE(tmux.WaitFor("What is source drive to read data from ?")) << tmux.Screen();
+  tmux.Type("A");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Ensure that floppy disc")) << tmux.Screen();
+  tmux.Keys("Space");
+  const std::string notice = "No data disk in drive A: (" + diskA.string() + ")";
+  ASSERT_TRUE(tmux.WaitFor("Press any key to continue.")) << tmux.Screen();
+  std::string screen = tmux.Screen();
+  EXPECT_NE(screen.find(notice), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Error no"), std::string::npos) << screen;
+  // The disk goes in; the next key finds it.
+  made = Sh(demo + " --seed 5 --shares 3 --periods 30 --end 2026-06-10 " + Quote(diskA.string()), &status);
+  ASSERT_EQ(status, 0) << made;
+  tmux.Keys("Space");
+  ASSERT_TRUE(tmux.WaitFor("Additional Data Import Routine Complete")) << tmux.Screen();
+  tmux.Keys("Space");
+  ASSERT_TRUE(tmux.WaitFor("TRENDLEX MAIN MENU")) << tmux.Screen();
+
+  // Drive B has no folder: Esc at its notice goes back to the main menu, nothing written.
+  const std::string param = testing::Sh("cat " + Quote((dir / "PARAM.T").string()));
+  const std::string prices = testing::Sh("md5sum < " + Quote((dir / "DB.T").string()));
+  tmux.Keys("F9");
+  ASSERT_TRUE(tmux.WaitFor("What is source drive to read data from ?")) << tmux.Screen();
+  tmux.Type("b");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(tmux.WaitFor("Ensure that floppy disc")) << tmux.Screen();
+  tmux.Keys("Space");
+  ASSERT_TRUE(tmux.WaitFor("No data disk in drive B: (" + (temp.Path() / "B").string() + ")")) << tmux.Screen();
+  tmux.Keys("Space");
+  ASSERT_TRUE(tmux.WaitUntil([](const std::string& s) {
+    const size_t first = s.find("No data disk in drive B:");
+    return first != std::string::npos && s.find("No data disk in drive B:", first + 1) != std::string::npos;
+  })) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("TRENDLEX MAIN MENU")) << tmux.Screen();
+  EXPECT_EQ(testing::Sh("cat " + Quote((dir / "PARAM.T").string())), param);
+  EXPECT_EQ(testing::Sh("md5sum < " + Quote((dir / "DB.T").string())), prices);
+  EXPECT_FALSE(fs::exists(temp.Path() / "B"));
+  tmux.Keys("F1");
+  ASSERT_TRUE(tmux.ShellWorks()) << tmux.Screen();
+}
+
 }  // namespace
 }  // namespace tlx::e2e
