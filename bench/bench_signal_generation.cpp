@@ -10,6 +10,10 @@
 //
 //   bench_signal_generation [path/to/tlx] [repetitions] [passes]
 // With "passes" only the first measurement is made (for a profiler).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -91,6 +95,89 @@ Figures MeasureRuns(const fs::path& dir, int repetitions, bool fresh, const std:
       run);
 }
 
+// The I/O floor of the run: the opens, reads and writes the signal generation makes, nothing
+// computed. NAM.T and UNITS.T are read, DB.T read share by share, each signal file read whole, and a
+// signal file whose bytes are to change (`want`, those of a run) written whole through a temporary
+// file, synced and renamed, several at once as the run does.
+void IoFloor(const fs::path& dir, const std::vector<std::string>& want) {
+  auto readAll = [](const fs::path& p, std::string& out) {
+    out.clear();
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return true;
+  };
+  std::string bytes;
+  readAll(dir / "NAM.T", bytes);
+  readAll(dir / "UNITS.T", bytes);
+  const int db = ::open((dir / "DB.T").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  std::array<char, 1040> share;
+  for (int s = 0; s < kShares; ++s) {
+    if (::pread(db, share.data(), share.size(), static_cast<off_t>(s) * 1040) < 0) break;
+  }
+  ::close(db);
+  std::vector<std::thread> writers;
+  for (int b = 1; b <= 8; ++b) {
+    const fs::path file = dir / ("SIG" + std::to_string(b) + ".T");
+    if (readAll(file, bytes) && bytes == want[static_cast<size_t>(b - 1)]) continue;
+    auto write = [file, &want, b] {
+      const fs::path tmp = file.string() + ".tmp";
+      const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      const std::string& w = want[static_cast<size_t>(b - 1)];
+      if (::write(fd, w.data(), w.size()) < 0 || ::fsync(fd) != 0) std::perror("floor");
+      ::close(fd);
+      ::rename(tmp.c_str(), file.c_str());
+    };
+    if (b == 8) write();
+    else writers.emplace_back(write);
+  }
+  for (auto& w : writers) w.join();
+}
+
+// Paired runs of the signal generation and its I/O floor, the order alternating, each on the same
+// starting files; prints both medians and the median of the ratios.
+void PairedWithFloor(const fs::path& dir, int repetitions, bool fresh, int threads, const std::string& computedFiles) {
+  std::vector<std::string> want;
+  {
+    size_t at = 0;
+    for (int b = 1; b <= 8; ++b) {
+      const size_t bar = computedFiles.find('|', at);
+      want.push_back(computedFiles.substr(at, bar - at));
+      at = bar + 1;
+    }
+  }
+  Program p(dir);
+  tlx::shell::LoadParams(p.t);
+  Figures run;
+  Figures floor;
+  std::vector<double> ratios;
+  for (int i = 0; i < repetitions; ++i) {
+    double a = 0;
+    double f = 0;
+    for (int k = 0; k < 2; ++k) {
+      if (fresh) RemoveSignalFiles(dir);
+      const auto start = Clock::now();
+      if ((k == 0) == (i % 2 == 0)) {
+        tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares, threads);
+        a = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      } else {
+        IoFloor(dir, want);
+        f = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      }
+    }
+    run.ms.push_back(a);
+    floor.ms.push_back(f);
+    ratios.push_back(a / f);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("F4 All Indices (%s, %s): median %6.2f ms, its I/O floor %6.2f ms, ratio median %.2f (%d pairs)\n",
+              fresh ? "files new" : "files existing",
+              threads > 0 ? (std::to_string(threads) + " thread(s)").c_str() : "threads by the work", run.Median(),
+              floor.Median(), ratios[ratios.size() / 2], repetitions);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +208,9 @@ int main(int argc, char** argv) {
   }
   std::printf("threads: %d of %u cores; signal files alike at every thread count: %s\n", tlx::signals::SignalThreads(),
               std::thread::hardware_concurrency(), threadsSame ? "yes" : "NO");
+  // Against the floor, paired.
+  for (bool fresh : {true, false}) PairedWithFloor(dir, repetitions, fresh, 0, computed);
+  PairedWithFloor(dir, repetitions, true, 1, computed);
 
   if (argc > 3 && std::string(argv[3]) == "passes") {
     fs::remove_all(dir);
