@@ -150,21 +150,28 @@ void DrawValue(cairo_t* cr, double width, double height, const SystemHistory& hi
   const int first = r.rule.first, last = r.rule.last;
   auto X = [&](int p) { return last == first ? f.left : f.left + (p - first) * (f.right - f.left) / (last - first); };
   cairo_set_line_width(cr, 0.5 * unit);
-  for (double v : {0.25, 0.5, 0.75, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 12.0, 16.0, 25.0, 50.0}) {
-    if (v < std::exp(l0) || v > std::exp(l1)) continue;
+  // Values a round step apart where the range is narrow, doublings where it is wide.
+  std::vector<double> ticks;
+  if (hi / lo < 4) {
+    const double step = TickStep(std::exp(l1) - std::exp(l0), 6);
+    for (double v = std::ceil(std::exp(l0) / step) * step; v <= std::exp(l1); v += step) ticks.push_back(v);
+  } else {
+    for (double v = std::pow(2.0, std::ceil(std::log2(std::exp(l0)))); v <= std::exp(l1); v *= 2) ticks.push_back(v);
+  }
+  for (double v : ticks) {
     cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
     cairo_move_to(cr, f.left, Y(v));
     cairo_line_to(cr, f.right, Y(v));
     cairo_stroke(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    Text(cr, f.left - 4 * unit, Y(v) + 4 * unit, Format("%g", v), 11 * unit, 1);
+    Text(cr, f.left - 4 * unit, Y(v) + 4 * unit, Format("%.4g", v), 11 * unit, 1);
   }
   // Dates at about six places along the bottom.
-  const int ticks = std::min(6, last - first + 1);
-  for (int i = 0; i < ticks; ++i) {
-    const int p = ticks == 1 ? first : first + (last - first) * i / (ticks - 1);
+  const int dates = std::min(6, last - first + 1);
+  for (int i = 0; i < dates; ++i) {
+    const int p = dates == 1 ? first : first + (last - first) * i / (dates - 1);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    Text(cr, X(p), f.bottom + 15 * unit, DateOf(history, p), 11 * unit, i == 0 ? 0 : (i == ticks - 1 ? 1 : 0.5));
+    Text(cr, X(p), f.bottom + 15 * unit, DateOf(history, p), 11 * unit, i == 0 ? 0 : (i == dates - 1 ? 1 : 0.5));
   }
   const Rgb colours[3] = {kRuleColour, kHoldColour, kIndexColour};
   const char* names[3] = {"the rule", severalShares ? "holding the shares" : "holding the share", "the FTSE 100"};
@@ -196,35 +203,40 @@ void DrawValue(cairo_t* cr, double width, double height, const SystemHistory& hi
   Text(cr, f.left, f.top - 6 * unit, "value of 1 invested at the start (logarithmic scale)", 10 * unit);
 }
 
-// Text pages as the print jobs lay them out: 66 lines to an A4 page, 80 columns across.
-void DrawTextPages(cairo_t* cr, const std::vector<std::string>& lines) {
+constexpr double kLinePitch = (kA4Height - 2 * kMargin) / platform::kPrintPageLines;
+
+// Lines of text from line `row` of the page down, as the print jobs lay them out: 66 lines to an A4
+// page, 80 columns across.
+void DrawLines(cairo_t* cr, const std::vector<std::string>& lines, size_t first, size_t count, int row) {
   cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 1.0);
   cairo_font_extents_t unit;
   cairo_font_extents(cr, &unit);
   cairo_text_extents_t cell;
   cairo_text_extents(cr, "M", &cell);
-  const double pitch = (kA4Height - 2 * kMargin) / platform::kPrintPageLines;
   const double across = (kA4Width - 2 * kMargin) / static_cast<double>(kTextWidth) / cell.x_advance;
-  const double down = pitch / (unit.ascent + unit.descent);
+  const double down = kLinePitch / (unit.ascent + unit.descent);
   const double size = std::min(across, down);
+  cairo_set_font_size(cr, size);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  for (size_t i = first; i < std::min(lines.size(), first + count); ++i) {
+    if (lines[i].empty()) continue;
+    cairo_move_to(cr, kMargin, kMargin + unit.ascent * size + kLinePitch * static_cast<double>(row + static_cast<int>(i - first)));
+    cairo_show_text(cr, lines[i].c_str());
+  }
+}
+
+void DrawTextPages(cairo_t* cr, const std::vector<std::string>& lines) {
   for (size_t first = 0; first < lines.size(); first += platform::kPrintPageLines) {
-    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    for (size_t i = first; i < std::min(lines.size(), first + platform::kPrintPageLines); ++i) {
-      if (lines[i].empty()) continue;
-      cairo_move_to(cr, kMargin, kMargin + unit.ascent * size + pitch * static_cast<double>(i - first));
-      cairo_show_text(cr, lines[i].c_str());
-    }
+    DrawLines(cr, lines, first, platform::kPrintPageLines, 0);
     cairo_show_page(cr);
   }
 }
 
-// A chart page: the chart across the page's width below a line of text.
+// A chart page: `count` charts of 800 x 500 units stacked, each scaled to the page's width, and
+// lines of text below them.
 template <typename Draw>
-void ChartPage(cairo_t* cr, int count, Draw draw) {
-  // `count` charts of 800 x 500 units stacked, each scaled to the page's width.
+void ChartPage(cairo_t* cr, int count, Draw draw, const std::vector<std::string>& below = {}) {
   const double w = kA4Width - 2 * kMargin;
   const double scale = w / 800.0;
   const double h = 500.0 * scale;
@@ -235,6 +247,8 @@ void ChartPage(cairo_t* cr, int count, Draw draw) {
     draw(i);
     cairo_restore(cr);
   }
+  const int row = static_cast<int>(std::ceil(count * (h + 12) / kLinePitch));
+  DrawLines(cr, below, 0, static_cast<size_t>(std::max(platform::kPrintPageLines - row, 0)), row);
   cairo_show_page(cr);
 }
 
@@ -338,16 +352,16 @@ void WriteReportPdf(const SystemHistory& history, const Report& report, const Te
     }
   };
   barPages(report.all, "All shares");
-  ChartPage(cr, 1, [&](int) { DrawValue(cr, 800, 500, history, report.allRule, "The rule, all shares with equal weight", true); });
-  text(RuleSummaryLines(history, report, report.allRule, "All shares, equal weight"));
+  ChartPage(cr, 1, [&](int) { DrawValue(cr, 800, 500, history, report.allRule, "The rule, all shares with equal weight", true); },
+            RuleSummaryLines(history, report, report.allRule, "All shares, equal weight"));
   for (int share : choice.detailedShares) {
     const ShareHistory* s = FindShare(report, share);
     if (s == nullptr) continue;
     const size_t i = ShareIndex(report, s);
-    text(join(LevelTableLines(history, report, report.perShare[i], ShareTitle(*s) + ": forward returns by level (per cent)"),
-              RuleSummaryLines(history, report, report.perShareRule[i], ShareTitle(*s))));
+    text(LevelTableLines(history, report, report.perShare[i], ShareTitle(*s) + ": forward returns by level (per cent)"));
     barPages(report.perShare[i], "Share " + std::to_string(s->share));
-    ChartPage(cr, 1, [&](int) { DrawValue(cr, 800, 500, history, report.perShareRule[i], "The rule, " + ShareTitle(*s), false); });
+    ChartPage(cr, 1, [&](int) { DrawValue(cr, 800, 500, history, report.perShareRule[i], "The rule, " + ShareTitle(*s), false); },
+              RuleSummaryLines(history, report, report.perShareRule[i], ShareTitle(*s)));
   }
   text(join(RuleShareLines(history, report), FallShareLines(history, report)));
 

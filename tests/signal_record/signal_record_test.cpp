@@ -324,9 +324,9 @@ TEST(ReportToolTest, ThePdfHasItsPagesAndTheLevelTableAsText) {
   const ToolRun run = RunReport(Q(dir) + " --horizons 1,2 --share 2 --quiet --pdf " + Q(pdf));
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "");
-  // The overall table; the bar charts of both horizons; the value chart; the rule's summary; share
-  // 2's tables, bar charts and value chart; the share-by-share tables.
-  EXPECT_NE(Sh("pdfinfo " + Q(pdf)).find("Pages:           8"), std::string::npos) << Sh("pdfinfo " + Q(pdf));
+  // The overall table; the bar charts of both horizons; the value chart over the rule's summary;
+  // share 2's table, bar charts and value chart; the share-by-share tables.
+  EXPECT_NE(Sh("pdfinfo " + Q(pdf)).find("Pages:           7"), std::string::npos) << Sh("pdfinfo " + Q(pdf));
   // A page's text with each run of blanks as one blank (the layout's spacing is the reader's guess).
   auto page = [&](int n) {
     const std::string text = Sh("pdftotext -layout -f " + std::to_string(n) + " -l " + std::to_string(n) + " " + Q(pdf) + " -");
@@ -355,9 +355,13 @@ TEST(ReportToolTest, ThePdfHasItsPagesAndTheLevelTableAsText) {
   for (const char* want : {"ImperartiveSell", "ProbableSell", "ImperativeBuy"}) {
     EXPECT_NE(letters.find(want), std::string::npos) << want << "\n" << letters;
   }
-  EXPECT_NE(page(3).find("the FTSE 100"), std::string::npos);
-  EXPECT_NE(page(5).find("Share 2, SHARE 2"), std::string::npos) << page(5);
-  EXPECT_NE(page(8).find("Largest falls from a peak"), std::string::npos) << page(8);
+  for (const char* want : {"The rule, all shares with equal weight", "All shares, equal weight", "the rule 3 33%",
+                           "the FTSE 100 +21.0"}) {
+    EXPECT_NE(page(3).find(want), std::string::npos) << want << "\n" << page(3);
+  }
+  EXPECT_NE(page(4).find("Share 2, SHARE 2: forward returns by level"), std::string::npos) << page(4);
+  EXPECT_NE(page(6).find("The rule, Share 2, SHARE 2"), std::string::npos) << page(6);
+  EXPECT_NE(page(7).find("Largest falls from a peak"), std::string::npos) << page(7);
 }
 
 TEST(ReportToolTest, ThePicturesHaveBarsWhereTheMeansAreAndNoneWhereNoPeriodsAre) {
