@@ -92,7 +92,7 @@ void DrawBars(cairo_t* cr, double width, double height, const std::vector<Return
     cairo_line_to(cr, f.right, y);
     cairo_stroke(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    Text(cr, f.left - 4 * unit, y + 4 * unit, Format("%+g%%", std::fabs(v) < 1e-9 ? 0.0 : v), 11 * unit, 1);
+    Text(cr, f.left - 4 * unit, y + 4 * unit, std::fabs(v) < 1e-9 ? std::string("0%") : Format("%+g%%", v), 11 * unit, 1);
   }
   for (size_t i = 0; i < layout.bars.size(); ++i) {
     const Bar& b = layout.bars[i];
@@ -107,13 +107,17 @@ void DrawBars(cairo_t* cr, double width, double height, const std::vector<Return
     const double cx = b.x + b.w / 2;
     const bool up = s.periods == 0 || s.mean >= 0;
     Text(cr, cx, up ? b.top - 4 * unit : b.bottom + 13 * unit, std::to_string(s.periods), 11 * unit, 0.5);
-    // The level's name below the chart, turned.
+    // The level's name below the chart, turned up to the right so that it ends under its bar.
     cairo_save(cr);
-    cairo_move_to(cr, cx + 4 * unit, f.bottom + 8 * unit);
-    cairo_rotate(cr, M_PI / 3);
+    cairo_translate(cr, cx + 4 * unit, f.bottom + 8 * unit);
+    cairo_rotate(cr, -M_PI / 4);
     cairo_select_font_face(cr, kChartFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 11 * unit);
-    cairo_show_text(cr, LevelName(kLowestLevel + static_cast<int>(i)).c_str());
+    const std::string name = LevelName(kLowestLevel + static_cast<int>(i));
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, name.c_str(), &e);
+    cairo_move_to(cr, -e.x_advance, e.height);
+    cairo_show_text(cr, name.c_str());
     cairo_restore(cr);
   }
   cairo_set_line_width(cr, 1 * unit);
