@@ -18,7 +18,6 @@
 #include "demo/demo_system.h"
 #include "frontend/png_file.h"
 #include "platform/data_dir.h"
-#include "program/headless_session.h"
 #include "signal_record/report_charts.h"
 #include "signal_record/report_text.h"
 #include "signal_record/signal_record.h"
@@ -27,6 +26,7 @@
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/test_system.h"
+#include "support/tool_run.h"
 
 namespace tlx::signal_record {
 namespace {
@@ -244,16 +244,9 @@ TEST(ForwardReturnTest, TheRuleTradesAsTheLevelsSayWithCostsAndATradeOpenAtTheEn
   }
 }
 
-struct ToolRun {
-  int status = -1;
-  std::string output;
-};
+using testing::ToolRun;
 
-ToolRun RunReport(const std::string& args) {
-  ToolRun r;
-  r.output = Sh(Quote(kTool.string()) + " signals " + args, &r.status);
-  return r;
-}
+ToolRun RunReport(const std::string& args) { return testing::RunTool(kTool, "signals " + args); }
 
 // The date text of a test system's period without its trailing blanks.
 std::string StoredDate(int p) {
@@ -409,22 +402,23 @@ TEST(ReportToolTest, ThePicturesHaveBarsWhereTheMeansAreAndNoneWhereNoPeriodsAre
   EXPECT_TRUE(frontend::ReadPng(tmp / "pictures" / "value-all.png"));
 }
 
-// F4 All Indices from period 1 for every share, in a headless session.
-void RunF4(const fs::path& dir) {
-  program::HeadlessOptions o;
-  o.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
-  program::RunHeadlessSession(dir, "x<F4><F9>Y1<Enter>Y", o);
+// A demonstration system with its signals computed by F4.
+fs::path DemoWithSignals(const TempDir& tmp, const std::string& name, int shares, int periods, bool daily) {
+  const fs::path dir = tmp / name;
+  database::DemoOptions d;
+  d.shares = shares;
+  d.periods = periods;
+  d.daily = daily;
+  d.lastDate = {2026, 12, 18, 0, 0, 0};
+  database::WriteDemoSystem(dir, d);
+  testing::RunSignalGeneration(dir);
+  return dir;
 }
 
 TEST(ForwardReturnTest, NoDecisionAtAPeriodChangesWithThePricesAfterIt) {
   TempDir tmp;
-  const fs::path dir = tmp / "demo";
-  database::DemoOptions d;
-  d.shares = 12;
-  d.periods = 200;
-  d.lastDate = {2026, 12, 18, 0, 0, 0};
-  database::WriteDemoSystem(dir, d);
-  RunF4(dir);
+  constexpr int kShares = 12, kPeriods = 200;
+  const fs::path dir = DemoWithSignals(tmp, "demo", kShares, kPeriods, false);
   const SystemHistory before = LoadSystemHistory(platform::DataDir(dir));
   const Report a = MakeReport(before, Options{});
 
@@ -432,14 +426,14 @@ TEST(ForwardReturnTest, NoDecisionAtAPeriodChangesWithThePricesAfterIt) {
   constexpr int kCut = 120;
   {
     database::PriceFile prices{platform::DataDir(dir)};
-    for (int s = 1; s <= d.shares; ++s) {
-      for (int p = kCut + 1; p <= d.periods; ++p) {
+    for (int s = 1; s <= kShares; ++s) {
+      for (int p = kCut + 1; p <= kPeriods; ++p) {
         const float v = prices.ReadPrice(s, p);
         if (v > 0) prices.WritePrice(s, p, std::round(v * (p % 2 == 0 ? 1.3f : 0.7f)));
       }
     }
   }
-  RunF4(dir);
+  testing::RunSignalGeneration(dir);
   const SystemHistory after = LoadSystemHistory(platform::DataDir(dir));
   const Report b = MakeReport(after, Options{});
 
@@ -458,7 +452,7 @@ TEST(ForwardReturnTest, NoDecisionAtAPeriodChangesWithThePricesAfterIt) {
       EXPECT_DOUBLE_EQ(ra.rule.At(p), rb.rule.At(p));
       if (ra.decisions[static_cast<size_t>(p - ra.rule.first)] != 0) ++decisionsSeen;
     }
-    for (int p = kCut + 1; p <= d.periods; ++p) {
+    for (int p = kCut + 1; p <= kPeriods; ++p) {
       if (sa.level[static_cast<size_t>(p)] != sb.level[static_cast<size_t>(p)]) ++laterChanged;
     }
   }
@@ -479,14 +473,7 @@ size_t Columns(const std::string& line) {
 
 TEST(ReportToolTest, ADailySystemSpeaksOfDaysAndSaysWhichHorizonIsTooLong) {
   TempDir tmp;
-  const fs::path dir = tmp / "daily";
-  database::DemoOptions d;
-  d.shares = 10;
-  d.periods = 60;
-  d.daily = true;
-  d.lastDate = {2026, 12, 18, 0, 0, 0};
-  database::WriteDemoSystem(dir, d);
-  RunF4(dir);
+  const fs::path dir = DemoWithSignals(tmp, "daily", 10, 60, true);
   const ToolRun run = RunReport(Q(dir) + " --horizons 5,20,100 --share 3 --csv " + Q(tmp / "daily.csv"));
   ASSERT_EQ(run.status, 0) << run.output;
   for (const char* want : {"A daily system of 60 periods", "5 days ahead", "20 days ahead", "100 days ahead",
