@@ -124,7 +124,7 @@ void WriteTextFile(const std::string& file, const std::string& text) {
 int main(int argc, char** argv) {
   CLI::App app{R"(What the signals of a tlx system have been worth.
 
-  tlx_report signals DIR [--from P] [--to P] [--horizons 4,13,26,52] [--share S | --shares A-B]
+  tlx_report signals DIR [--from P] [--to P] [--horizons 4,13,26,52] [--share S] [--shares A-B]
                          [--include-index] [--enter LEVEL] [--leave LEVEL] [--cost PCT]
                          [--csv FILE] [--trades FILE] [--pdf FILE] [--png DIR] [--quiet]
   (tlx_report signals --help tells more.))",
@@ -188,6 +188,10 @@ int main(int argc, char** argv) {
   try {
     const SystemHistory history = LoadSystemHistory(platform::DataDir(dir));
     if (history.periods == 0) return program::CommandLineFailure(app, dir + " holds no periods yet");
+    if (from > history.periods) {
+      return program::CommandLineFailure(app, "--from " + std::to_string(from) + " is after the current period, " +
+                                                  std::to_string(history.periods));
+    }
     const Report report = MakeReport(history, o);
     for (int s : choice.detailedShares) {
       if (FindShare(report, s) == nullptr) {

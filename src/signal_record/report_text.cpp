@@ -123,6 +123,14 @@ std::vector<std::string> HeadingLines(const SystemHistory& history, const Report
   out.push_back("The windows of one share overlap (each shares all but one period with the next),");
   out.push_back("so the periods are not independent: n overstates the evidence. These are past");
   out.push_back("results, at the stored prices, without dividends or costs (unless --cost).");
+  bool filed = false;
+  for (const ShareHistory* s : report.shares) {
+    for (int p = report.from; p <= report.to && !filed; ++p) {
+      const int level = s->level[static_cast<size_t>(p)];
+      filed = level >= kLowestLevel && level <= kHighestLevel;
+    }
+  }
+  if (!filed) out.push_back("No signal levels are filed for these periods: the signal generation (F4) makes them.");
   for (int h : report.tooFewPeriods) {
     out.push_back(Format("Too few periods for %d %s ahead: the system has %d after period %d.", h,
                          PeriodWord(history, h).c_str(), std::max(history.periods - report.from, 0), report.from));

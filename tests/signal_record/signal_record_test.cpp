@@ -518,6 +518,21 @@ TEST(ReportToolTest, ALongReportGoesThroughThePagerOnATerminalOnly) {
   EXPECT_NE(run.output.find("Largest falls from a peak"), std::string::npos);
 }
 
+TEST(ReportToolTest, ASystemWithoutItsSignalsSaysSoAndCountsEveryPeriodOut) {
+  TempDir tmp;
+  testing::TestSystem sys;
+  sys.shares = 4;
+  sys.periods = 30;
+  testing::WriteTestSystem(tmp / "bare", sys);
+  const ToolRun run = RunReport(Q(tmp / "bare") + " --horizons 4");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("No signal levels are filed for these periods"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Left out at 4 weeks: 90 no level, 0 no price, 0 past the last period."), std::string::npos)
+      << run.output;
+  // Nothing was made in the directory, not even an empty signal file.
+  EXPECT_FALSE(fs::exists(tmp / "bare" / "SIG1.T"));
+}
+
 TEST(ReportToolTest, BadLevelsAndHorizonsAreRefusedByName) {
   TempDir tmp;
   const fs::path dir = HandSystem(tmp);
@@ -530,6 +545,7 @@ TEST(ReportToolTest, BadLevelsAndHorizonsAreRefusedByName) {
       {"--enter 25", "--enter needs a level 12..24"},
       {"--enter 'Probable Buy' --leave 'Probable Buy'", "--leave must be a level below --enter"},
       {"--shares 3", "--shares needs A-B"},
+      {"--from 9", "--from 9 is after the current period, 8"},
   };
   for (const Case& c : cases) {
     const ToolRun run = RunReport(Q(dir) + " " + c.args);
