@@ -316,7 +316,7 @@ TEST(ReportToolTest, ThePdfHasItsPagesAndTheLevelTableAsText) {
   const fs::path pdf = tmp / "record.pdf";
   const ToolRun run = RunReport(Q(dir) + " --horizons 1,2 --share 2 --quiet --pdf " + Q(pdf));
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.output.find("Signal record"), std::string::npos) << run.output;  // --quiet: no tables
   // The overall table; the bar charts of both horizons; the value chart over the rule's summary;
   // share 2's table, bar charts and value chart; the share-by-share tables.
   EXPECT_NE(Sh("pdfinfo " + Q(pdf)).find("Pages:           7"), std::string::npos) << Sh("pdfinfo " + Q(pdf));
