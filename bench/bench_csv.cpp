@@ -4,8 +4,6 @@
 // the signals recomputed, and the whole tlx_csv process for the export and the changing import.
 //
 //   build/bench_csv [REPETITIONS]
-#include <fcntl.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,24 +37,6 @@ std::string EveryPriceChanged(const std::string& text) {
     start = end + 2;
   }
   return out;
-}
-
-// `binary args...` with its standard output thrown away; the exit status.
-int RunQuietly(const std::string& binary, std::vector<std::string> args) {
-  args.insert(args.begin(), binary);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void CopyDir(const fs::path& from, const fs::path& to) {

@@ -14,4 +14,7 @@ trap 'rm -rf "$demo"' EXIT
 "$build/tlx" --dir "$demo/T" --date 2026-12-22 --keys 'x<F4><F9>Y1<Enter>Y' >/dev/null
 "$build/tlx" --dir "$demo/T" --date 2026-12-22 --keys 'x<F10><F2>2<Enter><F1>F<Enter>{png docs/graph-mode9.png}' >/dev/null
 "$build/tlx" --dir "$demo/T" --date 2026-12-22 --keys 'x<F10><F2>2<Enter><F1>FH{png docs/graph-mode2.png}' >/dev/null
-echo "docs/graph-mode9.png and docs/graph-mode2.png written"
+# The signal record's PDF of the same system, its page of bar charts as a picture.
+"$build/tlx_report" signals "$demo/T" --quiet --pdf "$demo/record.pdf"
+pdftoppm -r 72 -png -f 2 -l 2 -singlefile "$demo/record.pdf" docs/signal-record-bars
+echo "docs/graph-mode9.png, docs/graph-mode2.png and docs/signal-record-bars.png written"

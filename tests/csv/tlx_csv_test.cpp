@@ -21,6 +21,7 @@
 #include "support/file_bytes.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace tlx::csv {
 namespace {
@@ -33,16 +34,9 @@ using testing::TempDir;
 
 const fs::path kTool = fs::path(TLX_TOOLS_DIR) / "tlx_csv";
 
-struct ToolRun {
-  int status = -1;
-  std::string output;
-};
+using testing::ToolRun;
 
-ToolRun Csv(const std::string& args) {
-  ToolRun r;
-  r.output = Sh(Quote(kTool.string()) + " " + args, &r.status);
-  return r;
-}
+ToolRun Csv(const std::string& args) { return testing::RunTool(kTool, args); }
 
 std::string Q(const fs::path& p) { return Quote(p.string()); }
 
@@ -69,12 +63,7 @@ int64_t Tenths(const fs::path& dir, int share, int period) {
   return static_cast<int64_t>(prices.ReadTenths(share, period));
 }
 
-// F4 All Indices from period 1 for every share, in a headless session.
-void RunF4(const fs::path& dir) {
-  program::HeadlessOptions o;
-  o.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
-  program::RunHeadlessSession(dir, "x<F4><F9>Y1<Enter>Y", o);
-}
+void RunF4(const fs::path& dir) { testing::RunSignalGeneration(dir); }
 
 TEST(CsvTextTest, QuotesOnlyWhatMustBeQuotedAndReadsItBack) {
   std::string out;

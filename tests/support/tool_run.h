@@ -1,0 +1,32 @@
+// The project's tools run as a user runs them, and the signal generation run on a system as a user
+// runs it, for the tests of the tools.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "program/headless_session.h"
+#include "support/shell_command.h"
+
+namespace tlx::testing {
+
+struct ToolRun {
+  int status = -1;
+  std::string output;  // standard output and error
+};
+
+// `tool args` through the shell (args are shell words, quoted as they need).
+inline ToolRun RunTool(const std::filesystem::path& tool, const std::string& args) {
+  ToolRun r;
+  r.output = Sh(Quote(tool.string()) + " " + args, &r.status);
+  return r;
+}
+
+// F4 All Indices from period 1 for every share, in a headless session.
+inline void RunSignalGeneration(const std::filesystem::path& dir) {
+  program::HeadlessOptions o;
+  o.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
+  program::RunHeadlessSession(dir, "x<F4><F9>Y1<Enter>Y", o);
+}
+
+}  // namespace tlx::testing
