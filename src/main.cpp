@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     const fs::path& dir;
     ~StartHint() {
       if (!tlx::program::HoldsSystem(dir)) {
-        std::cerr << "tlx: " << dir.string() << " holds no system (PARAM.T). " << tlx::program::HowToStart();
+        std::cerr << "tlx: " << dir.string() << " holds no system (PARAM.T).\n" << tlx::program::HowToStart();
       }
     }
   } startHint{dir};

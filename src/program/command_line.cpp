@@ -63,10 +63,12 @@ void AddDataDirArguments(CLI::App& app, DataDirArgs& args, const std::string& na
                          const std::string& help) {
   AddDataDirArguments(app, args);
   app.add_option(name, value, help + " (required)");
-  // CLI11 fills arguments in order: one argument alone is the one that must be there.
+  // CLI11 fills arguments in order: one argument alone is the one that must be there, unless it is a
+  // directory (the data directory, with NAME left out).
   app.callback([&args, &value, name] {
     if (value.empty()) {
-      if (args.argument.empty()) throw CLI::RequiredError(name);
+      std::error_code ec;
+      if (args.argument.empty() || fs::is_directory(args.argument, ec)) throw CLI::RequiredError(name);
       value = args.argument;
       args.argument.clear();
     }
@@ -92,13 +94,13 @@ bool HoldsSystem(const fs::path& dir) {
 }
 
 std::string HowToStart() {
-  const std::string home = DefaultHomeText();
   return "To start:\n"
          "  tlx --dir DIR           run on the system in DIR (or set TLX_DIR=DIR)\n"
-         "  tlx --new-system        make a new, empty system in " + home + "\n"
-         "                          (--new-system DIR: in DIR; --daily: of daily periods)\n"
-         "  tlx_demo                make a demonstration system there instead, then run tlx\n"
-         "  bash scripts/demo.sh    in a checkout of the source: build and start on a demonstration system\n";
+         "  tlx --new-system        make a new, empty system in the default directory,\n"
+         "                          " + DefaultHomeText() + "\n"
+         "                          (--new-system DIR: in DIR; with --daily: of daily periods)\n"
+         "  tlx_demo                make a demonstration system there instead\n"
+         "  bash scripts/demo.sh    in a checkout: build, and start on a demonstration system\n";
 }
 
 std::optional<fs::path> ChooseDataDir(const CLI::App& app, const DataDirArgs& args, DataDirUse use) {

@@ -27,7 +27,8 @@ struct DataDirArgs {
 // Adds -d,--dir DIR to `app`.
 void AddDataDirOption(CLI::App& app, DataDirArgs& args);
 // Adds -d,--dir DIR and an optional first argument DIR. With `name`, an argument NAME follows DIR and
-// is required: given alone, the one argument is NAME (the data directory is then found as below).
+// is required: given alone, the one argument is NAME (the data directory is then found as below),
+// unless it is a directory (then NAME is missing).
 void AddDataDirArguments(CLI::App& app, DataDirArgs& args);
 void AddDataDirArguments(CLI::App& app, DataDirArgs& args, const std::string& name, std::string& value,
                          const std::string& help);

@@ -85,6 +85,10 @@ TEST_F(DataHomeTest, TlxRunsOnTheSystemFound) {
   out = Run("cwd", "", Tool("tlx_csv") + " import prices " + P("given") + " prices.csv --dir " + P("env"), &status);
   EXPECT_EQ(status, 2) << out;
   EXPECT_NE(out.find("given twice"), std::string::npos) << out;
+  // A directory alone is the data directory, with the file left out.
+  out = Run("cwd", "", Tool("tlx_inspect") + " " + P("given"), &status);
+  EXPECT_EQ(status, 2) << out;
+  EXPECT_NE(out.find("FILE is required"), std::string::npos) << out;
 }
 
 TEST_F(DataHomeTest, WithoutASystemItSaysWhereItLookedAndHowToStart) {
@@ -105,7 +109,7 @@ TEST_F(DataHomeTest, WithoutASystemItSaysWhereItLookedAndHowToStart) {
   const std::string out = Run("cwd", "", Tool("tlx") + " --dir " + P("empty") + " --keys x", &status);
   EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find("Error no =     53"), std::string::npos) << out;
-  EXPECT_NE(out.find("holds no system (PARAM.T). To start:\n  tlx --dir DIR"), std::string::npos) << out;
+  EXPECT_NE(out.find("holds no system (PARAM.T).\nTo start:\n  tlx --dir DIR"), std::string::npos) << out;
 }
 
 TEST_F(DataHomeTest, ANewSystemWithoutAFolderGoesWhereTlxLooksLast) {
