@@ -186,7 +186,9 @@ int main(int argc, char** argv) {
   imShare->add_flag("--adj-close", so.adjustedClose, "Take the \"Adj Close\" column instead of \"Close\"");
 
   if (std::optional<int> status = program::ParseCommandLine(app, argc, argv)) return *status;
-  if (const auto chosen = program::ChooseDataDir(app, dirArgs)) dir = chosen->string(); else return 2;
+  const std::optional<fs::path> chosen = program::ChooseDataDir(app, dirArgs);
+  if (!chosen) return 2;
+  dir = chosen->string();
 
   try {
     // An import needs the directory to itself (a tlx at work on it would file over the import);

@@ -290,7 +290,9 @@ int main(int argc, char** argv) {
       ->check(positive);
   app.add_option("--record", req.record, "print record R as stored, with what it holds")->type_name("R")->check(positive);
   if (std::optional<int> status = tlx::program::ParseCommandLine(app, argc, argv)) return *status;
-  if (const auto chosen = tlx::program::ChooseDataDir(app, dirArgs)) positional[0] = chosen->string(); else return 2;
+  const std::optional<fs::path> chosen = tlx::program::ChooseDataDir(app, dirArgs);
+  if (!chosen) return 2;
+  positional[0] = chosen->string();
 
   try {
     System s{platform::DataDir(positional[0]), std::nullopt, {}};

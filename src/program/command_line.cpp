@@ -113,7 +113,6 @@ std::optional<fs::path> ChooseDataDir(const CLI::App& app, const DataDirArgs& ar
   std::string how;
   if (!args.option.empty() || !args.argument.empty()) {
     chosen = fs::path(args.option.empty() ? args.argument : args.option);
-    how = "";
   } else if (const char* env = std::getenv(kDirVariable); env != nullptr && *env != '\0') {
     chosen = fs::path(env);
     how = " (TLX_DIR)";

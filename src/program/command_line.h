@@ -11,8 +11,8 @@
 namespace tlx::program {
 
 // Parses argv with `app`. --help and --version (every program has it, "NAME 3.1.0") print their text
-// (--help after a subcommand that subcommand's own) and give exit status 0; a bad command line prints "NAME: what is wrong (see NAME --help)" to standard error
-// and gives 2. Nothing when the command line was good and the program is to run.
+// (--help after a subcommand that subcommand's own) and give exit status 0; a bad command line prints
+// "NAME: what is wrong (see NAME --help)" to standard error and gives 2. Nothing when the command line was good and the program is to run.
 std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv);
 
 // A message for standard error in the same form: "NAME: message".

@@ -36,6 +36,9 @@ class DataHomeTest : public ::testing::Test {
     }
     fs::create_directories(tmp_ / "empty");
     fs::create_directories(tmp_ / "nohome");
+    // A PARAM.T that is a link does not make a system.
+    fs::create_directories(tmp_ / "linked");
+    fs::create_symlink(tmp_ / "cwd/PARAM.T", tmp_ / "linked/PARAM.T");
   }
   // A command run in `cwd` with only the variables given of TLX_DIR, XDG_DATA_HOME and HOME.
   std::string Run(const std::string& cwd, const std::string& env, const std::string& command, int* status) {
@@ -55,6 +58,7 @@ TEST_F(DataHomeTest, EachRuleFindsItsSystem) {
   } cases[] = {
       {"TLX_DIR before the working directory", "cwd", "TLX_DIR=" + P("env") + " XDG_DATA_HOME=" + P("xdg"), "", 3},
       {"the working directory before XDG_DATA_HOME", "cwd", "XDG_DATA_HOME=" + P("xdg"), "", 4},
+      {"a linked PARAM.T is passed over", "linked", "XDG_DATA_HOME=" + P("xdg"), "", 5},
       {"XDG_DATA_HOME/tlx", "empty", "XDG_DATA_HOME=" + P("xdg") + " HOME=" + P("home"), "", 5},
       {"~/.local/share/tlx", "empty", "HOME=" + P("home"), "", 6},
       {"a relative XDG_DATA_HOME counts as unset", "empty", "XDG_DATA_HOME=xdg HOME=" + P("home"), "", 6},
