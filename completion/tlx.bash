@@ -99,4 +99,8 @@ _tlx_complete() {
   return 0
 }
 
-complete -F _tlx_complete tlx tlx_csv tlx_inspect tlx_demo
+# Every program of the options table (its entries without a subcommand).
+for _tlx_program in "${!_tlx_options[@]}"; do
+  [[ $_tlx_program == *" "* ]] || complete -F _tlx_complete "$_tlx_program"
+done
+unset _tlx_program

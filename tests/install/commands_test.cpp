@@ -132,6 +132,17 @@ TEST(CompletionTest, OffersEverySubcommandAndOptionOfEveryProgram) {
   }
 }
 
+TEST(CompletionTest, IsTheCompletionOfEveryProgram) {
+  int status = -1;
+  const std::string out = Sh("bash -c " + Quote("source " + Quote((kSource / "completion/tlx.bash").string()) +
+                                                "; complete -p"),
+                             &status);
+  ASSERT_EQ(status, 0) << out;
+  for (const auto& program : Programs()) {
+    EXPECT_NE(out.find("complete -F _tlx_complete " + program + "\n"), std::string::npos) << program << "\n" << out;
+  }
+}
+
 TEST(CompletionTest, OptionValuesAreNotTakenForSubcommands) {
   // tlx_csv export prices --dir DIR --to <Tab>: nothing is offered for a period, and after a value the
   // options are those of export prices.
