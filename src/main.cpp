@@ -1,5 +1,6 @@
-// tlx: share monitoring and analysis. Runs in the data directory (the working directory unless
-// --dir names another), on the terminal, or headless from a key script.
+// tlx: share monitoring and analysis. Runs on the data directory (--dir, else $TLX_DIR, else the
+// working directory when it holds PARAM.T, else ~/.local/share/tlx), on the terminal, or headless from
+// a key script.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -66,7 +67,7 @@ std::set<int> GraphicsModes(const std::string& list) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path dir = fs::current_path();
+  tlx::program::DataDirArgs dirArgs;
   std::optional<fs::path> newSystem;
   bool daily = false;
   std::optional<std::string> script;
@@ -78,19 +79,23 @@ int main(int argc, char** argv) {
   std::optional<std::string> printCommand;
   tlx::frontend::TerminalOptions termOptions;
 
-  CLI::App app("Runs tlx on the data directory (by default the working directory).", "tlx");
+  CLI::App app(
+      "Runs tlx on the data directory: --dir DIR, else $TLX_DIR, else the working directory when it holds\n"
+      "PARAM.T, else ${XDG_DATA_HOME:-~/.local/share}/tlx when that holds PARAM.T.",
+      "tlx");
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // the last one given counts
-  app.set_version_flag("--version", "tlx ver 3.1", "show the version");
   app.footer(
       "Keys: F1..F10, or Alt+1 .. Alt+9 and Alt+0 for F1..F10 where the terminal keeps a function key for\n"
       "itself; a mouse click on a menu line acts as its key. Esc returns to the main menu. Ctrl+L repaints\n"
       "the screen. Ctrl+P saves the screen as a PNG picture in the prints folder of the data directory.");
-  app.add_option("-d,--dir", dir, "use DIR as the data directory")->type_name("DIR");
+  tlx::program::AddDataDirOption(app, dirArgs);
   app.add_option_function<std::string>(
          "--new-system", [&](const std::string& d) { newSystem = fs::path(d); },
          "create the PARAM.T of a new, empty system in DIR (weekly periods) and stop; the first run in DIR "
-         "then probes the graphics modes and completes the installation")
-      ->type_name("DIR");
+         "then probes the graphics modes and completes the installation. Without DIR: in the data "
+         "directory of --dir, else $TLX_DIR, else ~/.local/share/tlx")
+      ->type_name("[DIR]")
+      ->expected(0, 1);
   app.add_flag("--daily", daily, "with --new-system: a system of daily periods");
   // The key scripts of --script and --keys are joined in the order they are given.
   app.add_option_function<std::string>(
@@ -178,6 +183,11 @@ int main(int argc, char** argv) {
   if (std::optional<int> status = tlx::program::ParseCommandLine(app, argc, argv)) return *status;
 
   if (newSystem) {
+    if (newSystem->empty()) {
+      const auto home = tlx::program::ChooseDataDir(app, dirArgs, tlx::program::DataDirUse::kNewSystem);
+      if (!home) return 2;
+      newSystem = *home;
+    }
     try {
       if (!tlx::shell::CreateNewSystem(*newSystem, {daily})) {
         return Fail(newSystem->string() + " already holds a PARAM.T; nothing was changed");
@@ -190,8 +200,19 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return Fail("no data directory " + dir.string());
+  const std::optional<fs::path> chosen = tlx::program::ChooseDataDir(app, dirArgs);
+  if (!chosen) return 2;
+  const fs::path dir = *chosen;
+  // A directory without a system stops at start-up with the system's own "PARAM.T not found"; this
+  // says, after the last screen, how to begin.
+  struct StartHint {
+    const fs::path& dir;
+    ~StartHint() {
+      if (!tlx::program::HoldsSystem(dir)) {
+        std::cerr << "tlx: " << dir.string() << " holds no system (PARAM.T).\n" << tlx::program::HowToStart();
+      }
+    }
+  } startHint{dir};
   // The fonts of text over graphics are read the first time a graphics screen is shown; without
   // them the program runs on. Fonts that cannot be opened are told of here, fonts that turn out
   // unreadable when read as the program ends.

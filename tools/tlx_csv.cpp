@@ -36,6 +36,9 @@ column and reason, and nothing changes unless the file is clean. Each changed da
 replaced through a temporary file and a rename. After an import the signals of the changed shares
 are stale until the signal generation (F4 All Indices) runs, or the import is given --signals.
 
+DIR may be left out (or given as --dir DIR): the data directory is then $TLX_DIR, else the working
+directory when it holds PARAM.T, else ~/.local/share/tlx (see tlx(1)).
+
 Exit status: 0 done, 1 an import refused (nothing changed), 2 a bad command line or a failure.
 )";
 
@@ -134,6 +137,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   std::string dir, outFile, inFile, shareRange;
+  program::DataDirArgs dirArgs;
   int from = 0, to = 0, share = 0;
   csv::ImportOptions io;
   csv::ShareOptions so;
@@ -143,7 +147,7 @@ int main(int argc, char** argv) {
   CLI::App* exp = app.add_subcommand("export", "Write a CSV file of the system in DIR");
   exp->require_subcommand(1);
   auto common = [&](CLI::App* c, bool periods) {
-    c->add_option("DIR", dir, "The system's data directory")->required()->check(CLI::ExistingDirectory);
+    program::AddDataDirArguments(*c, dirArgs);
     c->add_option("-o,--output", outFile, "Write to FILE (replaced whole) instead of the standard output")->type_name("FILE");
     if (periods) {
       c->add_option("--from", from, "First period (default 1)")->type_name("P")->check(CLI::Range(1, 520));
@@ -167,8 +171,7 @@ int main(int argc, char** argv) {
   CLI::App* imp = app.add_subcommand("import", "Read a CSV file into the system in DIR");
   imp->require_subcommand(1);
   auto importCommon = [&](CLI::App* c) {
-    c->add_option("DIR", dir, "The system's data directory")->required()->check(CLI::ExistingDirectory);
-    c->add_option("FILE", inFile, "The CSV file (- for the standard input)")->required();
+    program::AddDataDirArguments(*c, dirArgs, "FILE", inFile, "The CSV file (- for the standard input)");
     c->add_flag("--dry-run", io.dryRun, "Check the file and say what would change; change nothing");
     c->add_flag("--signals", io.signals, "Recompute the changed shares' signals (as F4 All Indices from period 1)");
   };
@@ -183,6 +186,9 @@ int main(int argc, char** argv) {
   imShare->add_flag("--adj-close", so.adjustedClose, "Take the \"Adj Close\" column instead of \"Close\"");
 
   if (std::optional<int> status = program::ParseCommandLine(app, argc, argv)) return *status;
+  const std::optional<fs::path> chosen = program::ChooseDataDir(app, dirArgs);
+  if (!chosen) return 2;
+  dir = chosen->string();
 
   try {
     // An import needs the directory to itself (a tlx at work on it would file over the import);

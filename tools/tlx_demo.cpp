@@ -19,15 +19,16 @@ int main(int argc, char** argv) {
   localtime_r(&now, &local);
   options.lastDate = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0, 0, 0};
   bool force = false, full = false;
-  std::string dirArg;
+  tlx::program::DataDirArgs dirArgs;
 
   CLI::App app(
       "Makes an installed demonstration system in DIR: about forty shares (share 1 the FTSE 100 index) in\n"
       "some thirty sectors, three years of weekly prices and sector index values ending near today, and\n"
-      "no holdings. The same seed gives the same files.",
+      "no holdings. The same seed gives the same files. Without DIR (or --dir DIR) the system is made in\n"
+      "$TLX_DIR, else in ~/.local/share/tlx (${XDG_DATA_HOME:-~/.local/share}/tlx), where tlx finds it.",
       "tlx_demo");
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_option("DIR", dirArg, "the data directory to make the system in")->required();
+  tlx::program::AddDataDirArguments(app, dirArgs);
   app.add_option("--seed", options.seed, "the random seed (default 1)")->check(CLI::Range(0u, 4294967295u));
   CLI::Option* shares =
       app.add_option("--shares", options.shares, "number of shares, 1..128 (default 40)")->check(CLI::Range(1, 128));
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
                "(SIG1.T .. SIG8.T), BETA.T, namfUN.T, tpnam.T, TPORT.T and ttemp.t are deleted first (other "
                "files are left alone)");
   if (std::optional<int> status = tlx::program::ParseCommandLine(app, argc, argv)) return *status;
+  const auto chosen = tlx::program::ChooseDataDir(app, dirArgs, tlx::program::DataDirUse::kNewSystem);
+  if (!chosen) return 2;
   const bool sharesGiven = shares->count() > 0;
   const bool periodsGiven = periods->count() > 0;
 
@@ -57,7 +60,7 @@ int main(int argc, char** argv) {
     if (!periodsGiven) options.periods = 520;
   }
 
-  fs::path dir(dirArg);
+  const fs::path dir = *chosen;
   try {
     auto existing = tlx::database::SystemFilesIn(dir);
     bool hasParams = false;

@@ -264,10 +264,12 @@ void PrintSignals(const System& s, const Request& r, const std::string& name, in
 
 int main(int argc, char** argv) {
   std::vector<std::string> positional(2);
+  tlx::program::DataDirArgs dirArgs;
   Request req;
   CLI::App app(
       "Prints the records of FILE of the tlx system in DIR. FILE is one of PARAM.T, date.T, DB.T, DBSEC.T,\n"
-      "NAM.T, SNAM.T, SIG1.T .. SIG8.T or UNITS.T (any case).",
+      "NAM.T, SNAM.T, SIG1.T .. SIG8.T or UNITS.T (any case). Without DIR (or --dir DIR) the data directory\n"
+      "is $TLX_DIR, else the working directory when it holds PARAM.T, else ~/.local/share/tlx.",
       "tlx_inspect");
   app.footer(
       "Prices and the trend components are shown in pence, sector values as stored; the channel direction\n"
@@ -278,8 +280,7 @@ int main(int argc, char** argv) {
       "shares or pounds; the units are those of UNITS.T (every share at the finest when there is none),\n"
       "shown with the share, and every value is shown converted.");
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_option("DIR", positional[0], "the data directory of the system")->required();
-  app.add_option("FILE", positional[1], "the data file to print")->required();
+  tlx::program::AddDataDirArguments(app, dirArgs, "FILE", positional[1], "the data file to print");
   const CLI::Range positive(1, 10000000);
   app.add_option("--share", req.share, "DB.T, NAM.T, SIGn.T: only share S")->type_name("S")->check(positive);
   app.add_option("--sector", req.sector, "DBSEC.T, SNAM.T: only sector K")->type_name("K")->check(positive);
@@ -289,6 +290,9 @@ int main(int argc, char** argv) {
       ->check(positive);
   app.add_option("--record", req.record, "print record R as stored, with what it holds")->type_name("R")->check(positive);
   if (std::optional<int> status = tlx::program::ParseCommandLine(app, argc, argv)) return *status;
+  const std::optional<fs::path> chosen = tlx::program::ChooseDataDir(app, dirArgs);
+  if (!chosen) return 2;
+  positional[0] = chosen->string();
 
   try {
     System s{platform::DataDir(positional[0]), std::nullopt, {}};

@@ -94,7 +94,7 @@ void StartUp(Tlx& t) {
   t.Out().Cls();
   // No printer reminder shown yet in this run; the version.
   t.PrinterReminded() = 0;
-  t.VersionText = "ver 3.1";
+  t.VersionText = platform::kTitleVersion;
   SaveParams(t);
   // The global Esc trap.
   t.Keys().SetEscTrap(true);

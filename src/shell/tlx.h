@@ -10,6 +10,7 @@
 
 #include "graphs/glyph_store.h"
 #include "platform/machine.h"
+#include "platform/version.h"
 #include "shell/text_kit.h"
 
 namespace tlx::shell {
@@ -129,7 +130,7 @@ struct Tlx {
   std::string PeriodDate;
   // The date (DD/MM/YY) given to the price update made in this run; empty while none was made.
   std::string UpdateDate;
-  std::string VersionText = "ver 3.1";
+  std::string VersionText = platform::kTitleVersion;
   shell::MenuChoice MenuChoice = shell::MenuChoice::kNone;
   int SystemChoice = 0;
   shell::RunMode RunMode = shell::RunMode::kIdle;
