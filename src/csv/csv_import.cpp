@@ -9,11 +9,13 @@
 
 #include "csv/csv_export.h"
 #include "csv/csv_text.h"
+#include "csv/csv_undo.h"
 #include "csv/csv_values.h"
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "database/unit_moves.h"
 #include "database/units.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/data_dir.h"
 #include "platform/errors.h"
@@ -133,7 +135,7 @@ class Staging {
         changes.push_back({name, platform::DataDir::kWholeFile, std::move(*bytes)});
       }
     }
-    original_.CommitTogether(changes);
+    CommitWithUndo(original_, changes, "import", platform::SystemClock().Now());
   }
 
  private:
@@ -164,7 +166,9 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
   for (size_t i = 0; i < plan.shareChanges.size(); ++i) {
     auto& c = plan.shareChanges[i];
     const int current = c.added ? 0 : prices.PriceUnit(c.share);
-    units[i] = UnitFor(current, c.tenths);
+    // The finest unit that holds the share's prices once the file's are in (a finer one than its own
+    // when the file replaces the prices that needed a coarser one).
+    units[i] = c.added ? UnitFor(current, c.tenths) : database::FinestPriceUnit(t, c.share, c.tenths);
     int count = 0;
     std::vector<int16_t> stored(static_cast<size_t>(oldPeriods));
     if (!c.added && oldPeriods > 0) prices.ReadStoredRun(c.share, 1, stored);
@@ -217,7 +221,7 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
         }
         database::WriteShareRecordAt(t.Dir(), c.share, c.record);
       }
-      database::MoveSharePrices(t, c.share, units[i]);
+      database::MoveSharePrices(t, c.share, units[i], c.tenths);
       // Each run of consecutive periods written in one step.
       database::PriceFile file(t.Dir());
       std::vector<float> run;
