@@ -67,7 +67,6 @@ inline std::string Differing(const std::map<std::string, std::string>& a, const 
 inline void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 inline fs::path Demo(const testing::TempDir& tmp, const std::string& name, database::DemoOptions o) {
-  if (o.lastDate.year == 0) o.lastDate = {2026, 12, 18, 0, 0, 0};
   const fs::path dir = tmp.Path() / name;
   database::WriteDemoSystem(dir, o);
   return dir;

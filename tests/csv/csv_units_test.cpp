@@ -17,7 +17,7 @@ using testing::TempDir;
 // of a system that took only the right file.
 TEST(CsvUnitsTest, TheRightFileAfterAWrongPoundsFlagLeavesTheFilesAsIfNeverMoved) {
   TempDir tmp;
-  const fs::path o = Demo(tmp, "o", {3, 6, 20, false, {}});
+  const fs::path o = Demo(tmp, "o", {3, 6, 20, false, {2026, 12, 18, 0, 0, 0}});
   RunF4(o);
   const int code = database::ReadShareRecordAt(platform::DataDir(o), 3).indexCode;
   // The share's prices with a tenth of a penny (387.6p rather than 388p), in pence.
@@ -56,7 +56,7 @@ TEST(CsvUnitsTest, TheRightFileAfterAWrongPoundsFlagLeavesTheFilesAsIfNeverMoved
 // stays there.
 TEST(CsvUnitsTest, UnitsMovesASharesPricesHoldingsAndCostsToTheFinestThatHoldThem) {
   TempDir tmp;
-  const fs::path o = Demo(tmp, "o", {3, 6, 20, false, {}});
+  const fs::path o = Demo(tmp, "o", {3, 6, 20, false, {2026, 12, 18, 0, 0, 0}});
   {
     const platform::DataDir d(o);
     auto r = database::ReadShareRecordAt(d, 3);
