@@ -166,9 +166,7 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
   for (size_t i = 0; i < plan.shareChanges.size(); ++i) {
     auto& c = plan.shareChanges[i];
     const int current = c.added ? 0 : prices.PriceUnit(c.share);
-    // The finest unit that holds the share's prices once the file's are in (a finer one than its own
-    // when the file replaces the prices that needed a coarser one).
-    units[i] = c.added ? UnitFor(current, c.tenths) : database::FinestPriceUnit(t, c.share, c.tenths);
+    units[i] = UnitFor(current, c.tenths);
     int count = 0;
     std::vector<int16_t> stored(static_cast<size_t>(oldPeriods));
     if (!c.added && oldPeriods > 0) prices.ReadStoredRun(c.share, 1, stored);
@@ -176,6 +174,9 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
       const int16_t now = (c.added || p > oldPeriods) ? int16_t{0} : stored[static_cast<size_t>(p - 1)];
       if (units[i] != current || StepsAt(v, units[i]) != now) ++count;
     }
+    // A share whose prices change moves to the finest unit that holds them all: finer than its own
+    // where the file replaces the prices that needed it (nothing on file is rounded).
+    if (count > 0 && !c.added) units[i] = std::min(units[i], database::FinestPriceUnit(t, c.share, c.tenths));
     const std::string who = "share " + std::to_string(c.share) + " (" + ShareHeading(c.record.indexCode, c.record.name) + ")";
     if (c.added) result.changes.push_back(who + " " + would + "added");
     if (units[i] != current) {
