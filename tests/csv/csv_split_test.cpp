@@ -26,10 +26,7 @@ struct Held {
 void SetHoldings(const fs::path& dir, int share, const Held& master, const std::vector<Held>& subs) {
   WithProgram(dir, [&](shell::Tlx& t) {
     t.SubPortfolios() = static_cast<float>(subs.size());
-    auto r = database::ReadShareRecordAt(t.Dir(), share);
-    r.holding = static_cast<float>(master.shares);
-    r.cost = static_cast<float>(master.cost);
-    database::WriteShareRecordAt(t.Dir(), share, r);
+    SetHolding(dir, share, static_cast<float>(master.shares), static_cast<float>(master.cost));
     portfolio::PortfolioFiles files(t.Dir());
     for (size_t p = 0; p < subs.size(); ++p) {
       files.WriteName(static_cast<int>(p) + 1, "HOLDER " + std::to_string(p + 1));

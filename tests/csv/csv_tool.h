@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "database/catalogue.h"
 #include "database/price_db.h"
 #include "demo/demo_system.h"
 #include "frontend/headless_front_end.h"
@@ -75,6 +76,15 @@ inline fs::path Demo(const testing::TempDir& tmp, const std::string& name, datab
 inline int64_t Tenths(const fs::path& dir, int share, int period) {
   database::PriceFile prices{platform::DataDir(dir)};
   return static_cast<int64_t>(prices.ReadTenths(share, period));
+}
+
+// A holding of `shares` at `cost` pounds in NAM.T (the single portfolio's).
+inline void SetHolding(const fs::path& dir, int share, float shares, float cost) {
+  const platform::DataDir d(dir);
+  auto r = database::ReadShareRecordAt(d, share);
+  r.holding = shares;
+  r.cost = cost;
+  database::WriteShareRecordAt(d, share, r);
 }
 
 // F4 All Indices from period 1 for every share, in a headless session.

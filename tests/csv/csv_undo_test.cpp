@@ -20,11 +20,7 @@ const platform::DateTime kEnd{2026, 12, 18, 0, 0, 0};
 // A system with signals and a holding of share 3.
 fs::path System(const TempDir& tmp) {
   const fs::path dir = Demo(tmp, "s", {11, 6, 30, false, kEnd});
-  const platform::DataDir d(dir);
-  auto r = database::ReadShareRecordAt(d, 3);
-  r.holding = 1000;
-  r.cost = 500;
-  database::WriteShareRecordAt(d, 3, r);
+  SetHolding(dir, 3, 1000, 500);
   RunF4(dir);
   return dir;
 }

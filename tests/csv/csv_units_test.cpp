@@ -57,13 +57,7 @@ TEST(CsvUnitsTest, TheRightFileAfterAWrongPoundsFlagLeavesTheFilesAsIfNeverMoved
 TEST(CsvUnitsTest, UnitsMovesASharesPricesHoldingsAndCostsToTheFinestThatHoldThem) {
   TempDir tmp;
   const fs::path o = Demo(tmp, "o", {3, 6, 20, false, {2026, 12, 18, 0, 0, 0}});
-  {
-    const platform::DataDir d(o);
-    auto r = database::ReadShareRecordAt(d, 3);
-    r.holding = 1000;
-    r.cost = 500;
-    database::WriteShareRecordAt(d, 3, r);
-  }
+  SetHolding(o, 3, 1000, 500);
   RunF4(o);
   const fs::path m = tmp / "m";
   fs::copy(o, m);
