@@ -176,7 +176,7 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
     }
     // A share whose prices change moves to the finest unit that holds them all: finer than its own
     // where the file replaces the prices that needed it (nothing on file is rounded).
-    if (count > 0 && !c.added) units[i] = std::min(units[i], database::FinestPriceUnit(t, c.share, c.tenths));
+    if (count > 0 && !c.added && units[i] > 0) units[i] = std::min(units[i], database::FinestPriceUnit(t, c.share, c.tenths));
     const std::string who = "share " + std::to_string(c.share) + " (" + ShareHeading(c.record.indexCode, c.record.name) + ")";
     if (c.added) result.changes.push_back(who + " " + would + "added");
     if (units[i] != current) {

@@ -84,10 +84,12 @@ std::optional<State> ParseState(const std::string& size, const std::string& sum)
   return s;
 }
 
-// A file name of the data directory itself: no folder part, nothing that leaves it.
+// A data file's name (NAME.T) of the data directory itself: no folder part, nothing that leaves it,
+// none of the other files there (the journal, the lock).
 bool PlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+  const bool dataFile = name.size() > 2 && name[name.size() - 2] == '.' && (name.back() == 'T' || name.back() == 't');
+  return dataFile && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name.find('\0') == std::string::npos && name.find("..") == std::string::npos;
 }
 
 std::optional<Manifest> ParseManifest(std::string_view text) {

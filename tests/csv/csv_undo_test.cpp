@@ -159,5 +159,33 @@ TEST(CsvUndoTest, FilesChangedSinceAreNotOverwrittenUnasked) {
   EXPECT_EQ(Differing(expected, DataFiles(dir)), "");
 }
 
+// The undo folder is part of an untrusted directory: a link in its place is refused (and with it the
+// change, before anything is written), and a list naming files outside the data files is not one.
+TEST(CsvUndoTest, HostileUndoFoldersAreNeitherFollowedNorObeyed) {
+  TempDir tmp;
+  const fs::path dir = Demo(tmp, "s", {11, 6, 30, false, kEnd});
+  WriteText(tmp / "q.csv", QuoteFile(dir, 3, [](int, int64_t v) { return PriceText(v + 1); }));
+  const auto before = DataFiles(dir);
+
+  fs::create_directories(tmp / "elsewhere");
+  fs::create_directory_symlink(tmp / "elsewhere", dir / "undo");
+  ToolRun linked = Csv(ImportArgs(dir, tmp / "q.csv"));
+  EXPECT_EQ(linked.status, 2) << linked.output;
+  EXPECT_NE(linked.output.find("is not a folder"), std::string::npos) << linked.output;
+  EXPECT_EQ(Differing(before, DataFiles(dir)), "");
+  EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
+  fs::remove(dir / "undo");
+
+  for (const char* name : {"../PARAM.T", "COMMIT.JNL", "tlx.lock"}) {
+    fs::create_directories(dir / "undo" / "0001-2027-01-04-093633-import");
+    WriteText(dir / "undo" / "0001-2027-01-04-093633-import" / "CHANGE.TXT",
+              std::string("tlx_csv undo 1\r\nwhat import\r\nfile ") + name + " - - 4 0123456789abcdef\r\n");
+    ToolRun r = Csv("undo " + Q(dir));
+    EXPECT_EQ(r.status, 1) << name << r.output;
+    EXPECT_NE(r.output.find("nothing to undo"), std::string::npos) << name << r.output;
+    EXPECT_EQ(Differing(before, DataFiles(dir)), "") << name;
+  }
+}
+
 }  // namespace
 }  // namespace tlx::csvtest
