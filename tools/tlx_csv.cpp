@@ -40,7 +40,11 @@ column and reason, and nothing changes unless the file is clean. Each changed da
 replaced through a temporary file and a rename. After an import the signals of the changed shares
 are stale until the signal generation (F4 All Indices) runs, or the import is given --signals.
 
-Exit status: 0 done, 1 an import refused (nothing changed), 2 a bad command line or a failure.
+Each import, split and unit move first keeps a copy of the files it replaces in DIR/undo (the last
+ten); tlx_csv undo DIR puts the last one back.
+
+Exit status: 0 done, 1 an import, split or undo refused (nothing changed), 2 a bad command line or a
+failure.
 )";
 
 
