@@ -9,9 +9,13 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
+#include "csv/csv_split.h"
+#include "csv/csv_undo.h"
+#include "csv/csv_units.h"
 #include "frontend/headless_front_end.h"
 #include "platform/clock.h"
 #include "platform/data_dir.h"
@@ -39,7 +43,11 @@ are stale until the signal generation (F4 All Indices) runs, or the import is gi
 DIR may be left out (or given as --dir DIR): the data directory is then $TLX_DIR, else the working
 directory when it holds PARAM.T, else ~/.local/share/tlx (see tlx(1)).
 
-Exit status: 0 done, 1 an import refused (nothing changed), 2 a bad command line or a failure.
+Each import, split and unit move first keeps a copy of the files it replaces in DIR/undo (the last
+ten); tlx_csv undo DIR puts the last one back.
+
+Exit status: 0 done, 1 an import, split or undo refused (nothing changed), 2 a bad command line or a
+failure.
 )";
 
 
@@ -118,6 +126,22 @@ int Report(const csv::ImportResult& r, const csv::ImportOptions& o) {
   return 0;
 }
 
+// Lines to the standard output, problems to the standard error: 0, or 1 when refused.
+int ReportLines(const std::vector<std::string>& problems, const std::vector<std::string>& lines) {
+  for (const auto& p : problems) std::cerr << "tlx_csv: " << p << "\n";
+  if (!problems.empty()) {
+    std::cerr << "tlx_csv: nothing was changed\n";
+    return 1;
+  }
+  for (const auto& l : lines) std::cout << l << "\n";
+  return 0;
+}
+
+int InUse(const std::string& dir) {
+  std::cerr << "tlx_csv: " << dir << " is in use by tlx; nothing was changed\n";
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,6 +155,9 @@ int main(int argc, char** argv) {
   tlx_csv import prices DIR FILE [--dry-run] [--signals]
   tlx_csv import share DIR FILE --code C [--name N --sector S] [--pounds] [--adj-close]
                                 [--dry-run] [--signals]
+  tlx_csv split DIR --share S --date D --ratio NEW:OLD [--dry-run]
+  tlx_csv units DIR [--share S] [--dry-run]
+  tlx_csv undo DIR [--list] [--force]
   (tlx_csv export prices --help and so on tell more about each.))",
                "tlx_csv"};
   app.footer(kFooter);
@@ -185,6 +212,33 @@ int main(int argc, char** argv) {
   imShare->add_flag("--pounds", so.pounds, "The closes are in pounds (GBP), not pence (GBp): times 100");
   imShare->add_flag("--adj-close", so.adjustedClose, "Take the \"Adj Close\" column instead of \"Close\"");
 
+  // split: a share's history put on the footing of a split.
+  csv::SplitOptions split;
+  std::string ratio;
+  CLI::App* splitCmd = app.add_subcommand("split", "Adjust a share's history, holdings and signals for a split");
+  program::AddDataDirArguments(*splitCmd, dirArgs);
+  splitCmd->add_option("--share", split.share, "The share (its number)")->required()->check(CLI::Range(2, 128));
+  splitCmd->add_option("--date", split.date, "The first day of trading at the new count (YYYY-MM-DD or dd/mm/yyyy)")
+      ->type_name("D")->required();
+  splitCmd->add_option("--ratio", ratio, "NEW:OLD shares (2:1 gives two for one; 1:10 a consolidation)")
+      ->type_name("NEW:OLD")->required();
+  splitCmd->add_flag("--dry-run", split.dryRun, "Say what would change; change nothing");
+
+  // units: each share's units, and the finest that hold its values.
+  int unitsShare = 0;
+  bool unitsDry = false;
+  CLI::App* unitsCmd = app.add_subcommand("units", "Show the shares' units; move a share to the finest that hold its values");
+  program::AddDataDirArguments(*unitsCmd, dirArgs);
+  unitsCmd->add_option("--share", unitsShare, "Only this share (its number)")->check(CLI::Range(1, 128));
+  unitsCmd->add_flag("--dry-run", unitsDry, "Say what would move; change nothing");
+
+  // undo: the last change of tlx_csv put back.
+  bool undoList = false, undoForce = false;
+  CLI::App* undoCmd = app.add_subcommand("undo", "Put back the files of tlx_csv's last import, split or unit move");
+  program::AddDataDirArguments(*undoCmd, dirArgs);
+  undoCmd->add_flag("--list", undoList, "List the changes kept for undo (the last ten); change nothing");
+  undoCmd->add_flag("--force", undoForce, "Put the copy back even over files changed since");
+
   if (std::optional<int> status = program::ParseCommandLine(app, argc, argv)) return *status;
   const std::optional<fs::path> chosen = program::ChooseDataDir(app, dirArgs);
   if (!chosen) return 2;
@@ -204,6 +258,25 @@ int main(int argc, char** argv) {
     range.lastPeriod = to;
     if (!shareRange.empty() && !ParseShareRange(shareRange, range)) {
       return program::CommandLineFailure(app, "--shares and --sectors need A-B or A: " + shareRange);
+    }
+    if (splitCmd->parsed()) {
+      if (!lock.Taken()) return InUse(dir);
+      if (!csv::ParseRatio(ratio, split.newCount, split.oldCount)) {
+        return program::CommandLineFailure(app, "--ratio needs NEW:OLD, whole numbers 1..1000 that differ: " + ratio);
+      }
+      const csv::SplitResult r = csv::SplitShare(p.t, split);
+      return ReportLines(r.problems, r.changes);
+    }
+    if (unitsCmd->parsed()) {
+      if (!lock.Taken()) return InUse(dir);
+      const csv::UnitsResult r = csv::ShowAndMoveUnits(p.t, unitsShare, unitsDry);
+      return ReportLines(r.problems, r.lines);
+    }
+    if (undoCmd->parsed()) {
+      if (undoList) return WriteOut(csv::UndoListText(p.t.Dir()), "");
+      if (!lock.Taken()) return InUse(dir);
+      const csv::UndoResult r = csv::UndoLast(p.t.Dir(), undoForce);
+      return ReportLines(r.problems, r.changes);
     }
     if (exPrices->parsed()) return WriteOut(csv::ExportPrices(p.t, range), outFile);
     if (exSectors->parsed()) return WriteOut(csv::ExportSectors(p.t, range), outFile);

@@ -9,11 +9,13 @@
 
 #include "csv/csv_export.h"
 #include "csv/csv_text.h"
+#include "csv/csv_undo.h"
 #include "csv/csv_values.h"
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "database/unit_moves.h"
 #include "database/units.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/data_dir.h"
 #include "platform/errors.h"
@@ -133,7 +135,7 @@ class Staging {
         changes.push_back({name, platform::DataDir::kWholeFile, std::move(*bytes)});
       }
     }
-    original_.CommitTogether(changes);
+    CommitWithUndo(original_, changes, "import", platform::SystemClock().Now());
   }
 
  private:
@@ -172,6 +174,9 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
       const int16_t now = (c.added || p > oldPeriods) ? int16_t{0} : stored[static_cast<size_t>(p - 1)];
       if (units[i] != current || StepsAt(v, units[i]) != now) ++count;
     }
+    // A share whose prices change moves to the finest unit that holds them all: finer than its own
+    // where the file replaces the prices that needed it (nothing on file is rounded).
+    if (count > 0 && !c.added && units[i] > 0) units[i] = std::min(units[i], database::FinestPriceUnit(t, c.share, c.tenths));
     const std::string who = "share " + std::to_string(c.share) + " (" + ShareHeading(c.record.indexCode, c.record.name) + ")";
     if (c.added) result.changes.push_back(who + " " + would + "added");
     if (units[i] != current) {
@@ -217,7 +222,7 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
         }
         database::WriteShareRecordAt(t.Dir(), c.share, c.record);
       }
-      database::MoveSharePrices(t, c.share, units[i]);
+      database::MoveSharePrices(t, c.share, units[i], c.tenths);
       // Each run of consecutive periods written in one step.
       database::PriceFile file(t.Dir());
       std::vector<float> run;

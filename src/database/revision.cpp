@@ -90,6 +90,16 @@ class RevisedSeries {
   }
   // After share k has moved to a coarser unit.
   void ReloadUnits() { prices_.ReloadUnits(); }
+  // A revised price that replaces the one that needed the share's unit lets its prices into a finer
+  // unit: they move there first (exactly), so that the price is stored with all it holds.
+  void MoveFinerFor(shell::Tlx& t, int k, int period, float v) {
+    if (sectors_) return;
+    const TenthsByPeriod revised{{period, static_cast<int64_t>(platform::RoundHalfEven(static_cast<double>(v) * 10.0))}};
+    const int to = FinestPriceUnit(t, k, revised);
+    if (to >= prices_.PriceUnit(k)) return;
+    MoveSharePrices(t, k, to, revised);
+    prices_.ReloadUnits();
+  }
   void Store(int k, int period, float v) {
     if (sectors_) {
       values_.WriteSectorValue(k, period, v);
@@ -200,6 +210,7 @@ void PriceRevision(shell::Tlx& t, bool sectors) {
       out.Text(series.Kind()).Text(" to Revise").Num(static_cast<float>(k)).Text(name).Zone();
       out.Text("").Text(t.PeriodUnit).Text(" No").Num(static_cast<float>(u)).Line(calendar.Read(u));
       float v = AskRevisedValue(t, series, k);
+      series.MoveFinerFor(t, k, u, v);
       series.Store(k, u, v);
       out.Text("More ").Text(t.PeriodUnit).Line("s to Revise ? Y for Yes N for No.");
       if (platform::IsKey(platform::WaitChar(keys), 'Y')) continue;

@@ -2,6 +2,8 @@
 // question, and the rescaling of the share's records on file.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -31,11 +33,24 @@ bool AskCoarserUnit(shell::Tlx& t, int share, std::string_view value, std::strin
 // negative one, gets the line "Price too big. Try Again." and kRefused.
 UnitOffer OfferPrice(shell::Tlx& t, int share, float price);
 
-// Share s's prices moved to price unit `unit` (coarser than its own): every stored record of its
-// DB.T block and the price-like fields of its signal records divided by 10 per step (halves to
-// even), UNITS.T saved, and, when the share has signals on file, its signal history recomputed by
-// the signal generation. A unit not coarser than the share's own changes nothing.
-void MoveSharePrices(shell::Tlx& t, int share, int unit);
+// Prices by period in tenths of a penny (0: no price).
+using TenthsByPeriod = std::map<int, int64_t>;
+
+// The finest price unit that holds every value of share s's records once the periods of `replacing`
+// take its prices: the stored prices (exact at any unit that holds them, as a finer unit only
+// multiplies them), the new ones (rounded at a unit coarser than a tenth, where no finer one holds
+// them) and, unless the share has signals on file (the move recomputes those), the price-like fields
+// of its signal records. The finest unit that holds nothing bigger than 3276.7p is 0.1p.
+int FinestPriceUnit(shell::Tlx& t, int share, const TenthsByPeriod& replacing = {});
+
+// Share s's prices moved to price unit `unit`: to a coarser one, every stored record of its DB.T
+// block and the price-like fields of its signal records divided by 10 per step (halves to even); to a
+// finer one, multiplied by 10 per step (exact; a value that would not fit is the overflow before
+// anything is written). The periods of `replacing` take those prices at the new unit in the same
+// change. UNITS.T is saved with the records, as one change of the files, and, when the share has
+// signals on file, its signal history is recomputed by the signal generation. The share's own unit
+// changes nothing.
+void MoveSharePrices(shell::Tlx& t, int share, int unit, const TenthsByPeriod& replacing = {});
 
 // A holding and a cost for share s (the new values of one record, and of any total that must be
 // stored at the share's units too): kFits when both fit; otherwise the question for each that does
@@ -43,9 +58,25 @@ void MoveSharePrices(shell::Tlx& t, int share, int unit);
 // kRefused without a question.
 UnitOffer OfferCounts(shell::Tlx& t, int share, float holding, float cost);
 
-// Share s's holdings and costs moved to the given units (each no finer than its own): its NAM.T
-// holding and cost and its holding records in every sub-portfolio rescaled (halves to even), and
-// UNITS.T saved.
+// Share s's holdings and costs moved to the given units: its NAM.T holding and cost and its holding
+// records in every sub-portfolio rescaled (to a coarser unit divided by 10 per step, halves to even;
+// to a finer one multiplied, an overflow before anything is written), and UNITS.T saved, as one change.
 void MoveShareCounts(shell::Tlx& t, int share, int holdingUnit, int costUnit);
+
+// The finest holding and cost units that hold share s's NAM.T holding and cost and its holding in
+// every sub-portfolio (exact: a finer unit only multiplies them).
+struct CountUnits {
+  int holding = 0;
+  int cost = 0;
+};
+CountUnits FinestCountUnits(shell::Tlx& t, int share);
+
+// Share s moved to the finest units that hold every value of its records (prices, holdings, costs),
+// where they are finer than its own: nothing is rounded. The units before and after.
+struct UnitChange {
+  ShareUnits before;
+  ShareUnits after;
+};
+UnitChange MoveToFinestUnits(shell::Tlx& t, int share);
 
 }  // namespace tlx::database

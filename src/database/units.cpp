@@ -54,6 +54,35 @@ int16_t RescaledSteps(int16_t stored, int steps) {
   return static_cast<int16_t>(v);
 }
 
+int64_t DivideHalfEven(int64_t num, int64_t den) {
+  int64_t q = num / den;
+  int64_t r = num % den;  // same sign as num
+  if (r < 0) {
+    r += den;
+    --q;
+  }
+  // Now num = q x den + r with 0 <= r < den.
+  if (2 * r > den || (2 * r == den && q % 2 != 0)) ++q;
+  return q;
+}
+
+int FinestUnitOfTenths(int64_t tenths) {
+  for (int u = 0; u <= kCoarsestPriceUnit; ++u) {
+    const int64_t steps = DivideHalfEven(tenths, PriceStepFactor(u));
+    if (steps >= -32768 && steps <= 32767) return u;
+  }
+  return -1;
+}
+
+int FinestUnitOfCount(int64_t value) {
+  int64_t step = 1;
+  for (int u = 0; u <= kCoarsestCountUnit; ++u, step *= 10) {
+    if (value % step != 0) return -1;
+    if (value / step >= -32768 && value / step <= 32767) return u;
+  }
+  return -1;
+}
+
 std::string PriceUnitName(int unit) {
   switch (unit) {
     case 0: return "0.1p";

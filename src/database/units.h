@@ -74,6 +74,14 @@ bool CountFits(float value, int unit);
 int FittingPriceUnit(float price, int from);
 int FittingCountUnit(float value, int from);
 
+// num / den (den > 0) to the nearest whole number, halves to even, exact for any 64-bit operands.
+int64_t DivideHalfEven(int64_t num, int64_t den);
+// The finest price unit whose 16-bit records hold a price of `tenths` tenths of a penny (rounded at
+// a coarser unit, halves to even); -1 when none does.
+int FinestUnitOfTenths(int64_t tenths);
+// The finest holding or cost unit that holds a whole `value` exactly; -1 when none does.
+int FinestUnitOfCount(int64_t value);
+
 // A stored value moved from one unit to a coarser one: divided by 10 per step, the nearest whole
 // number, halves to even.
 int16_t RescaledSteps(int16_t stored, int steps);

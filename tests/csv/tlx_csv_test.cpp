@@ -44,7 +44,7 @@ std::string Q(const fs::path& p) { return Quote(p.string()); }
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::directory_iterator(dir)) {
-    if (e.path().filename() != "tlx.lock") files[e.path().filename().string()] = FileBytes(e.path());
+    if (e.is_regular_file() && e.path().filename() != "tlx.lock") files[e.path().filename().string()] = FileBytes(e.path());
   }
   return files;
 }

@@ -329,6 +329,24 @@ TEST_F(UnitsTest, RevisionAboveTheFinestRecords) {
   EXPECT_EQ(UnitTable::Load(t.Dir()).Of(2).price, 1);
 }
 
+// The price that needed whole pence revised back: the share returns to tenths of a penny with
+// nothing rounded, and the revised price keeps its tenth.
+TEST_F(UnitsTest, RevisionBackBelowTheRecordsMovesTheShareFiner) {
+  MakeSystem(2, 10, [](int s, int p) { return static_cast<int16_t>(s == 2 ? 2000 + 10 * p : 1000); });
+  ASSERT_TRUE(Run("2<Enter>3<Enter>5000.4<Enter>Yn", [&] {
+    t.RevisionChoice = 2;
+    RevisionRoutine(t);
+  }));
+  ASSERT_EQ(UnitTable::Load(t.Dir()).Of(2).price, 1);
+  ASSERT_TRUE(Run("2<Enter>3<Enter>212.3<Enter>n", [&] {
+    t.RevisionChoice = 2;
+    RevisionRoutine(t);
+  }));
+  EXPECT_EQ(UnitTable::Load(t.Dir()).Of(2).price, 0);
+  EXPECT_EQ(Stored(2, 3), 2123);
+  for (int p : {1, 2, 4, 10}) EXPECT_EQ(Stored(2, p), 2000 + 10 * p) << p;
+}
+
 // 50,000 shares of a 60p share: the holding moves to steps of 10 shares; the valuation sees them all.
 TEST_F(UnitsTest, PurchaseOfFiftyThousandSharesAndItsValuation) {
   MakeSystem(2, 10, [](int s, int) { return static_cast<int16_t>(s == 2 ? 600 : 1000); });
