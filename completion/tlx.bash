@@ -1,4 +1,4 @@
-# bash completion of tlx, tlx_csv, tlx_inspect and tlx_demo (installed once under each program's name,
+# bash completion of tlx, tlx_csv, tlx_inspect, tlx_demo and tlx_report (installed once under each program's name,
 # as bash-completion loads a command's completion from the file of its name).
 #
 # The words of each command and subcommand: its subcommands, its options, and what an option's value
@@ -7,9 +7,10 @@
 
 # Subcommands, by command (the program and the subcommands before them).
 declare -gA _tlx_subcommands=(
-  [tlx_csv]="export import"
+  [tlx_csv]="export import split units undo"
   [tlx_csv export]="prices sectors signals catalogue portfolio"
   [tlx_csv import]="prices share"
+  [tlx_report]="signals"
 )
 
 # Options, by command.
@@ -26,6 +27,12 @@ declare -gA _tlx_options=(
   [tlx_csv import]="-h --help"
   [tlx_csv import prices]="-h --help -d --dir --dry-run --signals"
   [tlx_csv import share]="-h --help -d --dir --dry-run --signals --code --name --sector --pounds --adj-close"
+  [tlx_csv split]="-h --help -d --dir --share --date --ratio --dry-run"
+  [tlx_csv units]="-h --help -d --dir --share --dry-run"
+  [tlx_csv undo]="-h --help -d --dir --list --force"
+  [tlx_report]="-h --help --version"
+  [tlx_report signals]="-h --help -d --dir --from --to --horizons --share --shares --include-index --enter --leave
+         --cost --csv --trades --pdf --png -q --quiet"
   [tlx_inspect]="-h --help --version -d --dir --share --sector --from --to --record"
   [tlx_demo]="-h --help --version -d --dir --seed --shares --periods --daily --full --end --force"
 )
@@ -38,6 +45,9 @@ declare -gA _tlx_values=(
   [--keys]=text [--date]=text [--time]=text [--print-command]=text [--from]=text [--to]=text
   [--shares]=text [--sectors]=text [--share]=text [--sector]=text [--code]=text [--name]=text
   [--record]=text [--seed]=text [--periods]=text [--end]=text
+  [--ratio]=text [--horizons]=text [--cost]=text
+  [--enter]=text [--leave]=text
+  [--csv]=file [--trades]=file [--pdf]=file [--png]=dir
   [--graphics-modes]="2,8,9 2,8 2,9 8,9 2 8 9 none"
   [--colours]="auto 16 8 mono" [--colors]="auto 16 8 mono"
   [--graphics]="auto sixel kitty iterm2 symbols"
@@ -49,6 +59,10 @@ declare -gA _tlx_arguments=(
   [tlx]=none
   [tlx_demo]=dir
   [tlx_inspect]=file
+  [tlx_csv split]=dir
+  [tlx_csv units]=dir
+  [tlx_csv undo]=dir
+  [tlx_report signals]=dir
 )
 declare -gA _tlx_argument_words=(
   [tlx_inspect]="PARAM.T date.T DB.T DBSEC.T NAM.T SNAM.T SIG1.T SIG2.T SIG3.T SIG4.T SIG5.T SIG6.T SIG7.T

@@ -124,7 +124,7 @@ void WriteTextFile(const std::string& file, const std::string& text) {
 int main(int argc, char** argv) {
   CLI::App app{R"(What the signals of a tlx system have been worth.
 
-  tlx_report signals DIR [--from P] [--to P] [--horizons 4,13,26,52] [--share S] [--shares A-B]
+  tlx_report signals [DIR] [--from P] [--to P] [--horizons 4,13,26,52] [--share S] [--shares A-B]
                          [--include-index] [--enter LEVEL] [--leave LEVEL] [--cost PCT]
                          [--csv FILE] [--trades FILE] [--pdf FILE] [--png DIR] [--quiet]
   (tlx_report signals --help tells more.))",
@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
   bool includeIndex = false, quiet = false;
   CLI::App* sig = app.add_subcommand("signals", "Forward returns after each signal level, and a rule that follows the levels");
   sig->footer(kFooter);
-  sig->add_option("DIR", dir, "The system's data directory (only read)")->required()->check(CLI::ExistingDirectory);
+  program::DataDirArgs dirArgs;
+  program::AddDataDirArguments(*sig, dirArgs);
   sig->add_option("--from", from, "First period decided on (default 1)")->type_name("P")->check(CLI::Range(1, 520));
   sig->add_option("--to", to, "Last period decided on (default, and at most, the current period)")->type_name("P")->check(CLI::Range(1, 520));
   sig->add_option("--horizons", horizons, "Periods ahead, a list (default 4,13,26,52)")->type_name("H,H,...");
@@ -158,6 +159,9 @@ int main(int argc, char** argv) {
   sig->add_flag("-q,--quiet", quiet, "Show no tables on the standard output");
 
   if (std::optional<int> status = program::ParseCommandLine(app, argc, argv)) return *status;
+  const std::optional<std::filesystem::path> chosen = program::ChooseDataDir(app, dirArgs);
+  if (!chosen) return 2;
+  dir = chosen->string();
 
   Options o;
   o.from = from;
