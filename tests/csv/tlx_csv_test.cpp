@@ -245,8 +245,9 @@ TEST(CsvImportShareTest, WeeklyAlignmentHolidaysMissingDaysAndPounds) {
             "2025-04-18,1,1,1,null,null,0\r\n"
             // no quotes in the week to 25 April
             "2025-04-28,1,1,1,2.55,2.5,5\r\n");
+  // The demonstration prices are not these (the moves are taken).
   ToolRun r = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code " +
-              std::to_string(share4.indexCode) + " --pounds");
+              std::to_string(share4.indexCode) + " --pounds --accept-moves");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("stale"), std::string::npos);
   EXPECT_EQ(Tenths(dir, 4, 16), before16);  // 04/04/25: before the file
@@ -339,8 +340,10 @@ TEST(CsvImportTest, RefusalsReportEveryBadLineAndChangeNothing) {
     EXPECT_NE(r.output.find("nothing was changed"), std::string::npos);
     EXPECT_TRUE(Snapshot(dir) == before);
   }
-  // A dry run of a good file reports the change and changes nothing either.
-  WriteText(tmp.Path() / "good.csv", rows("7,09/01/26,2026-01-09,1,2,3,4\r\n"));
+  // A dry run of a good file (period 6's prices again as period 7's) reports the change and changes
+  // nothing either.
+  const std::string row6 = exported.substr(exported.rfind("\r\n6,") + 2);
+  WriteText(tmp.Path() / "good.csv", rows("7,09/01/26,2026-01-09" + row6.substr(row6.find(',', row6.find(',', 2) + 1))));
   ToolRun dry = Csv("import prices " + Q(dir) + " " + Q(tmp.Path() / "good.csv") + " --dry-run");
   EXPECT_EQ(dry.status, 0) << dry.output;
   EXPECT_NE(dry.output.find("periods 7 to 7 would be added"), std::string::npos) << dry.output;
@@ -392,12 +395,12 @@ TEST(CsvImportTest, SharesOfOneCodeAreToldApartByTheirNames) {
   EXPECT_TRUE(Snapshot(dir) == before);
 
   WriteText(tmp.Path() / "three.csv", "period,date,iso_date," + ShareHeading(r3.indexCode, r3.name) + "\r\n4,," + iso + ",55\r\n");
-  ToolRun byName = Csv("import prices " + Q(dir) + " " + Q(tmp.Path() / "three.csv"));
+  ToolRun byName = Csv("import prices " + Q(dir) + " " + Q(tmp.Path() / "three.csv") + " --accept-moves");
   ASSERT_EQ(byName.status, 0) << byName.output;
   EXPECT_EQ(Tenths(dir, 3, 4), 550);
   EXPECT_EQ(Tenths(dir, 2, 4), two);
   ToolRun share = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code " + code + " --name " +
-                      Q(NameText(r2.name)));
+                      Q(NameText(r2.name)) + " --accept-moves");
   ASSERT_EQ(share.status, 0) << share.output;
   EXPECT_EQ(Tenths(dir, 2, 4), 770);
   EXPECT_EQ(Tenths(dir, 3, 4), 550);
@@ -428,12 +431,12 @@ TEST(CsvImportTest, SignalsAfterAnImportAreThoseOfF4) {
   text += "101,,2026-12-25" + last + "102,01/01/27,2027-01-01" + last;
   WriteText(tmp.Path() / "p.csv", text);
 
-  ToolRun ra = Csv("import prices " + Q(a) + " " + Q(tmp.Path() / "p.csv") + " --signals");
+  ToolRun ra = Csv("import prices " + Q(a) + " " + Q(tmp.Path() / "p.csv") + " --signals --accept-moves");
   ASSERT_EQ(ra.status, 0) << ra.output;
   EXPECT_NE(ra.output.find("periods 101 to 102 added"), std::string::npos) << ra.output;
   EXPECT_NE(ra.output.find("): prices kept in steps of 1p (were 0.1p)"), std::string::npos) << ra.output;
   EXPECT_NE(ra.output.find("signals recomputed for 20 changed shares"), std::string::npos) << ra.output;
-  ToolRun rb = Csv("import prices " + Q(b) + " " + Q(tmp.Path() / "p.csv"));
+  ToolRun rb = Csv("import prices " + Q(b) + " " + Q(tmp.Path() / "p.csv") + " --accept-moves");
   ASSERT_EQ(rb.status, 0) << rb.output;
   EXPECT_NE(rb.output.find("stale"), std::string::npos);
   EXPECT_EQ(database::PeriodCalendar(platform::DataDir(b)).Read(101), "25/12/26  ");
