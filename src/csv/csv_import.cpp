@@ -596,12 +596,47 @@ struct Reading {
   size_t dateProblemCount = 0;
 };
 
-// What one file gives: the shares' prices by period.
-struct FileShares {
-  std::map<int, std::vector<int64_t>> tenths;  // share -> [period - 1]
-};
+// What one file gives: the shares' closes by day.
+using FileShares = std::map<int, History>;
+
+// The periods a history reaching past the system's last period adds: a week (or a weekday, in daily
+// mode) on from the last period's date while the file's last date lies within the new period (on
+// or before its date, and within a week of it in weekly mode). The most the system holds is 520:
+// a problem beyond that.
+void ExtendPeriods(std::vector<Day>& periodDays, std::optional<Day> lastDay, bool daily,
+                   std::vector<std::string>& problems) {
+  if (!lastDay || periodDays.empty() || periodDays.back() == 0) return;
+  for (;;) {
+    Day next = periodDays.back() + (daily ? 1 : 7);
+    if (daily) {
+      // 1970-01-01 was a Thursday: days 2 and 3 of each week of days are Saturday and Sunday.
+      while (((next % 7) + 7) % 7 == 2 || ((next % 7) + 7) % 7 == 3) ++next;
+    }
+    if (*lastDay < next - (daily ? 0 : 6)) return;
+    if (periodDays.size() >= static_cast<size_t>(shell::kMaxPeriods)) {
+      problems.push_back("the files reach to " + IsoText(*lastDay) + ", beyond the 520 periods the system holds");
+      return;
+    }
+    periodDays.push_back(next);
+  }
+}
 
 // The system's periods as days (a problem for a period without a date).
+// The latest day of any of the histories.
+std::optional<Day> LastDayOf(const FileShares& shares, std::optional<Day> last) {
+  for (const auto& [share, h] : shares) {
+    if (h.last) last = last ? std::max(*last, *h.last) : *h.last;
+  }
+  return last;
+}
+
+// The dates of the periods from `from` on, in the stored form, for the plan.
+void NewPeriodDates(Plan& plan, const std::vector<Day>& periodDays, int from) {
+  plan.dates.assign(periodDays.size(), std::nullopt);
+  for (size_t p = static_cast<size_t>(from); p < periodDays.size(); ++p) plan.dates[p] = PeriodDateText(periodDays[p]);
+  plan.periods = static_cast<int>(periodDays.size());
+}
+
 std::vector<Day> PeriodDays(shell::Tlx& t, std::vector<std::string>& problems) {
   const int periods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
   database::PeriodCalendar calendar(t.Dir());
@@ -620,13 +655,11 @@ std::vector<Day> PeriodDays(shell::Tlx& t, std::vector<std::string>& problems) {
   return days;
 }
 
-// Reads a history file: one share's (`single`: its share number, 0 when it is new) or, with a code
-// column, many shares' (`byCode` says which). Problems go to `rep`; the prices of each share aligned
-// to the periods.
-std::optional<FileShares> ReadHistories(shell::Tlx& t, RecordReader& reader, const Record& head, Reporter& rep,
-                                        const ShareOptions& opt, const std::vector<Day>& periodDays,
-                                        std::optional<int> single, bool singleAdded,
-                                        const std::map<int, std::vector<int>>& byCode) {
+// Reads a history file: one share's (`single`: its share number) or, with a code column, many shares'
+// (`byCode` says which). Problems go to `rep`.
+std::optional<FileShares> ReadHistories(RecordReader& reader, const Record& head, Reporter& rep,
+                                        const ShareOptions& opt, const std::vector<Day>& periodDays, bool daily,
+                                        std::optional<int> single, const std::map<int, std::vector<int>>& byCode) {
   const std::string separated = " (the heading row's fields are separated by " + SeparatorName(reader.Separator()) + ")";
   const auto dateColumn = ColumnOf(head, kDateHeadings);
   const auto closeColumn = ColumnOf(head, opt.adjustedClose ? kAdjustedHeadings : kCloseHeadings);
@@ -649,6 +682,8 @@ std::optional<FileShares> ReadHistories(shell::Tlx& t, RecordReader& reader, con
     from = to < from ? d : std::min(from, d);
     to = std::max(to, d);
   }
+  // Days after the last period are kept as far as the new periods the system has room for reach.
+  if (to >= from) to += (daily ? 2 : 7) * static_cast<Day>(shell::kMaxPeriods - periodDays.size());
   std::vector<Reading> readings;
   if (opt.dateOrder) {
     readings.push_back({*opt.dateOrder, {}, {}, true, {}, 0});
@@ -766,14 +801,8 @@ std::optional<FileShares> ReadHistories(shell::Tlx& t, RecordReader& reader, con
     rep.Add("... and " + std::to_string(chosen->dateProblemCount - chosen->dateProblems.size()) + " more dates that do not read");
   }
 
-  FileShares out;
-  const bool daily = t.Daily();
-  for (const auto& [share, h] : chosen->histories) {
-    out.tenths[share] = h.Align(periodDays, daily, singleAdded ? 0 : kNotGiven);
-  }
-  if (single && out.tenths.count(*single) == 0) {
-    out.tenths[*single] = std::vector<int64_t>(periodDays.size(), singleAdded ? 0 : kNotGiven);
-  }
+  FileShares out = chosen->histories;
+  if (single) out[*single];
   return out;
 }
 
@@ -1025,11 +1054,13 @@ ImportResult ImportShare(shell::Tlx& t, TextSource text, const ShareOptions& opt
     result.problems.push_back(error.empty() ? "line 1: the file is empty (a heading row with Date and Close is needed)" : error);
     return result;
   }
-  const std::vector<Day> periodDays = PeriodDays(t, result.problems);
-  auto read = ReadHistories(t, reader, head, rep, opt, periodDays, c.share, c.added, byCode);
+  std::vector<Day> periodDays = PeriodDays(t, result.problems);
+  auto read = ReadHistories(reader, head, rep, opt, periodDays, t.Daily(), c.share, byCode);
+  if (read) ExtendPeriods(periodDays, LastDayOf(*read, std::nullopt), t.Daily(), result.problems);
   CloseReport(result.problems, dropped);
   if (!read || !result.problems.empty()) return result;
-  c.tenths = std::move(read->tenths[c.share]);
+  NewPeriodDates(plan, periodDays, periods);
+  c.tenths = (*read)[c.share].Align(periodDays, t.Daily(), c.added ? 0 : kNotGiven);
   std::string note;
   if (!c.added && opt.name && platform::Utf8ToCp437(Stripped(*opt.name)) != Trimmed(c.record.name)) {
     note = "share " + std::to_string(c.share) + " keeps its name \"" + NameText(c.record.name) +
@@ -1049,7 +1080,7 @@ ImportResult ImportShares(shell::Tlx& t, std::vector<ShareFile>& files, const Sh
   const int shares = std::clamp(t.Shares(), 0, shell::kMaxShares);
   const auto catalogue = database::ReadShareRecordsAt(t.Dir(), 1, shares);
   const auto byCode = SharesByCode(catalogue);
-  const std::vector<Day> periodDays = PeriodDays(t, result.problems);
+  std::vector<Day> periodDays = PeriodDays(t, result.problems);
   if (!result.problems.empty()) return result;
   if (files.empty()) {
     result.problems.push_back("no files to import");
@@ -1059,6 +1090,7 @@ ImportResult ImportShares(shell::Tlx& t, std::vector<ShareFile>& files, const Sh
   plan.periods = periods;
   plan.shares = shares;
   std::map<int, std::string> fileOf;  // share -> the file that gives its prices
+  std::map<int, History> histories;
   for (ShareFile& f : files) {
     Reporter rep{result.problems, f.name + ": ", &dropped};
     RecordReader reader(std::move(f.text));
@@ -1090,9 +1122,9 @@ ImportResult ImportShares(shell::Tlx& t, std::vector<ShareFile>& files, const Sh
       }
       single = it->second.front();
     }
-    auto read = ReadHistories(t, reader, head, rep, common, periodDays, single, false, byCode);
+    auto read = ReadHistories(reader, head, rep, common, periodDays, t.Daily(), single, byCode);
     if (!read) continue;
-    for (auto& [share, tenths] : read->tenths) {
+    for (auto& [share, history] : *read) {
       if (auto it = fileOf.find(share); it != fileOf.end()) {
         rep.Add("share " + std::to_string(share) + " (" + ShareHeading(catalogue[static_cast<size_t>(share - 1)].indexCode,
                                                                        catalogue[static_cast<size_t>(share - 1)].name) +
@@ -1104,12 +1136,20 @@ ImportResult ImportShares(shell::Tlx& t, std::vector<ShareFile>& files, const Sh
       c.share = share;
       c.pounds = common.pounds;
       c.record = catalogue[static_cast<size_t>(share - 1)];
-      c.tenths = std::move(tenths);
       c.file = f.name;
       plan.shareChanges.push_back(std::move(c));
+      histories.emplace(share, std::move(history));
     }
   }
+  std::optional<Day> last;
+  for (const auto& [share, h] : histories) {
+    if (h.last) last = last ? std::max(*last, *h.last) : *h.last;
+  }
+  ExtendPeriods(periodDays, last, t.Daily(), result.problems);
   CloseReport(result.problems, dropped);
+  if (!result.problems.empty()) return result;
+  NewPeriodDates(plan, periodDays, periods);
+  for (auto& c : plan.shareChanges) c.tenths = histories[c.share].Align(periodDays, t.Daily(), kNotGiven);
   std::sort(plan.shareChanges.begin(), plan.shareChanges.end(),
             [](const Plan::Share& a, const Plan::Share& b) { return a.share < b.share; });
   return Carry(t, plan, options, true, std::move(result));
