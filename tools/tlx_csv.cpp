@@ -225,6 +225,7 @@ int main(int argc, char** argv) {
   historyCommon(imShares);
   imShares->add_option("--code", codePairs, "A file's share: its index code, then = and the file (2610=lloyds.csv)")
       ->type_name("C=FILE")
+      ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
   if (std::optional<int> status = program::ParseCommandLine(app, argc, argv)) return *status;

@@ -201,10 +201,11 @@ std::string Percent(double ratio) {
 
 // The splits and consolidations a join jump is compared with: NEW:OLD, the file's prices being the
 // stored ones times OLD/NEW.
-constexpr std::pair<int, int> kCommonRatios[] = {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {10, 1}, {3, 2}, {5, 2}, {5, 4},
-                                                 {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 10}, {2, 3}, {2, 5}, {4, 5}};
-// How near a jump is to a split's ratio to count as that split: a normal period's move.
-constexpr double kSplitTolerance = 0.10;
+constexpr std::pair<int, int> kCommonRatios[] = {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {10, 1}, {3, 2},
+                                                 {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 10}, {2, 3}};
+// How near a jump is to a split's ratio to count as that split: a day's move (a file's adjusted close
+// of a day is the stored close of that day over the ratio, give or take the rounding and a dividend).
+constexpr double kSplitTolerance = 0.05;
 
 // Where the file's prices meet the stored ones: each period both have a price (or, where they have
 // none in common, the file's first new price against the last stored one before it), checked as a
