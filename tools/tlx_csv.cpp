@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -36,8 +37,10 @@ cell is no price. Files are UTF-8 (names converted from the system's code page 4
 quoting, CRLF line ends. Share columns are headed by index code and name and matched by index code.
 
 An import reads and checks the whole file first: every bad line is reported with its line number,
-column and reason, and nothing changes unless the file is clean. Each changed data file is then
-replaced through a temporary file and a rename. After an import the signals of the changed shares
+column and reason, and nothing changes unless the file is clean. Where the file's prices meet the
+stored ones they are checked as a typed price is: pounds for pence (or the other way) and a split
+not yet made are refused, moves beyond 30 % are listed and refused unless --accept-moves. The
+changed data files are then replaced as one journalled change. After an import the signals of the changed shares
 are stale until the signal generation (F4 All Indices) runs, or the import is given --signals.
 
 Exit status: 0 done, 1 an import refused (nothing changed), 2 a bad command line or a failure.
@@ -87,6 +90,28 @@ int WriteOut(const std::string& text, const std::string& outFile) {
   return 0;
 }
 
+// A file read piece by piece through the data layer's reads; nothing when it does not exist.
+std::optional<csv::TextSource> FileSource(const std::string& path) {
+  // Only a regular file, not through a symlink: a FIFO or a device would block or never end.
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (ec || status.type() == fs::file_type::not_found) return std::nullopt;
+  if (status.type() != fs::file_type::regular) {
+    throw platform::RunError(platform::ErrorNumber::kDeviceIoError, 14203,
+                             path + " is not a regular file (a symlink, a folder or a device); nothing was read");
+  }
+  auto file = std::make_shared<platform::RecordFile>(path, 1, platform::RecordFile::ReadOnly{});
+  const int64_t size = file->RecordCount();
+  auto at = std::make_shared<int64_t>(0);
+  return csv::TextSource([file, size, at](char* out, size_t n) -> size_t {
+    const auto k = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size - *at));
+    if (k == 0) return 0;
+    file->ReadRun(*at + 1, std::span<uint8_t>(reinterpret_cast<uint8_t*>(out), k));
+    *at += static_cast<int64_t>(k);
+    return k;
+  });
+}
+
 // The text of an import file read piece by piece (the standard input for "-").
 std::optional<csv::TextSource> ReadInput(const std::string& file) {
   if (file == "-") {
@@ -95,7 +120,7 @@ std::optional<csv::TextSource> ReadInput(const std::string& file) {
       return static_cast<size_t>(std::cin.gcount());
     });
   }
-  return csv::FileSource(file);
+  return FileSource(file);
 }
 
 // "--code 2610=lloyds.csv": a file of import shares and its share's index code.

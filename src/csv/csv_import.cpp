@@ -1,7 +1,5 @@
 #include "csv/csv_import.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -9,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -134,13 +131,7 @@ int16_t StepsAt(int64_t tenths, int unit) {
 class Staging {
  public:
   Staging(const platform::DataDir& dir, std::vector<std::string> names) : original_(dir), names_(std::move(names)) {
-    root_ = dir.Root() / (std::string(platform::DataDir::kStagingPrefix) + std::to_string(::getpid()));
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-    if (!fs::create_directory(root_, ec)) {
-      throw platform::RunError(platform::ErrorNumber::kPathNotFound, kLocImport,
-                               "cannot make the staging folder " + root_.string() + ": " + ec.message());
-    }
+    root_ = dir.MakeStagingFolder();
     const platform::DataDir staged(root_);
     for (const std::string& name : names_) {
       // A copy for the import to work on: not synced (the journal of the commit is what must last).
@@ -152,10 +143,7 @@ class Staging {
       }
     }
   }
-  ~Staging() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  ~Staging() { platform::DataDir::RemoveStagingFolder(root_); }
   Staging(const Staging&) = delete;
   Staging& operator=(const Staging&) = delete;
 
@@ -1165,27 +1153,6 @@ std::optional<int> CodeOfFileName(std::string_view path) {
   if (n != 4) return std::nullopt;
   if (n < path.size() && path[n] != '.' && path[n] != '-' && path[n] != '_' && path[n] != ' ') return std::nullopt;
   return code;
-}
-
-std::optional<TextSource> FileSource(const std::string& path) {
-  // Only a regular file, not through a symlink: a FIFO or a device would block or never end.
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(path, ec);
-  if (ec || status.type() == fs::file_type::not_found) return std::nullopt;
-  if (status.type() != fs::file_type::regular) {
-    throw platform::RunError(platform::ErrorNumber::kDeviceIoError, kLocImport,
-                             path + " is not a regular file (a symlink, a folder or a device); nothing was read");
-  }
-  auto file = std::make_shared<platform::RecordFile>(path, 1, platform::RecordFile::ReadOnly{});
-  const int64_t size = file->RecordCount();
-  auto at = std::make_shared<int64_t>(0);
-  return TextSource([file, size, at](char* out, size_t n) -> size_t {
-    const auto k = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size - *at));
-    if (k == 0) return 0;
-    file->ReadRun(*at + 1, std::span<uint8_t>(reinterpret_cast<uint8_t*>(out), k));
-    *at += static_cast<int64_t>(k);
-    return k;
-  });
 }
 
 }  // namespace tlx::csv

@@ -79,7 +79,4 @@ ImportResult ImportShares(shell::Tlx& t, std::vector<ShareFile>& files, const Sh
 // The index code a file name starts with ("2610.csv", "2610-xyz.csv", "dir/2610_lloyds.txt").
 std::optional<int> CodeOfFileName(std::string_view path);
 
-// A file read piece by piece through the data layer's checked reads; nothing when it does not exist.
-std::optional<TextSource> FileSource(const std::string& path);
-
 }  // namespace tlx::csv

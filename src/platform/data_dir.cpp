@@ -464,6 +464,21 @@ int DataDir::SweepStagingFolders() const {
   return removed;
 }
 
+fs::path DataDir::MakeStagingFolder() const {
+  const fs::path folder = root_ / (std::string(kStagingPrefix) + std::to_string(::getpid()));
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  if (!fs::create_directory(folder, ec)) {
+    throw RunError(ErrorNumber::kPathNotFound, kLocOpen, "cannot make the staging folder " + folder.string() + ": " + ec.message());
+  }
+  return folder;
+}
+
+void DataDir::RemoveStagingFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
 void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes) const {
   WriteFileAtomic(Resolve(systemName), bytes, true, AtomicWriteErrors{kLocOpen, kLocWrite, FileErrorNumber});
 }

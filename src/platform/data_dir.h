@@ -60,6 +60,9 @@ class DataDir {
   // process number; removes those whose writer is no longer running (the number removed).
   static constexpr std::string_view kStagingPrefix = "tlx_csv.stage.";
   int SweepStagingFolders() const;
+  // This process's staging folder made afresh (empty), and removed (with what it holds).
+  std::filesystem::path MakeStagingFolder() const;
+  static void RemoveStagingFolder(const std::filesystem::path& folder);
   // What the program at work on the directory does before it reads anything: a commit cut short
   // finished, the temporary files and staging folders of killed runs removed.
   void RecoverFromInterruptedRuns() const {
