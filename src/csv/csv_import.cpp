@@ -238,20 +238,14 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
     if (0.7 < r && r < 1.3) continue;
     const std::string where = "period " + std::to_string(m.period) + " (" + dateOf(m.period) + "): stored " +
                               TenthsText(m.stored) + ", file " + TenthsText(m.file);
-    if (70.0 < r && r < 130.0) {
-      result.problems.push_back(from + Who(c) + ": " +
-                                (!poundsFlagKnown ? "the file's prices are 100 times the stored ones (pence for pounds?)"
-                                 : c.pounds       ? "the file looks like pence: drop --pounds"
-                                                  : "the file's prices are 100 times the stored ones") +
-                                " (" + where + "); nothing was taken");
-      return;
-    }
-    if (1 / 130.0 < r && r < 1 / 70.0) {
-      result.problems.push_back(from + Who(c) + ": " +
-                                (!poundsFlagKnown ? "the file's prices are a hundredth of the stored ones (pounds for pence?)"
-                                 : c.pounds       ? "the file's prices are a hundredth of the stored ones"
-                                                  : "the file looks like pounds: add --pounds") +
-                                " (" + where + "); nothing was taken");
+    // A hundredfold jump either way is a slip of pounds for pence (or the other way).
+    const int hundredfold = (70.0 < r && r < 130.0) ? 1 : (1 / 130.0 < r && r < 1 / 70.0) ? -1 : 0;
+    if (hundredfold != 0) {
+      std::string cause = hundredfold > 0 ? "the file's prices are 100 times the stored ones"
+                                          : "the file's prices are a hundredth of the stored ones";
+      if (poundsFlagKnown && hundredfold > 0 && c.pounds) cause = "the file looks like pence: drop --pounds";
+      if (poundsFlagKnown && hundredfold < 0 && !c.pounds) cause = "the file looks like pounds: add --pounds";
+      result.problems.push_back(from + Who(c) + ": " + cause + " (" + where + "); nothing was taken");
       return;
     }
     std::optional<std::pair<int, int>> match;
