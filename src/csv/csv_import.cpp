@@ -396,6 +396,7 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool
         if (const auto& d = plan.dates[static_cast<size_t>(p - 1)]) staged.Write(p, *d);
       }
     }
+    std::optional<database::PriceFile> file;
     for (size_t i = 0; i < plan.shareChanges.size(); ++i) {
       const auto& c = plan.shareChanges[i];
       if (c.added) {
@@ -408,12 +409,13 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool
         database::WriteShareRecordAt(t.Dir(), c.share, c.record);
       }
       database::MoveSharePrices(t, c.share, units[i]);
-      // Each run of consecutive periods written in one step.
-      database::PriceFile file(t.Dir());
+      // One price file for the shares in turn; made again after a share's units changed (it holds the
+      // units it was made with).
+      if (!file || c.added || units[i] != file->PriceUnit(c.share)) file.emplace(t.Dir());
       std::vector<float> run;
       int first = 0;
       auto flush = [&] {
-        if (!run.empty()) file.WritePrices(c.share, first, run);
+        if (!run.empty()) file->WritePrices(c.share, first, run);
         run.clear();
       };
       for (int p = 1; p <= plan.periods; ++p) {
