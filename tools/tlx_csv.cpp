@@ -40,8 +40,9 @@ An import reads and checks the whole file first: every bad line is reported with
 column and reason, and nothing changes unless the file is clean. Where the file's prices meet the
 stored ones they are checked as a typed price is: pounds for pence (or the other way) and a split
 not yet made are refused, moves beyond 30 % are listed and refused unless --accept-moves. The
-changed data files are then replaced as one journalled change. After an import the signals of the changed shares
-are stale until the signal generation (F4 All Indices) runs, or the import is given --signals.
+changed data files are then replaced as one journalled change. After an import the signals of the
+changed shares are stale until the signal generation (F4 All Indices) runs, or the import is given
+--signals.
 
 Exit status: 0 done, 1 an import refused (nothing changed), 2 a bad command line or a failure.
 )";

@@ -206,12 +206,13 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
   struct Meet {
     int period;
     int64_t stored, file;
+    int storedPeriod;  // the period of the stored price (the one before, at a join with new periods)
   };
   std::vector<Meet> meets;
   const int n = static_cast<int>(c.tenths.size());
   for (int p = 1; p <= std::min(n, oldPeriods); ++p) {
     const int64_t v = c.tenths[static_cast<size_t>(p - 1)], s = storedTenths[static_cast<size_t>(p - 1)];
-    if (v > 0 && s > 0) meets.push_back({p, s, v});
+    if (v > 0 && s > 0) meets.push_back({p, s, v, p});
   }
   if (meets.empty()) {
     for (int p = oldPeriods + 1; p <= n; ++p) {
@@ -220,7 +221,7 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
       for (int q = oldPeriods; q >= 1; --q) {
         const int64_t s = storedTenths[static_cast<size_t>(q - 1)];
         if (s > 0) {
-          meets.push_back({p, s, v});
+          meets.push_back({p, s, v, q});
           break;
         }
       }
@@ -228,6 +229,9 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
     }
   }
   auto dateOf = [&](int p) { return p >= 1 && p <= static_cast<int>(periodDates.size()) ? periodDates[static_cast<size_t>(p - 1)] : std::string(); };
+  auto storedText = [](const Meet& m) {
+    return TenthsText(m.stored) + (m.storedPeriod != m.period ? " (period " + std::to_string(m.storedPeriod) + ")" : "");
+  };
   const std::string from = c.file.empty() ? "" : c.file + ": ";
   std::vector<Meet> beyond;
   std::optional<std::pair<int, int>> split;
@@ -237,7 +241,7 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
     const double r = static_cast<double>(m.file) / static_cast<double>(m.stored);
     if (0.7 < r && r < 1.3) continue;
     const std::string where = "period " + std::to_string(m.period) + " (" + dateOf(m.period) + "): stored " +
-                              TenthsText(m.stored) + ", file " + TenthsText(m.file);
+                              storedText(m) + ", file " + TenthsText(m.file);
     // A hundredfold jump either way is a slip of pounds for pence (or the other way).
     const int hundredfold = (70.0 < r && r < 130.0) ? 1 : (1 / 130.0 < r && r < 1 / 70.0) ? -1 : 0;
     if (hundredfold != 0) {
@@ -270,8 +274,7 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
     result.problems.push_back(from + Who(c) + ": looks like a " + std::to_string(split->first) + ":" +
                               std::to_string(split->second) + " split on " + day +
                               ": run tlx_csv split first (period " + std::to_string(beyond.front().period) +
-                              ": stored " + TenthsText(beyond.front().stored) + ", file " +
-                              TenthsText(beyond.front().file) + ")");
+                              ": stored " + storedText(beyond.front()) + ", file " + TenthsText(beyond.front().file) + ")");
     return;
   }
   for (const Meet& m : beyond) {
@@ -281,7 +284,7 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
     }
     const double r = static_cast<double>(m.file) / static_cast<double>(m.stored);
     result.moves.push_back(from + Who(c) + ", period " + std::to_string(m.period) + " (" + dateOf(m.period) +
-                           "): stored " + TenthsText(m.stored) + ", file " + TenthsText(m.file) + " (" + Percent(r) + ")");
+                           "): stored " + storedText(m) + ", file " + TenthsText(m.file) + " (" + Percent(r) + ")");
   }
 }
 
