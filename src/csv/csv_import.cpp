@@ -439,6 +439,8 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool
       }
       result.signalsRecomputed = true;
     }
+    // (A step that must go in with the import's change works on the staged copies here, its files
+    // among those staged above.)
     t.m.dir = original;
     staging.Commit();
   } catch (...) {
