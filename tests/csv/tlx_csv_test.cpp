@@ -11,6 +11,7 @@
 #include <string>
 
 #include "csv/csv_export.h"
+#include "csv/csv_import.h"
 #include "csv/csv_text.h"
 #include "csv/csv_values.h"
 #include "database/catalogue.h"
@@ -113,6 +114,33 @@ TEST(CsvValuesTest, PricesAndDates) {
   for (const char* bad : {"2023-02-29", "31/04/2024", "2024-13-01", "24-01-01", "1/1/24", "yesterday"}) {
     EXPECT_FALSE(DayOfQuoteDate(bad)) << bad;
   }
+}
+
+TEST(CsvValuesTest, QuoteSiteFormsAndFileNameCodes) {
+  std::string why;
+  const struct {
+    const char* text;
+    bool decimalComma;
+    std::optional<int64_t> tenths;
+  } prices[] = {{"8,4", true, 84},         {"1.234,5", true, 12345}, {"12.345.678,9", true, 123456789},
+                {"8.4", true, 84},         {"1.23,4", true, {}},     {".234,5", true, {}},
+                {"8,4", false, {}},        {"1,234.5", true, {}}};
+  for (const auto& p : prices) EXPECT_EQ(ParseTenths(p.text, 1, why, p.decimalComma), p.tenths) << p.text;
+  const auto day = DayOfQuoteDate("2026-12-18");
+  EXPECT_EQ(DayOfQuoteDate("18.12.2026"), day);
+  EXPECT_EQ(DayOfQuoteDate("2026/12/18"), day);
+  EXPECT_EQ(DayOfQuoteDate("12/18/2026", DateOrder::kMonthFirst), day);
+  EXPECT_EQ(DayOfQuoteDate("18/12/2026", DateOrder::kDayFirst), day);
+  EXPECT_FALSE(DayOfQuoteDate("12/18/2026", DateOrder::kDayFirst));
+  EXPECT_FALSE(DayOfQuoteDate("18/12/2026", DateOrder::kMonthFirst));
+  EXPECT_TRUE(OrderedByDateOrder("3/4/2026"));
+  EXPECT_FALSE(OrderedByDateOrder("2026/04/03"));
+  const struct {
+    const char* name;
+    std::optional<int> code;
+  } names[] = {{"2610.csv", 2610}, {"q/2610-lloyds.csv", 2610}, {"2610_x.txt", 2610}, {"2610", 2610},
+               {"26100.csv", {}},  {"2610x.csv", {}},           {"x2610.csv", {}},    {"261.csv", {}}};
+  for (const auto& n : names) EXPECT_EQ(CodeOfFileName(n.name), n.code) << n.name;
 }
 
 // Export then import leaves every file of the system byte for byte as it was, on a demonstration
