@@ -9,7 +9,7 @@
 declare -gA _tlx_subcommands=(
   [tlx_csv]="export import split units undo"
   [tlx_csv export]="prices sectors signals catalogue portfolio"
-  [tlx_csv import]="prices share"
+  [tlx_csv import]="prices share shares"
   [tlx_report]="signals"
 )
 
@@ -25,8 +25,10 @@ declare -gA _tlx_options=(
   [tlx_csv export catalogue]="-h --help -d --dir -o --output"
   [tlx_csv export portfolio]="-h --help -d --dir -o --output"
   [tlx_csv import]="-h --help"
-  [tlx_csv import prices]="-h --help -d --dir --dry-run --signals"
-  [tlx_csv import share]="-h --help -d --dir --dry-run --signals --code --name --sector --pounds --adj-close"
+  [tlx_csv import prices]="-h --help -d --dir --dry-run --signals --accept-moves"
+  [tlx_csv import share]="-h --help -d --dir --dry-run --signals --accept-moves --pounds --adj-close --date-order --code
+         --name --sector"
+  [tlx_csv import shares]="-h --help -d --dir --dry-run --signals --accept-moves --pounds --adj-close --date-order --code"
   [tlx_csv split]="-h --help -d --dir --share --date --ratio --dry-run"
   [tlx_csv units]="-h --help -d --dir --share --dry-run"
   [tlx_csv undo]="-h --help -d --dir --list --force"
@@ -46,7 +48,7 @@ declare -gA _tlx_values=(
   [--shares]=text [--sectors]=text [--share]=text [--sector]=text [--code]=text [--name]=text
   [--record]=text [--seed]=text [--periods]=text [--end]=text
   [--ratio]=text [--horizons]=text [--cost]=text
-  [--enter]=text [--leave]=text
+  [--enter]=text [--leave]=text [--date-order]="dmy mdy ymd"
   [--csv]=file [--trades]=file [--pdf]=file [--png]=dir
   [--graphics-modes]="2,8,9 2,8 2,9 8,9 2 8 9 none"
   [--colours]="auto 16 8 mono" [--colors]="auto 16 8 mono"

@@ -1,10 +1,14 @@
 // tlx_csv: prices in and out of a tlx system as CSV. Exports the prices, the sector index values,
 // a share's signal records, the share catalogue and the portfolio valuation; imports prices in the
-// layout the export writes and one share's history from a quote site's or broker's file. It reads
-// and writes the data directory through the program's own record readers and writers.
+// layout the export writes, one share's history from a quote site's or broker's file, and a week of
+// many shares' histories at once. It reads and writes the data directory through the program's own
+// record readers and writers.
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -36,9 +40,12 @@ cell is no price. Files are UTF-8 (names converted from the system's code page 4
 quoting, CRLF line ends. Share columns are headed by index code and name and matched by index code.
 
 An import reads and checks the whole file first: every bad line is reported with its line number,
-column and reason, and nothing changes unless the file is clean. Each changed data file is then
-replaced through a temporary file and a rename. After an import the signals of the changed shares
-are stale until the signal generation (F4 All Indices) runs, or the import is given --signals.
+column and reason, and nothing changes unless the file is clean. Where the file's prices meet the
+stored ones they are checked as a typed price is: pounds for pence (or the other way) and a split
+not yet made are refused, moves beyond 30 % are listed and refused unless --accept-moves. The
+changed data files are then replaced as one journalled change. After an import the signals of the
+changed shares are stale until the signal generation (F4 All Indices) runs, or the import is given
+--signals.
 
 DIR may be left out (or given as --dir DIR): the data directory is then $TLX_DIR, else the working
 directory when it holds PARAM.T, else ~/.local/share/tlx (see tlx(1)).
@@ -94,16 +101,56 @@ int WriteOut(const std::string& text, const std::string& outFile) {
   return 0;
 }
 
-std::optional<std::string> ReadInput(const std::string& file) {
-  if (file == "-") {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    return s.str();
+// A file read piece by piece through the data layer's reads; nothing when it does not exist.
+std::optional<csv::TextSource> FileSource(const std::string& path) {
+  // Only a regular file, not through a symlink: a FIFO or a device would block or never end.
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (ec || status.type() == fs::file_type::not_found) return std::nullopt;
+  if (status.type() != fs::file_type::regular) {
+    throw platform::RunError(platform::ErrorNumber::kDeviceIoError, 14203,
+                             path + " is not a regular file (a symlink, a folder or a device); nothing was read");
   }
-  return platform::ReadFileBytes(file);
+  auto file = std::make_shared<platform::RecordFile>(path, 1, platform::RecordFile::ReadOnly{});
+  const int64_t size = file->RecordCount();
+  auto at = std::make_shared<int64_t>(0);
+  return csv::TextSource([file, size, at](char* out, size_t n) -> size_t {
+    const auto k = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size - *at));
+    if (k == 0) return 0;
+    file->ReadRun(*at + 1, std::span<uint8_t>(reinterpret_cast<uint8_t*>(out), k));
+    *at += static_cast<int64_t>(k);
+    return k;
+  });
+}
+
+// The text of an import file read piece by piece (the standard input for "-").
+std::optional<csv::TextSource> ReadInput(const std::string& file) {
+  if (file == "-") {
+    return csv::TextSource([](char* out, size_t n) -> size_t {
+      std::cin.read(out, static_cast<std::streamsize>(n));
+      return static_cast<size_t>(std::cin.gcount());
+    });
+  }
+  return FileSource(file);
+}
+
+// "--code 2610=lloyds.csv": a file of import shares and its share's index code.
+bool ParseCodePair(const std::string& text, std::string& file, int& code) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos || eq == 0 || eq + 1 == text.size()) return false;
+  char extra = 0;
+  if (std::sscanf(text.substr(0, eq).c_str(), "%d%c", &code, &extra) != 1) return false;
+  file = text.substr(eq + 1);
+  return true;
 }
 
 int Report(const csv::ImportResult& r, const csv::ImportOptions& o) {
+  if (!r.moves.empty()) {
+    std::ostream& out = r.problems.empty() ? std::cout : std::cerr;
+    out << (r.problems.empty() ? "" : "tlx_csv: ") << "prices that move more than 30 % from the stored ones"
+        << (o.acceptMoves && r.problems.empty() ? " (taken with --accept-moves)" : "") << ":\n";
+    for (const auto& m : r.moves) out << "  " << m << "\n";
+  }
   if (!r.problems.empty()) {
     for (const auto& p : r.problems) std::cerr << "tlx_csv: " << p << "\n";
     std::cerr << "tlx_csv: " << r.problems.size() << (r.problems.size() == 1 ? " problem" : " problems")
@@ -154,7 +201,9 @@ int main(int argc, char** argv) {
   tlx_csv export portfolio DIR [-o FILE]
   tlx_csv import prices DIR FILE [--dry-run] [--signals]
   tlx_csv import share DIR FILE --code C [--name N --sector S] [--pounds] [--adj-close]
-                                [--dry-run] [--signals]
+                                [--date-order dmy|mdy|ymd] [--accept-moves] [--dry-run] [--signals]
+  tlx_csv import shares DIR FILE... [--code C=FILE ...] [--pounds] [--adj-close]
+                                [--date-order dmy|mdy|ymd] [--accept-moves] [--dry-run] [--signals]
   tlx_csv split DIR --share S --date D --ratio NEW:OLD [--dry-run]
   tlx_csv units DIR [--share S] [--dry-run]
   tlx_csv undo DIR [--list] [--force]
@@ -168,8 +217,11 @@ int main(int argc, char** argv) {
   int from = 0, to = 0, share = 0;
   csv::ImportOptions io;
   csv::ShareOptions so;
-  std::string name;
+  std::string name, dateOrder;
   int sector = 0;
+  std::vector<std::string> inFiles, codePairs;
+  const std::map<std::string, csv::DateOrder> dateOrders = {
+      {"dmy", csv::DateOrder::kDayFirst}, {"mdy", csv::DateOrder::kMonthFirst}, {"ymd", csv::DateOrder::kYearFirst}};
 
   CLI::App* exp = app.add_subcommand("export", "Write a CSV file of the system in DIR");
   exp->require_subcommand(1);
@@ -197,20 +249,40 @@ int main(int argc, char** argv) {
 
   CLI::App* imp = app.add_subcommand("import", "Read a CSV file into the system in DIR");
   imp->require_subcommand(1);
-  auto importCommon = [&](CLI::App* c) {
-    program::AddDataDirArguments(*c, dirArgs, "FILE", inFile, "The CSV file (- for the standard input)");
+  auto importCommon = [&](CLI::App* c, bool manyFiles) {
+    if (manyFiles) {
+      program::AddDataDirArguments(*c, dirArgs, "FILE", inFiles,
+                                   "The CSV files: one per share, or long files of Date, Code and Close rows");
+    } else {
+      program::AddDataDirArguments(*c, dirArgs, "FILE", inFile, "The CSV file (- for the standard input)");
+    }
     c->add_flag("--dry-run", io.dryRun, "Check the file and say what would change; change nothing");
     c->add_flag("--signals", io.signals, "Recompute the changed shares' signals (as F4 All Indices from period 1)");
+    c->add_flag("--accept-moves", io.acceptMoves, "Take prices that move more than 30 % from the stored ones");
+  };
+  auto historyCommon = [&](CLI::App* c) {
+    c->add_flag("--pounds", so.pounds, "The closes are in pounds (GBP), not pence (GBp): times 100");
+    c->add_flag("--adj-close", so.adjustedClose, "Take the \"Adj Close\" column instead of \"Close\"");
+    c->add_option("--date-order", dateOrder, "How slashed dates read: dmy (03/04/2025 is 3 April), mdy, ymd")
+        ->check(CLI::IsMember({"dmy", "mdy", "ymd"}));
   };
   CLI::App* imPrices = imp->add_subcommand("prices", "Prices in the layout export prices writes");
-  importCommon(imPrices);
+  importCommon(imPrices, false);
+
   CLI::App* imShare = imp->add_subcommand("share", "One share's history from a quote site's or broker's CSV file");
-  importCommon(imShare);
+  importCommon(imShare, false);
+  historyCommon(imShare);
   imShare->add_option("--code", so.code, "The share's index code (an existing share's, or a new one)")->required();
   imShare->add_option("--name", name, "A new share's name");
   imShare->add_option("--sector", sector, "A new share's sector number");
-  imShare->add_flag("--pounds", so.pounds, "The closes are in pounds (GBP), not pence (GBp): times 100");
-  imShare->add_flag("--adj-close", so.adjustedClose, "Take the \"Adj Close\" column instead of \"Close\"");
+
+  CLI::App* imShares = imp->add_subcommand("shares", "Many shares' histories at once, changed as one or not at all");
+  importCommon(imShares, true);
+  historyCommon(imShares);
+  imShares->add_option("--code", codePairs, "A file's share: its index code, then = and the file (2610=lloyds.csv)")
+      ->type_name("C=FILE")
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
   // split: a share's history put on the footing of a split.
   csv::SplitOptions split;
@@ -248,7 +320,7 @@ int main(int argc, char** argv) {
     // An import needs the directory to itself (a tlx at work on it would file over the import);
     // an export reads it as it stands.
     const platform::DirectoryLock lock(dir);
-    if (!lock.Taken() && (imPrices->parsed() || imShare->parsed())) {
+    if (!lock.Taken() && imp->parsed()) {
       std::cerr << "tlx_csv: " << dir << " is in use by tlx; nothing was changed\n";
       return 2;
     }
@@ -284,12 +356,37 @@ int main(int argc, char** argv) {
     if (exCatalogue->parsed()) return WriteOut(csv::ExportCatalogue(p.t), outFile);
     if (exPortfolio->parsed()) return WriteOut(csv::ExportPortfolio(p.t), outFile);
 
+    if (!dateOrder.empty()) so.dateOrder = dateOrders.at(dateOrder);
+    if (imShares->parsed()) {
+      std::map<std::string, int> codeOf;
+      for (const std::string& pair : codePairs) {
+        std::string file;
+        int code = 0;
+        if (!ParseCodePair(pair, file, code)) return program::CommandLineFailure(app, "--code needs CODE=FILE: " + pair);
+        codeOf[file] = code;
+      }
+      std::vector<csv::ShareFile> files;
+      for (const std::string& f : inFiles) {
+        auto text = ReadInput(f);
+        if (!text) return program::CommandLineFailure(app, "there is no file " + f);
+        std::optional<int> code;
+        if (auto it = codeOf.find(f); it != codeOf.end()) code = it->second;
+        files.push_back({f, std::move(*text), code});
+      }
+      for (const auto& [file, code] : codeOf) {
+        if (std::find(inFiles.begin(), inFiles.end(), file) == inFiles.end()) {
+          return program::CommandLineFailure(app, "--code " + std::to_string(code) + "=" + file + ": " + file +
+                                                      " is not one of the files");
+        }
+      }
+      return Report(csv::ImportShares(p.t, files, so, io), io);
+    }
     auto text = ReadInput(inFile);
     if (!text) return program::CommandLineFailure(app, "there is no file " + inFile);
-    if (imPrices->parsed()) return Report(csv::ImportPrices(p.t, *text, io), io);
+    if (imPrices->parsed()) return Report(csv::ImportPrices(p.t, std::move(*text), io), io);
     if (imShare->count("--name")) so.name = name;
     if (imShare->count("--sector")) so.sector = sector;
-    return Report(csv::ImportShare(p.t, *text, so, io), io);
+    return Report(csv::ImportShare(p.t, std::move(*text), so, io), io);
   } catch (const std::exception& e) {
     return program::CommandLineFailure(app, e.what());
   }

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "csv/csv_export.h"
-#include "csv/csv_text.h"
 #include "csv/csv_undo.h"
-#include "csv/csv_values.h"
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "database/unit_moves.h"
@@ -21,6 +22,7 @@
 #include "platform/errors.h"
 #include "shell/params.h"
 #include "shell/tlx.h"
+#include "signals/signal_file.h"
 #include "signals/signal_generation.h"
 
 namespace tlx::csv {
@@ -32,17 +34,35 @@ namespace fs = std::filesystem;
 constexpr int kLocImport = 14101;
 // The largest price any unit holds, in tenths of a penny (32767 steps of ten pence).
 constexpr int64_t kMostTenths = 32767LL * 100;
+// A price not in the file (an empty cell is a price of 0: none).
+constexpr int64_t kNotGiven = -1;
+
+// The file's prices of a share by period, for the unit moves (the periods the file gives).
+database::TenthsByPeriod GivenTenths(const std::vector<int64_t>& tenths) {
+  database::TenthsByPeriod given;
+  for (size_t k = 0; k < tenths.size(); ++k) {
+    if (tenths[k] != kNotGiven) given.emplace(static_cast<int>(k) + 1, tenths[k]);
+  }
+  return given;
+}
+// The most problems reported of one import; the rest are counted.
+constexpr size_t kMostProblems = 200;
+// The most price moves listed; the rest are counted.
+constexpr size_t kMostMoves = 100;
+constexpr const char* kParamFile = "\\T\\PARAM.T";
 
 // The changes an import makes, worked out before anything is written.
 struct Plan {
   int periods = 0;  // slot 2 afterwards
   int shares = 0;   // slot 1 afterwards
-  std::map<int, std::string> dates;  // period -> stored text, for the dates that change
+  std::vector<std::optional<std::string>> dates;  // [period - 1]: the stored text, for dates that change
   struct Share {
     int share = 0;
     bool added = false;  // a new share (its record written as share addition writes it)
+    bool pounds = false;  // the file's closes were taken as pounds
     database::ShareRecord record;
-    std::map<int, int64_t> tenths;  // period -> price in tenths of a penny (0: none)
+    std::vector<int64_t> tenths;  // [period - 1]: price in tenths of a penny (0: none; kNotGiven)
+    std::string file;             // where the prices come from, for the messages
   };
   std::vector<Share> shareChanges;
 };
@@ -59,21 +79,36 @@ std::string Stripped(std::string_view s) {
   return std::string(s);
 }
 
+// Reports problems, at most kMostProblems of them (the rest counted), each after a prefix (the file's
+// name, in an import of many files).
 struct Reporter {
   std::vector<std::string>& problems;
-  void Line(int line, const std::string& reason) { problems.push_back("line " + std::to_string(line) + ": " + reason); }
+  std::string prefix;
+  size_t* dropped = nullptr;
+  void Add(const std::string& text) {
+    if (problems.size() < kMostProblems) {
+      problems.push_back(prefix + text);
+    } else if (dropped) {
+      ++*dropped;
+    }
+  }
+  void Line(int line, const std::string& reason) { Add("line " + std::to_string(line) + ": " + reason); }
   void Cell(int line, size_t column, const std::string& heading, const std::string& reason) {
-    problems.push_back("line " + std::to_string(line) + ", column " + std::to_string(column + 1) +
-                       (heading.empty() ? "" : " (" + heading + ")") + ": " + reason);
+    Add("line " + std::to_string(line) + ", column " + std::to_string(column + 1) +
+        (heading.empty() ? "" : " (" + heading + ")") + ": " + reason);
   }
 };
 
+void CloseReport(std::vector<std::string>& problems, size_t dropped) {
+  if (dropped > 0) problems.push_back("... and " + std::to_string(dropped) + " more problems");
+}
+
 // A price cell checked: tenths (0 for an empty cell), or a problem reported.
 std::optional<int64_t> PriceCell(Reporter& rep, int line, size_t column, const std::string& heading,
-                                 const std::string& cell, int scale) {
+                                 const std::string& cell, int scale, bool decimalComma) {
   if (Stripped(cell).empty()) return 0;
   std::string reason;
-  auto v = ParseTenths(cell, scale, reason);
+  auto v = ParseTenths(cell, scale, reason, decimalComma);
   if (!v) {
     rep.Cell(line, column, heading, reason + ": \"" + cell + "\"");
     return std::nullopt;
@@ -86,11 +121,11 @@ std::optional<int64_t> PriceCell(Reporter& rep, int line, size_t column, const s
   return v;
 }
 
-// The price unit share s will have: its own, or the finest coarser one that holds every new price.
-int UnitFor(int current, const std::map<int, int64_t>& tenths) {
+// The price unit a share will have: its own, or the finest coarser one that holds every new price.
+int UnitFor(int current, const std::vector<int64_t>& tenths) {
   int unit = current;
-  for (const auto& [p, v] : tenths) {
-    if (v == 0) continue;
+  for (int64_t v : tenths) {
+    if (v <= 0) continue;
     unit = std::max(unit, database::FittingPriceUnit(static_cast<float>(v) / 10.0f, unit));
   }
   return unit;
@@ -101,36 +136,45 @@ int16_t StepsAt(int64_t tenths, int unit) {
   return database::StoredPriceAt(static_cast<float>(tenths) / 10.0f, unit, kLocImport);
 }
 
-// A scratch directory holding copies of the system's data files; removed when done.
+// A staging folder inside the data directory holding copies of the data files an import changes
+// (and reads while changing them), named after the writing process so that a run cut short leaves
+// it to the sweep of the next start. Removed when done.
 class Staging {
  public:
-  explicit Staging(const platform::DataDir& dir) : original_(dir) {
-    std::string pattern = (fs::temp_directory_path() / "tlx_csv-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw platform::RunError(platform::ErrorNumber::kPathNotFound, kLocImport, "cannot make a scratch directory");
-    }
-    root_ = pattern;
-    for (const fs::path& f : dir.FilesWithExtension(".T")) {
-      auto bytes = platform::ReadFileBytes(f);
-      if (bytes) platform::DataDir(root_).WriteAllAtomic("\\T\\" + f.filename().string(), *bytes);
+  Staging(const platform::DataDir& dir, std::vector<std::string> names) : original_(dir), names_(std::move(names)) {
+    root_ = dir.MakeStagingFolder();
+    const platform::DataDir staged(root_);
+    for (const std::string& name : names_) {
+      // A copy for the import to work on: not synced (the journal of the commit is what must last).
+      auto bytes = original_.ReadAll(name);
+      if (!bytes) continue;
+      platform::RecordFile copy(staged.Resolve(name), 1);
+      if (!bytes->empty()) {
+        copy.WriteRun(1, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+      }
     }
   }
-  ~Staging() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  ~Staging() { platform::DataDir::RemoveStagingFolder(root_); }
   Staging(const Staging&) = delete;
   Staging& operator=(const Staging&) = delete;
 
   platform::DataDir Dir() const { return platform::DataDir(root_); }
 
   // Every copy that differs from the file it was made from (or that is new) replaces it, all of them
-  // as one change of the directory (a run cut short is finished when tlx or tlx_csv next starts).
+  // as one change of the directory (a run cut short is finished when tlx or tlx_csv next starts). A
+  // file the import made that was not staged is a fault of the import's: nothing is changed.
   void Commit() const {
+    std::set<std::string> staged;
+    for (const std::string& name : names_) staged.insert(Lower(Dir().Resolve(name).filename().string()));
+    for (const fs::path& f : Dir().FilesWithExtension("")) {
+      if (staged.count(Lower(f.filename().string())) == 0) {
+        throw platform::RunError(platform::ErrorNumber::kDeviceIoError, kLocImport,
+                                 "the import wrote " + f.filename().string() + ", which it had not staged");
+      }
+    }
     std::vector<platform::DataDir::FileChange> changes;
-    for (const fs::path& f : Dir().FilesWithExtension(".T")) {
-      auto bytes = platform::ReadFileBytes(f);
-      const std::string name = "\\T\\" + f.filename().string();
+    for (const std::string& name : names_) {
+      auto bytes = Dir().ReadAll(name);
       if (bytes && original_.ReadAll(name) != bytes) {
         changes.push_back({name, platform::DataDir::kWholeFile, std::move(*bytes)});
       }
@@ -140,52 +184,186 @@ class Staging {
 
  private:
   platform::DataDir original_;
+  std::vector<std::string> names_;
   fs::path root_;
 };
 
+std::string Who(const Plan::Share& c) {
+  return "share " + std::to_string(c.share) + " (" + ShareHeading(c.record.indexCode, c.record.name) + ")";
+}
+
+std::string Percent(double ratio) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%+.1f %%", (ratio - 1.0) * 100.0);
+  return buf;
+}
+
+// The splits and consolidations a join jump is compared with: NEW:OLD, the file's prices being the
+// stored ones times OLD/NEW.
+constexpr std::pair<int, int> kCommonRatios[] = {{2, 1}, {3, 1}, {4, 1}, {5, 1}, {10, 1}, {3, 2},
+                                                 {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 10}, {2, 3}};
+// How near a jump is to a split's ratio to count as that split: a day's move (a file's adjusted close
+// of a day is the stored close of that day over the ratio, give or take the rounding and a dividend).
+constexpr double kSplitTolerance = 0.05;
+
+// Where the file's prices meet the stored ones: each period both have a price (or, where they have
+// none in common, the file's first new price against the last stored one before it), checked as a
+// typed price is. A slip of pounds for pence is refused naming it; a jump that matches a common split
+// ratio says so; other moves beyond 30 % are listed.
+void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, int oldPeriods,
+               const std::vector<std::string>& periodDates, bool poundsFlagKnown, bool acceptMoves,
+               ImportResult& result, size_t& movesDropped) {
+  if (c.added) return;
+  struct Meet {
+    int period;
+    int64_t stored, file;
+    int storedPeriod;  // the period of the stored price (the one before, at a join with new periods)
+  };
+  std::vector<Meet> meets;
+  const int n = static_cast<int>(c.tenths.size());
+  for (int p = 1; p <= std::min(n, oldPeriods); ++p) {
+    const int64_t v = c.tenths[static_cast<size_t>(p - 1)], s = storedTenths[static_cast<size_t>(p - 1)];
+    if (v > 0 && s > 0) meets.push_back({p, s, v, p});
+  }
+  if (meets.empty()) {
+    for (int p = oldPeriods + 1; p <= n; ++p) {
+      const int64_t v = c.tenths[static_cast<size_t>(p - 1)];
+      if (v <= 0) continue;
+      for (int q = oldPeriods; q >= 1; --q) {
+        const int64_t s = storedTenths[static_cast<size_t>(q - 1)];
+        if (s > 0) {
+          meets.push_back({p, s, v, q});
+          break;
+        }
+      }
+      break;
+    }
+  }
+  auto dateOf = [&](int p) { return p >= 1 && p <= static_cast<int>(periodDates.size()) ? periodDates[static_cast<size_t>(p - 1)] : std::string(); };
+  auto storedText = [](const Meet& m) {
+    return TenthsText(m.stored) + (m.storedPeriod != m.period ? " (period " + std::to_string(m.storedPeriod) + ")" : "");
+  };
+  const std::string from = c.file.empty() ? "" : c.file + ": ";
+  std::vector<Meet> beyond;
+  std::optional<std::pair<int, int>> split;
+  bool splitThroughout = true;
+  int lastSplitPeriod = 0;
+  for (const Meet& m : meets) {
+    const double r = static_cast<double>(m.file) / static_cast<double>(m.stored);
+    if (0.7 < r && r < 1.3) continue;
+    const std::string where = "period " + std::to_string(m.period) + " (" + dateOf(m.period) + "): stored " +
+                              storedText(m) + ", file " + TenthsText(m.file);
+    // A hundredfold jump either way is a slip of pounds for pence (or the other way).
+    const int hundredfold = (70.0 < r && r < 130.0) ? 1 : (1 / 130.0 < r && r < 1 / 70.0) ? -1 : 0;
+    if (hundredfold != 0) {
+      std::string cause = hundredfold > 0 ? "the file's prices are 100 times the stored ones"
+                                          : "the file's prices are a hundredth of the stored ones";
+      if (poundsFlagKnown && hundredfold > 0 && c.pounds) cause = "the file looks like pence: drop --pounds";
+      if (poundsFlagKnown && hundredfold < 0 && !c.pounds) cause = "the file looks like pounds: add --pounds";
+      result.problems.push_back(from + Who(c) + ": " + cause + " (" + where + "); nothing was taken");
+      return;
+    }
+    std::optional<std::pair<int, int>> match;
+    for (const auto& [newer, older] : kCommonRatios) {
+      if (std::abs(r * newer / older - 1.0) <= kSplitTolerance) match = std::make_pair(newer, older);
+    }
+    if (!match || (split && *split != *match)) splitThroughout = false;
+    if (match && !split) split = match;
+    if (match) lastSplitPeriod = std::max(lastSplitPeriod, m.period);
+    beyond.push_back(m);
+  }
+  if (beyond.empty()) return;
+  if (split && splitThroughout && !acceptMoves) {
+    // The split took effect after the last period whose stored price the file has adjusted for it:
+    // on the next period's date, or (the file ending there) after it.
+    std::string day;
+    if (auto d = DayOfPeriodDate(platform::Utf8ToCp437(dateOf(lastSplitPeriod + 1)))) {
+      day = IsoText(*d);
+    } else if (auto last = DayOfPeriodDate(platform::Utf8ToCp437(dateOf(lastSplitPeriod)))) {
+      day = "a day after " + IsoText(*last);
+    }
+    result.problems.push_back(from + Who(c) + ": looks like a " + std::to_string(split->first) + ":" +
+                              std::to_string(split->second) + " split on " + day +
+                              ": run tlx_csv split first (period " + std::to_string(beyond.front().period) +
+                              ": stored " + storedText(beyond.front()) + ", file " + TenthsText(beyond.front().file) + ")");
+    return;
+  }
+  for (const Meet& m : beyond) {
+    if (result.moves.size() >= kMostMoves) {
+      ++movesDropped;
+      continue;
+    }
+    const double r = static_cast<double>(m.file) / static_cast<double>(m.stored);
+    result.moves.push_back(from + Who(c) + ", period " + std::to_string(m.period) + " (" + dateOf(m.period) +
+                           "): stored " + storedText(m) + ", file " + TenthsText(m.file) + " (" + Percent(r) + ")");
+  }
+}
+
 // Checks what the plan changes, reports it and (unless a dry run) makes the changes.
-ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, ImportResult result) {
+ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool poundsFlagKnown, ImportResult result) {
   if (!result.problems.empty()) return result;
   const int oldPeriods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
   const int oldShares = std::clamp(t.Shares(), 0, shell::kMaxShares);
   database::PriceFile prices(t.Dir());
+  database::PeriodCalendar calendar(t.Dir());
   const std::string would = options.dryRun ? "would be " : "";
+  plan.dates.resize(static_cast<size_t>(plan.periods));
 
   if (plan.periods > oldPeriods) {
     result.changes.push_back("periods " + std::to_string(oldPeriods + 1) + " to " + std::to_string(plan.periods) + " " +
                              would + "added");
   }
   size_t dateChanges = 0;
-  for (const auto& [p, text] : plan.dates) {
-    if (p <= oldPeriods) ++dateChanges;
+  std::vector<std::string> periodDates(static_cast<size_t>(plan.periods));
+  for (int p = 1; p <= plan.periods; ++p) {
+    const auto& changed = plan.dates[static_cast<size_t>(p - 1)];
+    if (changed && p <= oldPeriods) ++dateChanges;
+    periodDates[static_cast<size_t>(p - 1)] = platform::Cp437ToUtf8(Trimmed(changed ? *changed : calendar.Read(p)));
   }
   if (dateChanges > 0) result.changes.push_back(std::to_string(dateChanges) + " period dates " + would + "changed");
 
-  std::set<int> changed;
+  std::set<int> changed, moved;
   std::vector<int> units(plan.shareChanges.size());
+  std::vector<int64_t> storedTenths(static_cast<size_t>(oldPeriods));
+  std::vector<int16_t> stored(static_cast<size_t>(oldPeriods));
+  size_t movesDropped = 0;
   for (size_t i = 0; i < plan.shareChanges.size(); ++i) {
     auto& c = plan.shareChanges[i];
+    c.tenths.resize(static_cast<size_t>(plan.periods), kNotGiven);
     const int current = c.added ? 0 : prices.PriceUnit(c.share);
     units[i] = UnitFor(current, c.tenths);
-    int count = 0;
-    std::vector<int16_t> stored(static_cast<size_t>(oldPeriods));
+    std::fill(stored.begin(), stored.end(), int16_t{0});
     if (!c.added && oldPeriods > 0) prices.ReadStoredRun(c.share, 1, stored);
-    for (const auto& [p, v] : c.tenths) {
+    const int64_t factor = static_cast<int64_t>(database::PriceStepFactor(current));
+    for (size_t k = 0; k < stored.size(); ++k) storedTenths[k] = c.added ? 0 : int64_t{stored[k]} * factor;
+    CheckJoin(c, storedTenths, oldPeriods, periodDates, poundsFlagKnown, options.acceptMoves, result, movesDropped);
+    int count = 0;
+    for (int p = 1; p <= plan.periods; ++p) {
+      const int64_t v = c.tenths[static_cast<size_t>(p - 1)];
+      if (v == kNotGiven) continue;
       const int16_t now = (c.added || p > oldPeriods) ? int16_t{0} : stored[static_cast<size_t>(p - 1)];
       if (units[i] != current || StepsAt(v, units[i]) != now) ++count;
     }
     // A share whose prices change moves to the finest unit that holds them all: finer than its own
     // where the file replaces the prices that needed it (nothing on file is rounded).
-    if (count > 0 && !c.added && units[i] > 0) units[i] = std::min(units[i], database::FinestPriceUnit(t, c.share, c.tenths));
-    const std::string who = "share " + std::to_string(c.share) + " (" + ShareHeading(c.record.indexCode, c.record.name) + ")";
+    if (count > 0 && !c.added && units[i] > 0) units[i] = std::min(units[i], database::FinestPriceUnit(t, c.share, GivenTenths(c.tenths)));
+    const std::string who = Who(c);
     if (c.added) result.changes.push_back(who + " " + would + "added");
     if (units[i] != current) {
       result.changes.push_back(who + ": prices " + would + "kept in steps of " + database::PriceUnitName(units[i]) +
                                (c.added ? "" : " (were " + database::PriceUnitName(current) + ")"));
+      moved.insert(c.share);
     }
     if (count > 0) result.changes.push_back(who + ": " + std::to_string(count) + " prices " + would + "changed");
     if (count > 0 || c.added || units[i] != current) changed.insert(c.share);
   }
+  if (movesDropped > 0) result.moves.push_back("... and " + std::to_string(movesDropped) + " more");
+  if (!result.moves.empty() && !options.acceptMoves) {
+    result.problems.push_back(std::to_string(result.moves.size() - (movesDropped > 0 ? 1 : 0) + movesDropped) +
+                              " prices move more than 30 % from the stored ones (listed above): check them, and add "
+                              "--accept-moves to take them");
+  }
+  if (!result.problems.empty()) return result;
   // New periods extend every share's history.
   if (plan.periods > oldPeriods) {
     for (int s = 1; s <= plan.shares; ++s) changed.insert(s);
@@ -197,20 +375,45 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
   }
   if (options.dryRun) return result;
 
-  Staging staging(t.Dir());
+  // The files the import changes, and reads while changing them, are staged; no others.
+  std::vector<std::string> files = {database::kPriceFile, database::kUnitFile};
+  const bool paramsChange = plan.periods != oldPeriods || plan.shares != oldShares;
+  const bool datesChange = std::any_of(plan.dates.begin(), plan.dates.end(), [](const auto& d) { return d.has_value(); });
+  if (paramsChange) files.push_back(kParamFile);
+  if (datesChange) files.push_back(database::kDateFile);
+  bool added = false;
+  for (const auto& c : plan.shareChanges) added = added || c.added;
+  if (added) files.push_back(database::kShareCatalogue);
+  std::set<int> blocks;
+  for (int s : moved) blocks.insert(signals::SignalBlock(s));
+  if (options.signals) {
+    for (int s : result.changedShares) blocks.insert(signals::SignalBlock(s));
+  }
+  for (int b : blocks) files.push_back(signals::SignalFileName(b));
+  // Suppressed shares have no signals, as in the signal generation.
+  std::vector<bool> suppressed(static_cast<size_t>(plan.shares) + 1, false);
+  {
+    const auto records = database::ReadShareRecordsAt(t.Dir(), 1, oldShares);
+    for (size_t k = 0; k < records.size(); ++k) suppressed[k + 1] = records[k].indexCode == 0;
+  }
+
+  Staging staging(t.Dir(), files);
   const platform::DataDir original = t.Dir();
   // The program state works on the copies until they are committed.
   t.m.dir = staging.Dir();
   try {
-    if (plan.periods != oldPeriods || plan.shares != oldShares) {
+    if (paramsChange) {
       t.CurrentPeriod() = static_cast<float>(plan.periods);
       t.ShareCount() = static_cast<float>(plan.shares);
       shell::SaveParams(t);
     }
-    {
-      database::PeriodCalendar calendar(t.Dir());
-      for (const auto& [p, text] : plan.dates) calendar.Write(p, text);
+    if (datesChange) {
+      database::PeriodCalendar staged(t.Dir());
+      for (int p = 1; p <= plan.periods; ++p) {
+        if (const auto& d = plan.dates[static_cast<size_t>(p - 1)]) staged.Write(p, *d);
+      }
     }
+    std::optional<database::PriceFile> file;
     for (size_t i = 0; i < plan.shareChanges.size(); ++i) {
       const auto& c = plan.shareChanges[i];
       if (c.added) {
@@ -222,33 +425,36 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, Impo
         }
         database::WriteShareRecordAt(t.Dir(), c.share, c.record);
       }
-      database::MoveSharePrices(t, c.share, units[i], c.tenths);
-      // Each run of consecutive periods written in one step.
-      database::PriceFile file(t.Dir());
+      if (moved.count(c.share) > 0) database::MoveSharePrices(t, c.share, units[i], GivenTenths(c.tenths));
+      // One price file for the shares in turn; made again after a share's units changed (it holds the
+      // units it was made with).
+      if (!file || c.added || units[i] != file->PriceUnit(c.share)) file.emplace(t.Dir());
       std::vector<float> run;
       int first = 0;
       auto flush = [&] {
-        if (!run.empty()) file.WritePrices(c.share, first, run);
+        if (!run.empty()) file->WritePrices(c.share, first, run);
         run.clear();
       };
-      for (const auto& [p, v] : c.tenths) {
-        if (run.empty() || p != first + static_cast<int>(run.size())) {
+      for (int p = 1; p <= plan.periods; ++p) {
+        const int64_t v = c.tenths[static_cast<size_t>(p - 1)];
+        if (v == kNotGiven) {
           flush();
-          first = p;
+          continue;
         }
+        if (run.empty()) first = p;
         run.push_back(static_cast<float>(v) / 10.0f);
       }
       flush();
     }
     if (options.signals) {
-      auto records = database::ReadShareRecordsAt(t.Dir(), 1, plan.shares);
       for (int s : result.changedShares) {
-        // Suppressed shares have no signals, as in the signal generation.
-        if (records[static_cast<size_t>(s - 1)].indexCode == 0) continue;
+        if (static_cast<size_t>(s) < suppressed.size() && suppressed[static_cast<size_t>(s)]) continue;
         signals::RecomputeShareSignals(t, s);
       }
       result.signalsRecomputed = true;
     }
+    // (A step that must go in with the import's change works on the staged copies here, its files
+    // among those staged above.)
     t.m.dir = original;
     staging.Commit();
   } catch (...) {
@@ -290,19 +496,335 @@ int ShareNamed(const std::vector<database::ShareRecord>& records, const std::vec
   return 0;
 }
 
+// A heading reduced for matching: lower case, letters and digits only ("Adj. Close*" -> "adjclose").
+std::string HeadingKey(std::string_view heading) {
+  std::string key;
+  for (char ch : heading) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || c >= 0x80) key += static_cast<char>(std::tolower(c));
+  }
+  return key;
+}
+
+// The headings a column is known by (as HeadingKey gives them), the most telling first.
+const std::vector<std::string> kDateHeadings = {"date", "datum", "day", "tradedate", "handelstag"};
+const std::vector<std::string> kCloseHeadings = {"close", "closingprice", "closeprice", "schluss", "schlusskurs",
+                                                 "schlusspreis", "last", "lastprice", "zuletzt", "price", "kurs"};
+const std::vector<std::string> kAdjustedHeadings = {"adjclose", "adjustedclose", "adjclosingprice",
+                                                    "adjustedclosingprice", "adjschluss", "bereinigterschluss"};
+const std::vector<std::string> kCodeHeadings = {"code", "indexcode", "sharecode"};
+
+std::optional<size_t> ColumnOf(const Record& head, const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    for (size_t i = 0; i < head.fields.size(); ++i) {
+      if (HeadingKey(head.fields[i]) == key) return i;
+    }
+  }
+  return std::nullopt;
+}
+
+// A share's closes by day, kept only for the days the system's periods use: each day from the first
+// period's to the last's in flat arrays, and the last close before them. Rows of other days leave
+// only their lines (to find a date given twice), so a file of any length is held in memory of the
+// system's size and the calendar's span of years.
+struct History {
+  Day from = 0, to = -1;      // the days kept whole
+  std::vector<int32_t> close;  // [day - from]: tenths; -1: no close that day
+  std::vector<int32_t> line;   // [day - from]: the row's line; 0: no row
+  std::unordered_map<Day, int32_t> otherLines;  // the rows of days outside [from, to]
+  std::optional<Day> beforeCloseDay;  // the last day before `from` with a close
+  int32_t beforeClose = 0;
+  std::optional<Day> first, last;
+
+  // Takes a row; the line of an earlier row of the same day (a duplicate), or 0.
+  int Add(Day d, int64_t tenths, int rowLine) {
+    if (d >= from && d <= to) {
+      if (close.empty()) {
+        close.assign(static_cast<size_t>(to - from + 1), -1);
+        line.assign(close.size(), 0);
+      }
+      const auto k = static_cast<size_t>(d - from);
+      if (line[k] != 0) return line[k];
+      line[k] = rowLine;
+      close[k] = static_cast<int32_t>(tenths);
+    } else {
+      auto [it, fresh] = otherLines.try_emplace(d, rowLine);
+      if (!fresh) return it->second;
+      if (d < from && tenths >= 0 && (!beforeCloseDay || d > *beforeCloseDay)) {
+        beforeCloseDay = d;
+        beforeClose = static_cast<int32_t>(tenths);
+      }
+    }
+    first = first ? std::min(*first, d) : d;
+    last = last ? std::max(*last, d) : d;
+    return 0;
+  }
+
+  // The price of each period (its day, from the calendar): the close of the day (daily), or the last
+  // close on or before it (weekly); `outside` for periods before the file or more than a week (a day)
+  // after it.
+  std::vector<int64_t> Align(const std::vector<Day>& periodDays, bool daily, int64_t outside) const {
+    std::vector<int64_t> out(periodDays.size(), outside);
+    // The last close on or before each kept day.
+    std::vector<int32_t> upTo(close.size(), -1);
+    int32_t lastClose = beforeCloseDay ? beforeClose : -1;
+    for (size_t k = 0; k < close.size(); ++k) {
+      if (close[k] >= 0) lastClose = close[k];
+      upTo[k] = lastClose;
+    }
+    for (size_t p = 0; p < periodDays.size(); ++p) {
+      const Day day = periodDays[p];
+      const bool covered = first && day >= *first && day <= *last + (daily ? 0 : 6);
+      if (!covered) continue;
+      int64_t v = 0;
+      if (day >= from && day <= to && !close.empty()) {
+        const auto k = static_cast<size_t>(day - from);
+        v = daily ? std::max(close[k], 0) : std::max(upTo[k], 0);
+      } else if (!daily && close.empty() && beforeCloseDay && *beforeCloseDay <= day) {
+        v = beforeClose;
+      }
+      out[p] = v;
+    }
+    return out;
+  }
+};
+
+// How the rows' dates read in one date order: the histories they give, whether each share's rows are
+// in order of their dates, and the dates that do not read.
+struct Reading {
+  DateOrder order;
+  std::map<int, History> histories;  // share -> history
+  std::map<int, std::pair<Day, int>> previous;  // share -> (last day, direction +1 / -1 / 0)
+  bool ordered = true;
+  std::vector<std::string> dateProblems;
+  size_t dateProblemCount = 0;
+};
+
+// What one file gives: the shares' closes by day.
+using FileShares = std::map<int, History>;
+
+// The periods a history reaching past the system's last period adds: a week (or a weekday, in daily
+// mode) on from the last period's date while the file's last date lies within the new period (on
+// or before its date, and within a week of it in weekly mode). The most the system holds is 520:
+// a problem beyond that.
+void ExtendPeriods(std::vector<Day>& periodDays, std::optional<Day> lastDay, bool daily,
+                   std::vector<std::string>& problems) {
+  if (!lastDay || periodDays.empty() || periodDays.back() == 0) return;
+  for (;;) {
+    Day next = periodDays.back() + (daily ? 1 : 7);
+    if (daily) {
+      // 1970-01-01 was a Thursday: days 2 and 3 of each week of days are Saturday and Sunday.
+      while (((next % 7) + 7) % 7 == 2 || ((next % 7) + 7) % 7 == 3) ++next;
+    }
+    if (*lastDay < next - (daily ? 0 : 6)) return;
+    if (periodDays.size() >= static_cast<size_t>(shell::kMaxPeriods)) {
+      problems.push_back("the files reach to " + IsoText(*lastDay) + ", beyond the 520 periods the system holds");
+      return;
+    }
+    periodDays.push_back(next);
+  }
+}
+
+// The system's periods as days (a problem for a period without a date).
+// The latest day of any of the histories.
+std::optional<Day> LastDayOf(const FileShares& shares, std::optional<Day> last) {
+  for (const auto& [share, h] : shares) {
+    if (h.last) last = last ? std::max(*last, *h.last) : *h.last;
+  }
+  return last;
+}
+
+// The dates of the periods from `from` on, in the stored form, for the plan.
+void NewPeriodDates(Plan& plan, const std::vector<Day>& periodDays, int from) {
+  plan.dates.assign(periodDays.size(), std::nullopt);
+  for (size_t p = static_cast<size_t>(from); p < periodDays.size(); ++p) plan.dates[p] = PeriodDateText(periodDays[p]);
+  plan.periods = static_cast<int>(periodDays.size());
+}
+
+std::vector<Day> PeriodDays(shell::Tlx& t, std::vector<std::string>& problems) {
+  const int periods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
+  database::PeriodCalendar calendar(t.Dir());
+  std::vector<Day> days;
+  for (int p = 1; p <= periods; ++p) {
+    const std::string stored = calendar.Read(p);
+    auto day = DayOfPeriodDate(stored);
+    if (!day) {
+      problems.push_back("period " + std::to_string(p) + " of the system has no date to align with: \"" +
+                         platform::Cp437ToUtf8(Trimmed(stored)) + "\"");
+      days.push_back(0);
+      continue;
+    }
+    days.push_back(*day);
+  }
+  return days;
+}
+
+// Reads a history file: one share's (`single`: its share number) or, with a code column, many shares'
+// (`byCode` says which). Problems go to `rep`.
+std::optional<FileShares> ReadHistories(RecordReader& reader, const Record& head, Reporter& rep,
+                                        const ShareOptions& opt, const std::vector<Day>& periodDays, bool daily,
+                                        std::optional<int> single, const std::map<int, std::vector<int>>& byCode) {
+  const std::string separated = " (the heading row's fields are separated by " + SeparatorName(reader.Separator()) + ")";
+  const auto dateColumn = ColumnOf(head, kDateHeadings);
+  const auto closeColumn = ColumnOf(head, opt.adjustedClose ? kAdjustedHeadings : kCloseHeadings);
+  const auto codeFound = ColumnOf(head, kCodeHeadings);
+  const bool byCodeColumn = !single && codeFound.has_value();
+  const size_t codeColumn = codeFound.value_or(0);
+  if (!dateColumn) rep.Line(head.line, "no \"Date\" column in the heading row" + separated);
+  if (!closeColumn) {
+    rep.Line(head.line, std::string("no \"") + (opt.adjustedClose ? "Adj Close" : "Close") + "\" column in the heading row" + separated);
+  }
+  if (!single && !byCodeColumn) rep.Line(head.line, "no \"Code\" column in the heading row" + separated);
+  if (!dateColumn || !closeColumn || (!single && !byCodeColumn)) return std::nullopt;
+  const std::string closeHeading = Stripped(head.fields[*closeColumn]);
+  const size_t needed = std::max(std::max(*dateColumn, *closeColumn), byCodeColumn ? codeColumn : 0);
+  const bool decimalComma = reader.Separator() == ';';
+
+  Day from = 0, to = -1;
+  for (Day d : periodDays) {
+    if (d == 0) continue;
+    from = to < from ? d : std::min(from, d);
+    to = std::max(to, d);
+  }
+  // Days after the last period are kept as far as the new periods the system has room for reach.
+  if (to >= from) to += (daily ? 2 : 7) * static_cast<Day>(shell::kMaxPeriods - periodDays.size());
+  std::vector<Reading> readings;
+  if (opt.dateOrder) {
+    readings.push_back({*opt.dateOrder, {}, {}, true, {}, 0});
+  } else {
+    readings.push_back({DateOrder::kDayFirst, {}, {}, true, {}, 0});
+    readings.push_back({DateOrder::kMonthFirst, {}, {}, true, {}, 0});
+  }
+  bool anyOrdered = false;  // a date that reads by the date order
+  int differLine = 0;       // the first row whose date reads as two days
+  std::string differText;
+  std::set<int> unknownCodes;
+  Record row;
+  std::string error;
+  while (reader.Next(row, error)) {
+    if (row.fields.size() <= needed) {
+      rep.Line(row.line, std::to_string(row.fields.size()) + " fields: the Date and Close columns are missing" + separated);
+      continue;
+    }
+    int share = single.value_or(0);
+    if (byCodeColumn) {
+      const std::string ct = Stripped(row.fields[codeColumn]);
+      char* end = nullptr;
+      const long code = std::strtol(ct.c_str(), &end, 10);
+      auto it = (ct.empty() || *end != '\0') ? byCode.end() : byCode.find(static_cast<int>(code));
+      if (it == byCode.end()) {
+        if (unknownCodes.insert(static_cast<int>(code)).second) {
+          rep.Cell(row.line, codeColumn, Stripped(head.fields[codeColumn]),
+                   "unknown code \"" + ct + "\" (no share in use has it)");
+        }
+        continue;
+      }
+      if (it->second.size() > 1) {
+        if (unknownCodes.insert(static_cast<int>(code)).second) {
+          rep.Cell(row.line, codeColumn, Stripped(head.fields[codeColumn]),
+                   "code " + ct + " is the code of " + ShareNumbers(it->second) +
+                       ": import these with tlx_csv import share --name");
+        }
+        continue;
+      }
+      share = it->second.front();
+    }
+    const std::string dt = Stripped(row.fields[*dateColumn]);
+    // A day without a close (quote sites write "null" for days without trading) is no quote.
+    const std::string cell = Stripped(row.fields[*closeColumn]);
+    int64_t tenths = -1;
+    bool bad = false;
+    if (!cell.empty() && Lower(cell) != "null" && cell != "-") {
+      auto v = PriceCell(rep, row.line, *closeColumn, closeHeading, cell, opt.pounds ? 100 : 1, decimalComma);
+      if (v) tenths = *v;
+      bad = !v;
+    }
+    anyOrdered = anyOrdered || OrderedByDateOrder(dt);
+    std::optional<Day> firstReading;
+    for (Reading& r : readings) {
+      auto day = DayOfQuoteDate(dt, r.order);
+      std::string why;
+      if (!day) {
+        why = "date not in the calendar (YYYY-MM-DD, dd.mm.yyyy or a slashed date " +
+              std::string(r.order == DateOrder::kMonthFirst ? "mm/dd/yyyy" : "dd/mm/yyyy") + "): \"" + dt + "\"";
+      } else if (YearOf(*day) < 1900 || YearOf(*day) > kLastCalendarYear) {
+        why = "date outside the years 1900 to " + std::to_string(kLastCalendarYear) + ": \"" + dt + "\"";
+      }
+      if (!why.empty()) {
+        if (r.dateProblems.size() < kMostProblems) {
+          r.dateProblems.push_back("line " + std::to_string(row.line) + ", column " + std::to_string(*dateColumn + 1) +
+                                   " (Date): " + why);
+        }
+        ++r.dateProblemCount;
+        continue;
+      }
+      if (&r == &readings.front()) {
+        firstReading = day;
+      } else if (firstReading && *firstReading != *day && differLine == 0) {
+        differLine = row.line;
+        differText = dt;
+      }
+      if (bad) continue;
+      History& h = r.histories[share];
+      if (h.to < h.from || h.close.empty()) {
+        h.from = from;
+        h.to = to;
+      }
+      if (const int earlier = h.Add(*day, tenths, row.line); earlier != 0) {
+        if (&r == &readings.front()) {
+          rep.Cell(row.line, *dateColumn, "Date", "duplicate date " + IsoText(*day) + " (also line " + std::to_string(earlier) + ")");
+        }
+        continue;
+      }
+      auto [it, fresh] = r.previous.try_emplace(share, *day, 0);
+      if (!fresh && *day != it->second.first) {
+        const int step = *day > it->second.first ? 1 : -1;
+        if (it->second.second != 0 && it->second.second != step) r.ordered = false;
+        it->second = {*day, step};
+      }
+    }
+  }
+  if (!error.empty()) rep.Add(error);
+
+  // The date order: the one given, or the one in which every date reads and each share's rows are
+  // in order. A file that reads both ways is refused: the person says which it is.
+  const Reading* chosen = &readings.front();
+  if (readings.size() > 1 && anyOrdered) {
+    auto score = [](const Reading& r) { return (r.dateProblemCount == 0 ? 2 : 0) + (r.ordered ? 1 : 0); };
+    const int a = score(readings[0]), b = score(readings[1]);
+    if (b > a) chosen = &readings[1];
+    if (a == b && a >= 2 && differLine != 0) {
+      auto d1 = DayOfQuoteDate(differText, DateOrder::kDayFirst), d2 = DayOfQuoteDate(differText, DateOrder::kMonthFirst);
+      rep.Line(differLine, "\"" + differText + "\" is " + IsoText(*d1) + " read day first and " + IsoText(*d2) +
+                               " read month first, and the file reads either way: give --date-order dmy or mdy");
+      return std::nullopt;
+    }
+  }
+  for (const std::string& p : chosen->dateProblems) rep.Add(p);
+  if (chosen->dateProblemCount > chosen->dateProblems.size()) {
+    rep.Add("... and " + std::to_string(chosen->dateProblemCount - chosen->dateProblems.size()) + " more dates that do not read");
+  }
+
+  FileShares out = chosen->histories;
+  if (single) out[*single];
+  return out;
+}
+
 }  // namespace
 
 ImportResult ImportPrices(shell::Tlx& t, std::string_view text, const ImportOptions& options) {
+  return ImportPrices(t, MemorySource(text), options);
+}
+
+ImportResult ImportPrices(shell::Tlx& t, TextSource text, const ImportOptions& options) {
   ImportResult result;
-  Reporter rep{result.problems};
+  size_t dropped = 0;
+  Reporter rep{result.problems, "", &dropped};
+  RecordReader reader(std::move(text), ',');
   std::string error;
-  std::vector<Record> records = ParseRecords(text, error);
-  if (!error.empty()) {
-    result.problems.push_back(error);
-    return result;
-  }
-  if (records.empty()) {
-    result.problems.push_back("line 1: the file is empty (a heading row is needed)");
+  Record head;
+  if (!reader.Next(head, error)) {
+    result.problems.push_back(error.empty() ? "line 1: the file is empty (a heading row is needed)" : error);
     return result;
   }
   const int oldPeriods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
@@ -311,7 +833,6 @@ ImportResult ImportPrices(shell::Tlx& t, std::string_view text, const ImportOpti
   const auto byCode = SharesByCode(catalogue);
 
   // The heading row.
-  const Record& head = records.front();
   const char* const fixed[3] = {kPeriodHeading, kDateHeading, kIsoHeading};
   for (size_t c = 0; c < 3; ++c) {
     if (c >= head.fields.size() || Lower(Stripped(head.fields[c])) != fixed[c]) {
@@ -359,10 +880,11 @@ ImportResult ImportPrices(shell::Tlx& t, std::string_view text, const ImportOpti
 
   // The rows.
   database::PeriodCalendar calendar(t.Dir());
-  std::map<int, int> lineOfPeriod;
-  std::map<int, std::map<int, int64_t>> pricesOf;  // share -> period -> tenths
-  for (size_t r = 1; r < records.size(); ++r) {
-    const Record& row = records[r];
+  std::vector<int> lineOfPeriod(shell::kMaxPeriods + 1, 0);
+  std::vector<std::optional<std::string>> dates(shell::kMaxPeriods);
+  std::vector<std::vector<int64_t>> pricesOf(static_cast<size_t>(shares) + 1);  // [share][period - 1]
+  Record row;
+  while (reader.Next(row, error)) {
     if (row.fields.size() != head.fields.size()) {
       rep.Line(row.line, std::to_string(row.fields.size()) + " fields where the heading row has " +
                              std::to_string(head.fields.size()));
@@ -376,14 +898,25 @@ ImportResult ImportPrices(shell::Tlx& t, std::string_view text, const ImportOpti
       continue;
     }
     const int p = static_cast<int>(period);
-    if (lineOfPeriod.count(p)) {
-      rep.Cell(row.line, 0, kPeriodHeading, "duplicate period " + pt + " (also line " + std::to_string(lineOfPeriod[p]) + ")");
+    if (lineOfPeriod[static_cast<size_t>(p)] != 0) {
+      rep.Cell(row.line, 0, kPeriodHeading,
+               "duplicate period " + pt + " (also line " + std::to_string(lineOfPeriod[static_cast<size_t>(p)]) + ")");
       continue;
     }
-    lineOfPeriod[p] = row.line;
+    lineOfPeriod[static_cast<size_t>(p)] = row.line;
     // The date: the stored text as given; made from the ISO date when only that is given.
     std::string date = Trimmed(Stripped(row.fields[1]));
     const std::string iso = Stripped(row.fields[2]);
+    if (!iso.empty()) {
+      // The ISO date's century is not stored: a date outside the calendar's years would come back as
+      // another day.
+      auto day = DayOfQuoteDate(iso);
+      if (day && (YearOf(*day) < kFirstCalendarYear || YearOf(*day) > kLastCalendarYear)) {
+        rep.Cell(row.line, 2, kIsoHeading, "date outside the calendar's years " + std::to_string(kFirstCalendarYear) +
+                                               " to " + std::to_string(kLastCalendarYear) + ": \"" + iso + "\"");
+        continue;
+      }
+    }
     if (date.empty() && !iso.empty()) {
       auto day = DayOfQuoteDate(iso);
       if (!day || iso.find('-') == std::string::npos) {
@@ -406,17 +939,24 @@ ImportResult ImportPrices(shell::Tlx& t, std::string_view text, const ImportOpti
     } else if (dateCp437.size() > database::kDateRecordLength) {
       rep.Cell(row.line, 1, kDateHeading, "a date is at most 10 characters: \"" + date + "\"");
     } else if (Trimmed(calendar.Read(p)) != dateCp437) {
-      plan.dates[p] = dateCp437;
+      dates[static_cast<size_t>(p - 1)] = dateCp437;
     }
     for (size_t c = 3; c < row.fields.size(); ++c) {
       if (columnShare[c] == 0) continue;
-      auto v = PriceCell(rep, row.line, c, Stripped(head.fields[c]), row.fields[c], 1);
-      if (v) pricesOf[columnShare[c]][p] = *v;
+      auto v = PriceCell(rep, row.line, c, Stripped(head.fields[c]), row.fields[c], 1, false);
+      if (!v) continue;
+      auto& cells = pricesOf[static_cast<size_t>(columnShare[c])];
+      if (cells.empty()) cells.assign(shell::kMaxPeriods, kNotGiven);
+      cells[static_cast<size_t>(p - 1)] = *v;
     }
   }
+  if (!error.empty()) rep.Add(error);
   // New periods follow on from the current one.
-  int last = oldPeriods;
-  for (const auto& [p, line] : lineOfPeriod) {
+  int last = oldPeriods, lastInFile = 0;
+  for (int p = 1; p <= shell::kMaxPeriods; ++p) {
+    const int line = lineOfPeriod[static_cast<size_t>(p)];
+    if (line == 0) continue;
+    lastInFile = p;
     if (p <= oldPeriods) continue;
     if (p != last + 1) {
       rep.Cell(line, 0, kPeriodHeading, "period " + std::to_string(p) + " would leave a gap: period " +
@@ -424,20 +964,45 @@ ImportResult ImportPrices(shell::Tlx& t, std::string_view text, const ImportOpti
     }
     last = p;
   }
-  plan.periods = std::max(oldPeriods, lineOfPeriod.empty() ? 0 : lineOfPeriod.rbegin()->first);
-  for (auto& [share, tenths] : pricesOf) {
+  plan.periods = std::max(oldPeriods, lastInFile);
+  // Each changed or new period's date comes after the one before it and before the one after it.
+  auto dayOf = [&](int p) -> std::optional<Day> {
+    if (p < 1 || p > plan.periods) return std::nullopt;
+    const auto& d = dates[static_cast<size_t>(p - 1)];
+    return DayOfPeriodDate(d ? *d : calendar.Read(p));
+  };
+  for (int p = 2; p <= plan.periods; ++p) {
+    if (!dates[static_cast<size_t>(p - 1)] && !dates[static_cast<size_t>(p - 2)]) continue;
+    auto before = dayOf(p - 1), now = dayOf(p);
+    if (before && now && *now <= *before) {
+      const int line = lineOfPeriod[static_cast<size_t>(dates[static_cast<size_t>(p - 1)] ? p : p - 1)];
+      rep.Cell(line, 1, kDateHeading, "period " + std::to_string(p) + "'s date " + IsoText(*now) +
+                                          " is not after period " + std::to_string(p - 1) + "'s (" + IsoText(*before) + ")");
+    }
+  }
+  plan.dates.assign(dates.begin(), dates.begin() + plan.periods);
+  for (int share = 1; share <= shares; ++share) {
+    auto& cells = pricesOf[static_cast<size_t>(share)];
+    if (cells.empty()) continue;
     Plan::Share c;
     c.share = share;
     c.record = catalogue[static_cast<size_t>(share - 1)];
-    c.tenths = std::move(tenths);
+    cells.resize(static_cast<size_t>(plan.periods));
+    c.tenths = std::move(cells);
     plan.shareChanges.push_back(std::move(c));
   }
-  return Carry(t, plan, options, std::move(result));
+  CloseReport(result.problems, dropped);
+  return Carry(t, plan, options, false, std::move(result));
 }
 
 ImportResult ImportShare(shell::Tlx& t, std::string_view text, const ShareOptions& opt, const ImportOptions& options) {
+  return ImportShare(t, MemorySource(text), opt, options);
+}
+
+ImportResult ImportShare(shell::Tlx& t, TextSource text, const ShareOptions& opt, const ImportOptions& options) {
   ImportResult result;
-  Reporter rep{result.problems};
+  size_t dropped = 0;
+  Reporter rep{result.problems, "", &dropped};
   const int periods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
   const int shares = std::clamp(t.Shares(), 0, shell::kMaxShares);
   const auto catalogue = database::ReadShareRecordsAt(t.Dir(), 1, shares);
@@ -448,6 +1013,7 @@ ImportResult ImportShare(shell::Tlx& t, std::string_view text, const ShareOption
   plan.periods = periods;
   plan.shares = shares;
   Plan::Share c;
+  c.pounds = opt.pounds;
   if (auto it = byCode.find(opt.code); it != byCode.end()) {
     c.share = it->second.front();
     if (it->second.size() > 1) {
@@ -485,92 +1051,123 @@ ImportResult ImportShare(shell::Tlx& t, std::string_view text, const ShareOption
     }
   }
 
+  RecordReader reader(std::move(text));
   std::string error;
-  std::vector<Record> records = ParseRecords(text, error);
-  if (!error.empty()) result.problems.push_back(error);
-  if (records.empty()) {
-    if (error.empty()) result.problems.push_back("line 1: the file is empty (a heading row with Date and Close is needed)");
+  Record head;
+  if (!reader.Next(head, error)) {
+    result.problems.push_back(error.empty() ? "line 1: the file is empty (a heading row with Date and Close is needed)" : error);
     return result;
   }
-  const Record& head = records.front();
-  const std::string want = opt.adjustedClose ? "adj close" : "close";
-  std::optional<size_t> dateColumn, closeColumn;
-  for (size_t i = 0; i < head.fields.size(); ++i) {
-    const std::string h = Lower(Stripped(head.fields[i]));
-    if (h == "date" && !dateColumn) dateColumn = i;
-    if (h == want && !closeColumn) closeColumn = i;
-  }
-  if (!dateColumn) rep.Line(head.line, "no \"Date\" column in the heading row");
-  if (!closeColumn) rep.Line(head.line, std::string("no \"") + (opt.adjustedClose ? "Adj Close" : "Close") + "\" column in the heading row");
-  if (!dateColumn || !closeColumn) return result;
-  const std::string closeHeading = Stripped(head.fields[*closeColumn]);
-
-  std::map<Day, int64_t> closes;  // day -> tenths
-  std::map<Day, int> lineOfDay;
-  std::optional<Day> firstDay, lastDay;
-  for (size_t r = 1; r < records.size(); ++r) {
-    const Record& row = records[r];
-    if (row.fields.size() <= std::max(*dateColumn, *closeColumn)) {
-      rep.Line(row.line, std::to_string(row.fields.size()) + " fields: the Date and Close columns are missing");
-      continue;
-    }
-    const std::string dt = Stripped(row.fields[*dateColumn]);
-    auto day = DayOfQuoteDate(dt);
-    if (!day) {
-      rep.Cell(row.line, *dateColumn, "Date", "date not in the calendar (YYYY-MM-DD or dd/mm/yyyy): \"" + dt + "\"");
-      continue;
-    }
-    if (auto it = lineOfDay.find(*day); it != lineOfDay.end()) {
-      rep.Cell(row.line, *dateColumn, "Date", "duplicate date " + IsoText(*day) + " (also line " +
-                                                   std::to_string(it->second) + ")");
-      continue;
-    }
-    lineOfDay[*day] = row.line;
-    firstDay = firstDay ? std::min(*firstDay, *day) : *day;
-    lastDay = lastDay ? std::max(*lastDay, *day) : *day;
-    // A day without a close (quote sites write "null" for days without trading) is no quote.
-    const std::string cell = Stripped(row.fields[*closeColumn]);
-    if (cell.empty() || Lower(cell) == "null") continue;
-    auto v = PriceCell(rep, row.line, *closeColumn, closeHeading, cell, opt.pounds ? 100 : 1);
-    if (v) closes[*day] = *v;
-  }
-  if (!result.problems.empty()) return result;
-
-  // The periods' dates and the closes aligned to them.
-  database::PeriodCalendar calendar(t.Dir());
-  const bool daily = t.Daily();
-  for (int p = 1; p <= periods; ++p) {
-    const std::string stored = calendar.Read(p);
-    auto day = DayOfPeriodDate(stored);
-    if (!day) {
-      result.problems.push_back("period " + std::to_string(p) + " of the system has no date to align with: \"" +
-                                platform::Cp437ToUtf8(Trimmed(stored)) + "\"");
-      continue;
-    }
-    const bool covered = firstDay && *day >= *firstDay && *day <= *lastDay + (daily ? 0 : 6);
-    if (!covered) {
-      if (c.added) c.tenths[p] = 0;
-      continue;
-    }
-    int64_t v = 0;
-    if (daily) {
-      auto it = closes.find(*day);
-      if (it != closes.end()) v = it->second;
-    } else {
-      auto it = closes.upper_bound(*day);
-      if (it != closes.begin()) v = std::prev(it)->second;
-    }
-    c.tenths[p] = v;
-  }
+  std::vector<Day> periodDays = PeriodDays(t, result.problems);
+  auto read = ReadHistories(reader, head, rep, opt, periodDays, t.Daily(), c.share, byCode);
+  if (read) ExtendPeriods(periodDays, LastDayOf(*read, std::nullopt), t.Daily(), result.problems);
+  CloseReport(result.problems, dropped);
+  if (!read || !result.problems.empty()) return result;
+  NewPeriodDates(plan, periodDays, periods);
+  c.tenths = (*read)[c.share].Align(periodDays, t.Daily(), c.added ? 0 : kNotGiven);
   std::string note;
   if (!c.added && opt.name && platform::Utf8ToCp437(Stripped(*opt.name)) != Trimmed(c.record.name)) {
     note = "share " + std::to_string(c.share) + " keeps its name \"" + NameText(c.record.name) +
            "\" (--name and --sector are for new shares)";
   }
   plan.shareChanges.push_back(std::move(c));
-  ImportResult r = Carry(t, plan, options, std::move(result));
+  ImportResult r = Carry(t, plan, options, true, std::move(result));
   if (!note.empty()) r.changes.push_back(note);
   return r;
+}
+
+ImportResult ImportShares(shell::Tlx& t, std::vector<ShareFile>& files, const ShareOptions& common,
+                          const ImportOptions& options) {
+  ImportResult result;
+  size_t dropped = 0;
+  const int periods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
+  const int shares = std::clamp(t.Shares(), 0, shell::kMaxShares);
+  const auto catalogue = database::ReadShareRecordsAt(t.Dir(), 1, shares);
+  const auto byCode = SharesByCode(catalogue);
+  std::vector<Day> periodDays = PeriodDays(t, result.problems);
+  if (!result.problems.empty()) return result;
+  if (files.empty()) {
+    result.problems.push_back("no files to import");
+    return result;
+  }
+  Plan plan;
+  plan.periods = periods;
+  plan.shares = shares;
+  std::map<int, std::string> fileOf;  // share -> the file that gives its prices
+  std::map<int, History> histories;
+  for (ShareFile& f : files) {
+    Reporter rep{result.problems, f.name + ": ", &dropped};
+    RecordReader reader(std::move(f.text));
+    std::string error;
+    Record head;
+    if (!reader.Next(head, error)) {
+      rep.Add(error.empty() ? "the file is empty (a heading row with Date and Close is needed)" : error);
+      continue;
+    }
+    // A long file names each row's share; another file is one share's, by its code.
+    std::optional<int> single;
+    if (!ColumnOf(head, kCodeHeadings)) {
+      const std::optional<int> code = f.code ? f.code : CodeOfFileName(f.name);
+      if (!code) {
+        rep.Add("no index code: name the file after the share's code (2610.csv, 2610-name.csv), give --code CODE=FILE, "
+                "or give the file a Code column");
+        continue;
+      }
+      auto it = byCode.find(*code);
+      if (it == byCode.end()) {
+        rep.Add("unknown code " + std::to_string(*code) + " (no share in use has it; a new share comes in by tlx_csv "
+                                                          "import share with --name and --sector)");
+        continue;
+      }
+      if (it->second.size() > 1) {
+        rep.Add("code " + std::to_string(*code) + " is the code of " + ShareNumbers(it->second) +
+                ": import it with tlx_csv import share --name");
+        continue;
+      }
+      single = it->second.front();
+    }
+    auto read = ReadHistories(reader, head, rep, common, periodDays, t.Daily(), single, byCode);
+    if (!read) continue;
+    for (auto& [share, history] : *read) {
+      if (auto it = fileOf.find(share); it != fileOf.end()) {
+        rep.Add("share " + std::to_string(share) + " (" + ShareHeading(catalogue[static_cast<size_t>(share - 1)].indexCode,
+                                                                       catalogue[static_cast<size_t>(share - 1)].name) +
+                ") is also in " + it->second);
+        continue;
+      }
+      fileOf[share] = f.name;
+      Plan::Share c;
+      c.share = share;
+      c.pounds = common.pounds;
+      c.record = catalogue[static_cast<size_t>(share - 1)];
+      c.file = f.name;
+      plan.shareChanges.push_back(std::move(c));
+      histories.emplace(share, std::move(history));
+    }
+  }
+  std::optional<Day> last;
+  for (const auto& [share, h] : histories) {
+    if (h.last) last = last ? std::max(*last, *h.last) : *h.last;
+  }
+  ExtendPeriods(periodDays, last, t.Daily(), result.problems);
+  CloseReport(result.problems, dropped);
+  if (!result.problems.empty()) return result;
+  NewPeriodDates(plan, periodDays, periods);
+  for (auto& c : plan.shareChanges) c.tenths = histories[c.share].Align(periodDays, t.Daily(), kNotGiven);
+  std::sort(plan.shareChanges.begin(), plan.shareChanges.end(),
+            [](const Plan::Share& a, const Plan::Share& b) { return a.share < b.share; });
+  return Carry(t, plan, options, true, std::move(result));
+}
+
+std::optional<int> CodeOfFileName(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  size_t n = 0;
+  int code = 0;
+  while (n < path.size() && n < 5 && path[n] >= '0' && path[n] <= '9') code = code * 10 + (path[n++] - '0');
+  if (n != 4) return std::nullopt;
+  if (n < path.size() && path[n] != '.' && path[n] != '-' && path[n] != '_' && path[n] != ' ') return std::nullopt;
+  return code;
 }
 
 }  // namespace tlx::csv

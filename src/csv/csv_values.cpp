@@ -1,5 +1,6 @@
 #include "csv/csv_values.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -74,19 +75,52 @@ std::string IsoText(Day d) {
   return buf;
 }
 
-std::optional<Day> DayOfQuoteDate(std::string_view text) {
+namespace {
+// y<sep>m<sep>d with a four-digit year first.
+std::optional<Day> YearFirst(std::string_view text, char sep) {
+  size_t pos = 0;
+  int y = Digits(text, pos, 4);
+  if (pos != 4 || pos >= text.size() || text[pos++] != sep) return std::nullopt;
+  int m = Digits(text, pos, 2);
+  if (m < 0 || pos >= text.size() || text[pos++] != sep) return std::nullopt;
+  int d = Digits(text, pos, 2);
+  if (d < 0 || pos != text.size()) return std::nullopt;
+  return DayOf(y, m, d);
+}
+}  // namespace
+
+bool OrderedByDateOrder(std::string_view text) {
   text = Stripped(text);
-  if (text.find('-') != std::string_view::npos) {
-    size_t pos = 0;
-    int y = Digits(text, pos, 4);
-    if (pos != 4 || pos >= text.size() || text[pos++] != '-') return std::nullopt;
-    int m = Digits(text, pos, 2);
-    if (m < 0 || pos >= text.size() || text[pos++] != '-') return std::nullopt;
-    int d = Digits(text, pos, 2);
-    if (d < 0 || pos != text.size()) return std::nullopt;
-    return DayOf(y, m, d);
+  const size_t slash = text.find('/');
+  return slash != std::string_view::npos && slash < 3;
+}
+
+std::optional<Day> DayOfQuoteDate(std::string_view text, DateOrder order) {
+  text = Stripped(text);
+  if (text.find('-') != std::string_view::npos) return YearFirst(text, '-');
+  if (text.find('.') != std::string_view::npos) {
+    std::string slashed(text);
+    std::replace(slashed.begin(), slashed.end(), '.', '/');
+    return DayMonthYear(slashed, 4);
   }
+  if (text.size() > 4 && text[4] == '/') return YearFirst(text, '/');
+  if (order == DateOrder::kMonthFirst) {
+    // mm/dd/yyyy: the same fields with day and month the other way round.
+    size_t pos = 0;
+    int m = Digits(text, pos, 2);
+    if (m < 0 || pos >= text.size() || text[pos++] != '/') return std::nullopt;
+    int d = Digits(text, pos, 2);
+    if (d < 0 || pos >= text.size() || text[pos++] != '/') return std::nullopt;
+    return DayMonthYear(std::to_string(d) + "/" + std::to_string(m) + "/" + std::string(text.substr(pos)), 4);
+  }
+  if (order == DateOrder::kYearFirst) return std::nullopt;
   return DayMonthYear(text, 4);
+}
+
+int YearOf(Day d) {
+  int y = 0, m = 0, dd = 0;
+  YearMonthDay(d, y, m, dd);
+  return y;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -100,8 +134,27 @@ std::string TenthsText(int64_t tenths) {
   return (negative ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);
 }
 
-std::optional<int64_t> ParseTenths(std::string_view text, int scale, std::string& reason) {
+std::optional<int64_t> ParseTenths(std::string_view text, int scale, std::string& reason, bool decimalComma) {
   text = Stripped(text);
+  std::string plain;
+  if (decimalComma && text.find(',') != std::string_view::npos) {
+    // "1.234,5": the points (each before a group of three digits) dropped, the comma a point.
+    const size_t comma = text.find(',');
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '.' && i < comma) {
+        const size_t next = text.find('.', i + 1);
+        const size_t groupEnd = next != std::string_view::npos && next < comma ? next : comma;
+        if (groupEnd - i != 4 || i == 0) {
+          reason = "not a number";
+          return std::nullopt;
+        }
+        continue;
+      }
+      plain += c == ',' ? '.' : c;
+    }
+    text = plain;
+  }
   if (!text.empty() && text.front() == '-') {
     reason = "a negative price";
     return std::nullopt;

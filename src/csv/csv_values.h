@@ -23,8 +23,18 @@ std::optional<Day> DayOfPeriodDate(std::string_view text);
 std::string PeriodDateText(Day d);
 // "YYYY-MM-DD".
 std::string IsoText(Day d);
-// A quote site's date: "YYYY-MM-DD" or "dd/mm/yyyy" (one-digit day or month accepted).
-std::optional<Day> DayOfQuoteDate(std::string_view text);
+// How a slashed date with the year last is read: day first (dd/mm/yyyy), month first (mm/dd/yyyy,
+// as US sites write), or year first (yyyy/mm/dd, told by its four digits whatever the order).
+enum class DateOrder { kDayFirst, kMonthFirst, kYearFirst };
+// A quote site's date: "YYYY-MM-DD", "dd.mm.yyyy", "yyyy/mm/dd", or a slashed date with the year last
+// read in `order` (one-digit day or month accepted).
+std::optional<Day> DayOfQuoteDate(std::string_view text, DateOrder order = DateOrder::kDayFirst);
+// A slashed date with the year last, which reads by the date order ("03/04/2025").
+bool OrderedByDateOrder(std::string_view text);
+// The years the system's calendar holds ("dd/mm/yy": 1980 to 2079).
+constexpr int kFirstCalendarYear = 1980;
+constexpr int kLastCalendarYear = 2079;
+int YearOf(Day d);
 
 // A stored text with its trailing blanks (and NUL bytes) removed.
 std::string Trimmed(std::string_view text);
@@ -34,7 +44,9 @@ std::string TenthsText(int64_t tenths);
 
 // A price text (digits with an optional point and decimals, blanks around it ignored) times
 // `scale` (1 for pence, 100 for pounds) in tenths of a penny, rounded to the nearest tenth (halves to
-// even). Nothing, with `reason` set, when it is not such a number or is negative.
-std::optional<int64_t> ParseTenths(std::string_view text, int scale, std::string& reason);
+// even). Nothing, with `reason` set, when it is not such a number or is negative. With
+// `decimalComma` (files separated by ';') the decimal mark is a comma and points may group the
+// thousands ("1.234,5"); a point with no comma is still a decimal point.
+std::optional<int64_t> ParseTenths(std::string_view text, int scale, std::string& reason, bool decimalComma = false);
 
 }  // namespace tlx::csv

@@ -445,6 +445,40 @@ int DataDir::SweepTemporaryFiles() const {
   return removed;
 }
 
+int DataDir::SweepStagingFolders() const {
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root_, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, kStagingPrefix.size(), kStagingPrefix) != 0) continue;
+    pid_t writer = 0;
+    const char* const last = name.data() + name.size();
+    const auto pid = std::from_chars(name.data() + kStagingPrefix.size(), last, writer);
+    // A real folder only (a symlink of that name is not followed), named after a writer that is gone.
+    if (pid.ec != std::errc() || pid.ptr != last || !entry.is_directory(ec) || entry.is_symlink(ec)) continue;
+    if (writer <= 0 || (::kill(writer, 0) != 0 && errno == ESRCH)) {
+      // remove_all removes links inside as links, never what they point at.
+      if (fs::remove_all(entry.path(), ec) > 0 && !ec) ++removed;
+    }
+  }
+  return removed;
+}
+
+fs::path DataDir::MakeStagingFolder() const {
+  const fs::path folder = root_ / (std::string(kStagingPrefix) + std::to_string(::getpid()));
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  if (!fs::create_directory(folder, ec)) {
+    throw RunError(ErrorNumber::kPathNotFound, kLocOpen, "cannot make the staging folder " + folder.string() + ": " + ec.message());
+  }
+  return folder;
+}
+
+void DataDir::RemoveStagingFolder(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
 void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes) const {
   WriteFileAtomic(Resolve(systemName), bytes, true, AtomicWriteErrors{kLocOpen, kLocWrite, FileErrorNumber});
 }

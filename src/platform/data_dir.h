@@ -56,11 +56,19 @@ class DataDir {
   // Removes the temporary files of whole-file rewrites ("NAME.tmp.PID.N") whose writer is no longer
   // running (a run killed between writing one and renaming it); the number removed.
   int SweepTemporaryFiles() const;
+  // Imports stage their changes in a folder of the directory named kStagingPrefix and the writer's
+  // process number; removes those whose writer is no longer running (the number removed).
+  static constexpr std::string_view kStagingPrefix = "tlx_csv.stage.";
+  int SweepStagingFolders() const;
+  // This process's staging folder made afresh (empty), and removed (with what it holds).
+  std::filesystem::path MakeStagingFolder() const;
+  static void RemoveStagingFolder(const std::filesystem::path& folder);
   // What the program at work on the directory does before it reads anything: a commit cut short
-  // finished, the temporary files of killed runs removed.
+  // finished, the temporary files and staging folders of killed runs removed.
   void RecoverFromInterruptedRuns() const {
     FinishInterruptedCommit();
     SweepTemporaryFiles();
+    SweepStagingFolders();
   }
 
   // The files of the directory whose names end in `extension` (case-insensitive, e.g. ".T").

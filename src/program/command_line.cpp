@@ -75,6 +75,21 @@ void AddDataDirArguments(CLI::App& app, DataDirArgs& args, const std::string& na
   });
 }
 
+void AddDataDirArguments(CLI::App& app, DataDirArgs& args, const std::string& name, std::vector<std::string>& values,
+                         const std::string& help) {
+  AddDataDirArguments(app, args);
+  app.add_option(name, values, help + " (at least one)");
+  // The first argument is the data directory only when it is one; else it is the first of the files.
+  app.callback([&args, &values, name] {
+    std::error_code ec;
+    if (!args.argument.empty() && !fs::is_directory(args.argument, ec)) {
+      values.insert(values.begin(), args.argument);
+      args.argument.clear();
+    }
+    if (values.empty()) throw CLI::RequiredError(name);
+  });
+}
+
 std::optional<fs::path> DefaultDataHome() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   if (xdg != nullptr && fs::path(xdg).is_absolute()) return fs::path(xdg) / "tlx";

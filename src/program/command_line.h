@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -31,6 +32,9 @@ void AddDataDirOption(CLI::App& app, DataDirArgs& args);
 // unless it is a directory (then NAME is missing).
 void AddDataDirArguments(CLI::App& app, DataDirArgs& args);
 void AddDataDirArguments(CLI::App& app, DataDirArgs& args, const std::string& name, std::string& value,
+                         const std::string& help);
+// The same with NAME... : one or more files after the directory.
+void AddDataDirArguments(CLI::App& app, DataDirArgs& args, const std::string& name, std::vector<std::string>& values,
                          const std::string& help);
 
 // What a run is to do with its data directory: work on a system there, or make a new one.

@@ -83,7 +83,8 @@ TEST(CsvSplitTest, PricesHoldingsCostsAndSignalsAreThoseOfTheAdjustedHistory) {
       adjusted += csv.substr(row, cell - row) + PriceText(w) + "\r\n";
     }
     WriteText(tmp / "adjusted.csv", adjusted);
-    ToolRun imp = Csv("import prices " + Q(b) + " " + Q(tmp / "adjusted.csv"));
+    // (The join check would take the adjusted history for a split not yet made.)
+    ToolRun imp = Csv("import prices " + Q(b) + " " + Q(tmp / "adjusted.csv") + " --accept-moves");
     ASSERT_EQ(imp.status, 0) << imp.output;
     RunF4(b);
     const auto fa = DataFiles(a), fb = DataFiles(b);
@@ -123,7 +124,7 @@ TEST(CsvSplitTest, TheUnitMovesWithTheAdjustedPrices) {
     const char* units;  // UNITS.T afterwards
     const char* line;
   } cases[] = {
-      {"2:1 of all periods: back from 1p to 0.1p", 5000, "2:1", "2026-12-25", 1001, 2002, nullptr,
+      {"2:1 of all periods: back from 1p to 0.1p", 3300, "2:1", "2026-12-25", 1001, 2002, nullptr,
        "prices kept in steps of 0.1p (were 1p)"},
       {"1:10 from period 13: into steps of 1p", 400, "1:10", nullptr, 20005, 2000, "3 1 0 0\r\n",
        "prices kept in steps of 1p (were 0.1p)"},
@@ -135,7 +136,9 @@ TEST(CsvSplitTest, TheUnitMovesWithTheAdjustedPrices) {
     const int code = database::ReadShareRecordAt(platform::DataDir(dir), 3).indexCode;
     // Whole pence, odd ones among them, so that halves show.
     WriteText(tmp / "q.csv", QuoteFile(dir, 3, [&](int p, int64_t) { return PriceText((c.base + p) * 10); }));
-    ASSERT_EQ(Csv("import share " + Q(dir) + " " + Q(tmp / "q.csv") + " --code " + std::to_string(code)).status, 0);
+    // (A made-up history: the join check's moves are taken.)
+    ToolRun made = Csv("import share " + Q(dir) + " " + Q(tmp / "q.csv") + " --code " + std::to_string(code) + " --accept-moves");
+    ASSERT_EQ(made.status, 0) << made.output;
     SetHoldings(dir, 3, {c.heldBefore, 900}, {});
     std::vector<int64_t> before;
     for (int p = 1; p <= 30; ++p) before.push_back(Tenths(dir, 3, p));

@@ -26,7 +26,8 @@ fs::path System(const TempDir& tmp) {
 }
 
 std::string ImportArgs(const fs::path& dir, const fs::path& file) {
-  return "import share " + Q(dir) + " " + Q(file) + " --code " +
+  // The quote files here are made up: the join check's moves are taken.
+  return "import share " + Q(dir) + " " + Q(file) + " --accept-moves --code " +
          std::to_string(database::ReadShareRecordAt(platform::DataDir(dir), 3).indexCode);
 }
 

@@ -12,37 +12,37 @@ namespace {
 
 using testing::TempDir;
 
-// A file in pence imported with --pounds puts the share in steps of 10p with every price 100 times
-// too big; the right file then brings it back to 0.1p with nothing rounded, and the files are those
-// of a system that took only the right file.
-TEST(CsvUnitsTest, TheRightFileAfterAWrongPoundsFlagLeavesTheFilesAsIfNeverMoved) {
+// A quote file with one price three hundred times too big (a slip the join check lists, taken with
+// --accept-moves) puts the share in steps of 10p; the right file then brings it back to 0.1p with
+// nothing rounded, and the files are those of a system that took only the right file. (A file in
+// pence taken with --pounds never gets this far: the join check refuses it.)
+TEST(CsvUnitsTest, TheRightFileAfterAWrongPriceLeavesTheFilesAsIfNeverMoved) {
   TempDir tmp;
   const fs::path o = Demo(tmp, "o", {3, 6, 20, false, {2026, 12, 18, 0, 0, 0}});
   RunF4(o);
   const int code = database::ReadShareRecordAt(platform::DataDir(o), 3).indexCode;
   // The share's prices with a tenth of a penny (387.6p rather than 388p), in pence.
   WriteText(tmp / "right.csv", QuoteFile(o, 3, [](int, int64_t v) { return PriceText(v + 3); }));
-  const std::string import = "import share %s " + Q(tmp / "right.csv") + " --code " + std::to_string(code) + " --signals";
-  auto importInto = [&](const fs::path& dir, const std::string& extra) {
-    std::string args = import;
-    args.replace(args.find("%s"), 2, Q(dir));
-    return Csv(args + extra);
+  WriteText(tmp / "wrong.csv", QuoteFile(o, 3, [](int p, int64_t v) { return PriceText(p == 7 ? v * 300 : v + 3); }));
+  auto importInto = [&](const fs::path& dir, const std::string& file, const std::string& extra) {
+    return Csv("import share " + Q(dir) + " " + Q(tmp / file) + " --code " + std::to_string(code) + " --signals" + extra);
   };
 
   const fs::path a = tmp / "a";
   fs::copy(o, a);
-  ASSERT_EQ(importInto(a, "").status, 0);
+  ASSERT_EQ(importInto(a, "right.csv", "").status, 0);
   const fs::path b = tmp / "b";
   fs::copy(o, b);
   const int64_t right = Tenths(a, 3, 7);
 
-  ToolRun wrong = importInto(b, " --pounds");
+  ToolRun refused = importInto(b, "wrong.csv", "");
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  ToolRun wrong = importInto(b, "wrong.csv", " --accept-moves");
   ASSERT_EQ(wrong.status, 0) << wrong.output;
-  EXPECT_NE(wrong.output.find("p (were 0.1p)"), std::string::npos) << wrong.output;
-  EXPECT_EQ(Tenths(b, 3, 7), right * 100);
-  ToolRun mend = importInto(b, "");
+  EXPECT_NE(wrong.output.find("steps of 10p (were 0.1p)"), std::string::npos) << wrong.output;
+  ToolRun mend = importInto(b, "right.csv", " --accept-moves");
   ASSERT_EQ(mend.status, 0) << mend.output;
-  EXPECT_NE(mend.output.find("prices kept in steps of 0.1p (were 1"), std::string::npos) << mend.output;
+  EXPECT_NE(mend.output.find("prices kept in steps of 0.1p (were 10p)"), std::string::npos) << mend.output;
   EXPECT_EQ(Tenths(b, 3, 7), right);
   EXPECT_EQ(Differing(DataFiles(a), DataFiles(b)), "");
   EXPECT_FALSE(fs::exists(b / "UNITS.T"));

@@ -3,12 +3,15 @@
 // nothing, code page 437 names as UTF-8 and the signals of an import recomputed as F4 computes them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
 
 #include "csv/csv_export.h"
+#include "csv/csv_import.h"
 #include "csv/csv_text.h"
 #include "csv/csv_values.h"
 #include "database/catalogue.h"
@@ -100,6 +103,33 @@ TEST(CsvValuesTest, PricesAndDates) {
   for (const char* bad : {"2023-02-29", "31/04/2024", "2024-13-01", "24-01-01", "1/1/24", "yesterday"}) {
     EXPECT_FALSE(DayOfQuoteDate(bad)) << bad;
   }
+}
+
+TEST(CsvValuesTest, QuoteSiteFormsAndFileNameCodes) {
+  std::string why;
+  const struct {
+    const char* text;
+    bool decimalComma;
+    std::optional<int64_t> tenths;
+  } prices[] = {{"8,4", true, 84},         {"1.234,5", true, 12345}, {"12.345.678,9", true, 123456789},
+                {"8.4", true, 84},         {"1.23,4", true, {}},     {".234,5", true, {}},
+                {"8,4", false, {}},        {"1,234.5", true, {}}};
+  for (const auto& p : prices) EXPECT_EQ(ParseTenths(p.text, 1, why, p.decimalComma), p.tenths) << p.text;
+  const auto day = DayOfQuoteDate("2026-12-18");
+  EXPECT_EQ(DayOfQuoteDate("18.12.2026"), day);
+  EXPECT_EQ(DayOfQuoteDate("2026/12/18"), day);
+  EXPECT_EQ(DayOfQuoteDate("12/18/2026", DateOrder::kMonthFirst), day);
+  EXPECT_EQ(DayOfQuoteDate("18/12/2026", DateOrder::kDayFirst), day);
+  EXPECT_FALSE(DayOfQuoteDate("12/18/2026", DateOrder::kDayFirst));
+  EXPECT_FALSE(DayOfQuoteDate("18/12/2026", DateOrder::kMonthFirst));
+  EXPECT_TRUE(OrderedByDateOrder("3/4/2026"));
+  EXPECT_FALSE(OrderedByDateOrder("2026/04/03"));
+  const struct {
+    const char* name;
+    std::optional<int> code;
+  } names[] = {{"2610.csv", 2610}, {"q/2610-lloyds.csv", 2610}, {"2610_x.txt", 2610}, {"2610", 2610},
+               {"26100.csv", {}},  {"2610x.csv", {}},           {"x2610.csv", {}},    {"261.csv", {}}};
+  for (const auto& n : names) EXPECT_EQ(CodeOfFileName(n.name), n.code) << n.name;
 }
 
 // Export then import leaves every file of the system byte for byte as it was, on a demonstration
@@ -234,8 +264,9 @@ TEST(CsvImportShareTest, WeeklyAlignmentHolidaysMissingDaysAndPounds) {
             "2025-04-18,1,1,1,null,null,0\r\n"
             // no quotes in the week to 25 April
             "2025-04-28,1,1,1,2.55,2.5,5\r\n");
+  // The demonstration prices are not these (the moves are taken).
   ToolRun r = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code " +
-              std::to_string(share4.indexCode) + " --pounds");
+              std::to_string(share4.indexCode) + " --pounds --accept-moves");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("stale"), std::string::npos);
   EXPECT_EQ(Tenths(dir, 4, 16), before16);  // 04/04/25: before the file
@@ -328,8 +359,10 @@ TEST(CsvImportTest, RefusalsReportEveryBadLineAndChangeNothing) {
     EXPECT_NE(r.output.find("nothing was changed"), std::string::npos);
     EXPECT_TRUE(Snapshot(dir) == before);
   }
-  // A dry run of a good file reports the change and changes nothing either.
-  WriteText(tmp.Path() / "good.csv", rows("7,09/01/26,2026-01-09,1,2,3,4\r\n"));
+  // A dry run of a good file (period 6's prices again as period 7's) reports the change and changes
+  // nothing either.
+  const std::string row6 = exported.substr(exported.rfind("\r\n6,") + 2);
+  WriteText(tmp.Path() / "good.csv", rows("7,09/01/26,2026-01-09" + row6.substr(row6.find(',', row6.find(',', 2) + 1))));
   ToolRun dry = Csv("import prices " + Q(dir) + " " + Q(tmp.Path() / "good.csv") + " --dry-run");
   EXPECT_EQ(dry.status, 0) << dry.output;
   EXPECT_NE(dry.output.find("periods 7 to 7 would be added"), std::string::npos) << dry.output;
@@ -381,12 +414,12 @@ TEST(CsvImportTest, SharesOfOneCodeAreToldApartByTheirNames) {
   EXPECT_TRUE(Snapshot(dir) == before);
 
   WriteText(tmp.Path() / "three.csv", "period,date,iso_date," + ShareHeading(r3.indexCode, r3.name) + "\r\n4,," + iso + ",55\r\n");
-  ToolRun byName = Csv("import prices " + Q(dir) + " " + Q(tmp.Path() / "three.csv"));
+  ToolRun byName = Csv("import prices " + Q(dir) + " " + Q(tmp.Path() / "three.csv") + " --accept-moves");
   ASSERT_EQ(byName.status, 0) << byName.output;
   EXPECT_EQ(Tenths(dir, 3, 4), 550);
   EXPECT_EQ(Tenths(dir, 2, 4), two);
   ToolRun share = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code " + code + " --name " +
-                      Q(NameText(r2.name)));
+                      Q(NameText(r2.name)) + " --accept-moves");
   ASSERT_EQ(share.status, 0) << share.output;
   EXPECT_EQ(Tenths(dir, 2, 4), 770);
   EXPECT_EQ(Tenths(dir, 3, 4), 550);
@@ -417,12 +450,12 @@ TEST(CsvImportTest, SignalsAfterAnImportAreThoseOfF4) {
   text += "101,,2026-12-25" + last + "102,01/01/27,2027-01-01" + last;
   WriteText(tmp.Path() / "p.csv", text);
 
-  ToolRun ra = Csv("import prices " + Q(a) + " " + Q(tmp.Path() / "p.csv") + " --signals");
+  ToolRun ra = Csv("import prices " + Q(a) + " " + Q(tmp.Path() / "p.csv") + " --signals --accept-moves");
   ASSERT_EQ(ra.status, 0) << ra.output;
   EXPECT_NE(ra.output.find("periods 101 to 102 added"), std::string::npos) << ra.output;
   EXPECT_NE(ra.output.find("): prices kept in steps of 1p (were 0.1p)"), std::string::npos) << ra.output;
   EXPECT_NE(ra.output.find("signals recomputed for 20 changed shares"), std::string::npos) << ra.output;
-  ToolRun rb = Csv("import prices " + Q(b) + " " + Q(tmp.Path() / "p.csv"));
+  ToolRun rb = Csv("import prices " + Q(b) + " " + Q(tmp.Path() / "p.csv") + " --accept-moves");
   ASSERT_EQ(rb.status, 0) << rb.output;
   EXPECT_NE(rb.output.find("stale"), std::string::npos);
   EXPECT_EQ(database::PeriodCalendar(platform::DataDir(b)).Read(101), "25/12/26  ");
@@ -436,5 +469,337 @@ TEST(CsvImportTest, SignalsAfterAnImportAreThoseOfF4) {
   }
 }
 
+
+// A quote file of share s's stored prices from period `from` to `to`, each times `factor(period)`, in
+// pence ("Date,Close", one row per period's date).
+std::string QuoteFile(const fs::path& dir, int share, int from, int to, const std::function<double(int)>& factor,
+                      double scale = 1.0) {
+  platform::DataDir d(dir);
+  database::PeriodCalendar calendar(d);
+  std::string text = "Date,Close\n";
+  for (int p = from; p <= to; ++p) {
+    const double v = static_cast<double>(Tenths(dir, share, p)) * factor(p) / 10.0 / scale;
+    char price[32];
+    std::snprintf(price, sizeof price, "%.4f", v);
+    text += IsoText(*DayOfPeriodDate(calendar.Read(p))) + "," + price + "\n";
+  }
+  return text;
+}
+
+std::string CodeOf(const fs::path& dir, int share) {
+  return std::to_string(database::ReadShareRecordAt(platform::DataDir(dir), share).indexCode);
+}
+
+// Where a file's prices meet the stored ones a slip of pounds for pence is refused naming it, both
+// ways and in every import, and no file changes.
+TEST(CsvJoinTest, PoundsAndPenceSlipsAreRefusedNamingTheCause) {
+  TempDir tmp;
+  const fs::path dir = Demo(tmp, "s", {1, 6, 20, false, {2026, 12, 18, 0, 0, 0}});
+  const std::string code = CodeOf(dir, 4);
+  const auto same = [](int) { return 1.0; };
+  const std::string pence = QuoteFile(dir, 4, 15, 20, same), pounds = QuoteFile(dir, 4, 15, 20, same, 100.0);
+  std::string wide = Csv("export prices " + Q(dir) + " --from 20").output;
+  // The wide layout with share 4's price times 100 (two more digits: ".0" -> "00.0").
+  const size_t cell = wide.rfind(TenthsText(Tenths(dir, 4, 20)));
+  ASSERT_NE(cell, std::string::npos);
+  wide.replace(cell, TenthsText(Tenths(dir, 4, 20)).size(), TenthsText(Tenths(dir, 4, 20) * 100));
+  const auto before = Snapshot(dir);
+  const struct {
+    const char* what;
+    std::string command;
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"pence with --pounds", "import share DIR FILE --code " + code + " --pounds", pence,
+       "the file looks like pence: drop --pounds"},
+      {"pounds without --pounds", "import share DIR FILE --code " + code, pounds, "the file looks like pounds: add --pounds"},
+      {"pounds without --pounds, many shares", "import shares DIR FILE --code " + code + "=FILE", pounds,
+       "the file looks like pounds: add --pounds"},
+      {"pence with --pounds, a dry run", "import share DIR FILE --code " + code + " --pounds --dry-run --accept-moves",
+       pence, "the file looks like pence: drop --pounds"},
+      {"the wide layout 100 times over", "import prices DIR FILE", wide, "100 times the stored ones"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = tmp.Path() / "q.csv";
+    WriteText(file, c.file);
+    std::string command = c.command;
+    command.replace(command.find("DIR"), 3, Q(dir));
+    for (size_t at; (at = command.find("FILE")) != std::string::npos;) command.replace(at, 4, file.string());
+    ToolRun r = Csv(command);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("share 4 (" + code), std::string::npos) << r.output;
+    EXPECT_TRUE(Snapshot(dir) == before);
+  }
+  // The right flag takes the same files.
+  WriteText(tmp.Path() / "q.csv", pounds);
+  ToolRun right = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code " + code + " --pounds");
+  EXPECT_EQ(right.status, 0) << right.output;
+  EXPECT_NE(right.output.find("nothing to change"), std::string::npos) << right.output;
+}
+
+// A move beyond 30 % is listed (share, period, stored, file) and refused, on a dry run too, unless
+// --accept-moves; a move within the limit is taken as it stands.
+TEST(CsvJoinTest, MovesBeyondThirtyPercentNeedAcceptMoves) {
+  TempDir tmp;
+  const fs::path dir = Demo(tmp, "s", {1, 6, 20, false, {2026, 12, 18, 0, 0, 0}});
+  const std::string code = CodeOf(dir, 4);
+  const int64_t stored = Tenths(dir, 4, 20);
+  const fs::path file = tmp.Path() / "q.csv";
+  const auto before = Snapshot(dir);
+  const std::string listed = "share 4 (" + code + " " + NameText(database::ReadShareRecordAt(platform::DataDir(dir), 4).name) +
+                             "), period 20 (18/12/26): stored " + TenthsText(stored) + ", file ";
+  WriteText(file, QuoteFile(dir, 4, 18, 20, [](int p) { return p == 20 ? 1.35 : 1.0; }));
+  for (const char* extra : {"", " --dry-run"}) {
+    SCOPED_TRACE(extra);
+    ToolRun r = Csv("import share " + Q(dir) + " " + Q(file) + " --code " + code + extra);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(listed), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("(+35.0 %)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("add --accept-moves to take them"), std::string::npos) << r.output;
+    EXPECT_TRUE(Snapshot(dir) == before);
+  }
+  ToolRun taken = Csv("import share " + Q(dir) + " " + Q(file) + " --code " + code + " --accept-moves");
+  ASSERT_EQ(taken.status, 0) << taken.output;
+  EXPECT_NE(taken.output.find("(taken with --accept-moves)"), std::string::npos) << taken.output;
+  EXPECT_EQ(Tenths(dir, 4, 20), (stored * 135 + 50) / 100);
+  // 25 % is within the limit.
+  WriteText(file, QuoteFile(dir, 4, 20, 20, [](int) { return 1.25; }));
+  ToolRun within = Csv("import share " + Q(dir) + " " + Q(file) + " --code " + code);
+  EXPECT_EQ(within.status, 0) << within.output;
+}
+
+// A quote site's split-adjusted history against an unadjusted stored one: the jump at the join
+// matches a common ratio and the import says which split to make first, on which day.
+TEST(CsvJoinTest, AJumpOfACommonRatioHintsASplit) {
+  TempDir tmp;
+  const fs::path dir = Demo(tmp, "s", {1, 6, 20, false, {2026, 12, 18, 0, 0, 0}});
+  const std::string code = CodeOf(dir, 4);
+  const auto before = Snapshot(dir);
+  const struct {
+    double factor;  // the file's prices before the split against the stored ones
+    const char* ratio;
+  } cases[] = {{0.5, "2:1"}, {1.0 / 3, "3:1"}, {0.1, "10:1"}, {2.0, "1:2"}, {2.0 / 3, "3:2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ratio);
+    // Adjusted up to period 18; periods 19 and 20 were stored after the split.
+    WriteText(tmp.Path() / "q.csv", QuoteFile(dir, 4, 10, 20, [&](int p) { return p <= 18 ? c.factor : 1.0; }));
+    ToolRun r = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code " + code);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(std::string("looks like a ") + c.ratio + " split on 2026-12-11: run tlx_csv split first"),
+              std::string::npos)
+        << r.output;
+    EXPECT_TRUE(Snapshot(dir) == before);
+  }
+}
+
+// The layouts quote sites give: ';' with decimal commas and dd.mm.yyyy, tabs, US month-first dates
+// (told from the file where a day is past 12, refused naming a line where it reads both ways, taken
+// with --date-order), headings in other words; a refusal names the separator it found.
+TEST(CsvLayoutTest, EuropeanAndUsLayouts) {
+  TempDir tmp;
+  const fs::path dir = Demo(tmp, "s", {1, 6, 20, false, {2026, 12, 18, 0, 0, 0}});
+  const std::string code = CodeOf(dir, 4);
+  const int64_t p19 = Tenths(dir, 4, 19), p20 = Tenths(dir, 4, 20);
+  // Prices near the stored ones: p19 + 0.5p, p20 + 1.5p.
+  const std::string a = TenthsText(p19 + 5), b = TenthsText(p20 + 15);
+  auto comma = [](std::string v) { return v.replace(v.find('.'), 1, ","); };
+  auto pounds = [](int64_t tenths, char mark) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld%c%03lld", static_cast<long long>(tenths / 1000), mark,
+                  static_cast<long long>(tenths % 1000));
+    return std::string(buf);
+  };
+  const struct {
+    const char* what;
+    std::string file;
+    std::string flags;
+    int status;
+    std::string message;  // for a refusal
+  } cases[] = {
+      {"European: ';', decimal commas, dd.mm.yyyy, German headings",
+       "Datum;Er\xC3\xB6" "ffnung;Schluss;Volumen\r\n11.12.2026;1,0;" + comma(a) + ";1.000\r\n18.12.2026;1,0;" + comma(b) +
+           ";2.000\r\n",
+       "", 0, ""},
+      {"European in pounds with a thousands point",
+       "Datum;Schlusskurs\n11.12.2026;" + pounds(p19 + 5, ',') + "\n18.12.2026;" + pounds(p20 + 15, ',') + "\n",
+       " --pounds", 0, ""},
+      {"tab separated, Adj. Close", "Date\tClose\tAdj. Close\n2026-12-11\t1\t" + a + "\n2026-12-18\t1\t" + b + "\n",
+       " --adj-close", 0, ""},
+      {"US month first, told by a day past 12", "Date,Close\n12/11/2026," + a + "\n12/18/2026," + b + "\n", "", 0, ""},
+      {"US month first, given", "Date,Close\n12/04/2026,1\n12/11/2026," + a + "\n12/18/2026," + b + "\n",
+       " --date-order mdy --accept-moves", 0, ""},
+      {"slashed dates that read both ways", "Date,Close\n12/04/2026," + a + "\n12/11/2026," + b + "\n", "", 1,
+       "line 2: \"12/04/2026\" is 2026-04-12 read day first and 2026-12-04 read month first, and the file reads "
+       "either way: give --date-order dmy or mdy"},
+      {"no date column, ';' found", "Tag;Schluss\n18.12.2026;1,0\n", "", 1,
+       "no \"Date\" column in the heading row (the heading row's fields are separated by \";\")"},
+      {"no close column, a tab found", "Date\tOpen\n2026-12-18\t1\n", "", 1,
+       "no \"Close\" column in the heading row (the heading row's fields are separated by a tab)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path d2 = tmp.Path() / "copy";
+    fs::remove_all(d2);
+    fs::copy(dir, d2);
+    WriteText(tmp.Path() / "q.csv", c.file);
+    ToolRun r = Csv("import share " + Q(d2) + " " + Q(tmp.Path() / "q.csv") + " --code " + code + c.flags);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    if (c.status == 0) {
+      EXPECT_EQ(Tenths(d2, 4, 19), p19 + 5);
+      EXPECT_EQ(Tenths(d2, 4, 20), p20 + 15);
+    } else {
+      EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+      EXPECT_TRUE(Snapshot(d2) == Snapshot(dir));
+    }
+  }
+}
+
+// A week of 40 shares from quote files, one per share (named by code, or paired with --code) and as
+// one long file of date, code and close rows: the new period comes in for every share as one
+// change; one bad file refuses the whole week.
+TEST(CsvWeekTest, FortySharesFromFortyFilesOrOneLongFileAllOrNothing) {
+  TempDir tmp;
+  const fs::path dir = Demo(tmp, "s", {1, 40, 60, false, {2026, 12, 18, 0, 0, 0}});
+  const fs::path week = tmp.Path() / "week";
+  fs::create_directories(week);
+  std::string long_ = "Date,Code,Close\n";
+  std::vector<std::string> files;
+  std::map<int, int64_t> want;  // share -> period 61's price
+  for (int s = 1; s <= 40; ++s) {
+    const int64_t last = Tenths(dir, s, 60);
+    want[s] = last + 10;
+    std::string text = "Date,Open,High,Low,Close,Adj Close,Volume\n";
+    // Monday to Thursday of the week to Friday 25/12/26, a holiday.
+    for (const char* day : {"2026-12-21", "2026-12-22", "2026-12-23"}) text += std::string(day) + ",1,1,1," + TenthsText(last) + ",1,9\n";
+    text += "2026-12-24,1,1,1," + TenthsText(last + 10) + ",1,9\n";
+    long_ += "2026-12-24," + CodeOf(dir, s) + "," + TenthsText(last + 10) + "\n";
+    const std::string name = s == 7 ? "seventh.csv" : CodeOf(dir, s) + "-quotes.csv";
+    WriteText(week / name, text);
+    files.push_back(Q(week / name));
+  }
+  WriteText(tmp.Path() / "long.csv", long_);
+  std::string all;
+  for (const auto& f : files) all += " " + f;
+  const std::string pair = " --code " + CodeOf(dir, 7) + "=" + (week / "seventh.csv").string();
+
+  const fs::path a = tmp.Path() / "a", b = tmp.Path() / "b";
+  fs::copy(dir, a);
+  fs::copy(dir, b);
+  // Without the pair the seventh file has no code: the whole week is refused.
+  const auto before = Snapshot(a);
+  ToolRun noCode = Csv("import shares " + Q(a) + all);
+  EXPECT_EQ(noCode.status, 1) << noCode.output;
+  EXPECT_NE(noCode.output.find("seventh.csv: no index code"), std::string::npos) << noCode.output;
+  // One bad line in one file refuses the week too.
+  WriteText(week / "bad.csv", "Date,Close\n2026-12-24,12x\n");
+  ToolRun bad = Csv("import shares " + Q(a) + all + pair + " --code " + CodeOf(dir, 40) + "=" + (week / "bad.csv").string() +
+                    " " + Q(week / "bad.csv"));
+  EXPECT_EQ(bad.status, 1) << bad.output;
+  EXPECT_NE(bad.output.find("bad.csv: line 2, column 2 (Close): not a number: \"12x\""), std::string::npos) << bad.output;
+  EXPECT_TRUE(Snapshot(a) == before);
+
+  ToolRun many = Csv("import shares " + Q(a) + all + pair + " --signals");
+  ASSERT_EQ(many.status, 0) << many.output;
+  EXPECT_NE(many.output.find("periods 61 to 61 added"), std::string::npos) << many.output;
+  EXPECT_NE(many.output.find("signals recomputed for 40 changed shares"), std::string::npos) << many.output;
+  ToolRun one = Csv("import shares " + Q(b) + " " + Q(tmp.Path() / "long.csv"));
+  ASSERT_EQ(one.status, 0) << one.output;
+  EXPECT_EQ(database::PeriodCalendar(platform::DataDir(a)).Read(61), "25/12/26  ");
+  for (int s = 1; s <= 40; ++s) {
+    EXPECT_EQ(Tenths(a, s, 61), want[s]) << "share " << s;
+    EXPECT_EQ(Tenths(a, s, 60), Tenths(dir, s, 60)) << "share " << s;
+  }
+  for (const char* name : {"DB.T", "date.T", "PARAM.T", "NAM.T"}) EXPECT_TRUE(FileBytes(a / name) == FileBytes(b / name)) << name;
+  // The staging folder is gone; nothing else was left in the directory.
+  for (const auto& e : fs::directory_iterator(a)) EXPECT_EQ(e.path().filename().string().find("stage"), std::string::npos);
+}
+
+// Files from anyone: lines longer than 1 MB and dates outside the calendar's years refused, a period
+// dated before the one it follows refused, a history larger than the memory the tool may use read
+// in pieces, staging inside the data directory (nothing in the temporary folder) and the staging
+// folder of a writer that is gone swept at the next start.
+TEST(CsvHostileTest, LongLinesDatesOutOfRangeStagingAndMemory) {
+  TempDir tmp;
+  const fs::path dir = Demo(tmp, "s", {1, 4, 6, false, {2026, 12, 18, 0, 0, 0}});
+  const std::string exported = Csv("export prices " + Q(dir)).output;
+  const std::string head = exported.substr(0, exported.find("\r\n") + 2);
+  const std::string row6 = exported.substr(exported.rfind("\r\n6,") + 2);
+  const std::string prices = row6.substr(row6.find(',', row6.find(',', 2) + 1));
+  const auto before = Snapshot(dir);
+  const struct {
+    const char* what;
+    std::string args;
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"a line longer than 1 MB", "share --code " + CodeOf(dir, 2), "Date,Close\n" + std::string(1100000, '7') + "\n",
+       "line 2: longer than 1 MB"},
+      {"9999-12-31", "prices", head + "7,,9999-12-31" + prices, "date outside the calendar's years 1980 to 2079: \"9999-12-31\""},
+      {"0001-01-01", "prices", head + "7,,0001-01-01" + prices, "date outside the calendar's years 1980 to 2079: \"0001-01-01\""},
+      {"a period dated 1980 after 2026", "prices", head + "7,04/01/80,1980-01-04" + prices,
+       "line 2, column 2 (date): period 7's date 1980-01-04 is not after period 6's (2026-12-18)"},
+      {"a history dated 9999", "share --code " + CodeOf(dir, 2), "Date,Close\n9999-12-31,1\n",
+       "date outside the years 1900 to 2079"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(tmp.Path() / "bad.csv", c.file);
+    const std::string sub = c.args.substr(0, c.args.find(' '));
+    const std::string rest = c.args.size() > sub.size() ? c.args.substr(sub.size()) : "";
+    ToolRun r = Csv("import " + sub + " " + Q(dir) + " " + Q(tmp.Path() / "bad.csv") + rest);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_TRUE(Snapshot(dir) == before);
+  }
+
+#if !defined(__SANITIZE_ADDRESS__)
+  // 64 MB of rows for days before the system's periods, read with 256 MB of address space.
+  {
+    std::string big = "Date,Close\n";
+    std::string rows;
+    for (int y = 1990; y <= 1999; ++y) {
+      for (int m = 1; m <= 12; ++m) {
+        for (int d = 1; d <= 28; ++d) {
+          char line[48];
+          std::snprintf(line, sizeof line, "%04d-%02d-%02d,%s\n", y, m, d, "123.4");
+          rows += line;
+        }
+      }
+    }
+    while (big.size() < (64u << 20)) big += rows;
+    WriteText(tmp.Path() / "big.csv", big);
+    // (The shell's limit applies to the tool alone.)
+    int status = 0;
+    const std::string limited = Sh("ulimit -v 262144; " + Quote(kTool.string()) + " import share " + Q(dir) + " " +
+                                       Q(tmp.Path() / "big.csv") + " --code " + CodeOf(dir, 2) + " --dry-run",
+                                   &status);
+    EXPECT_EQ(status, 1) << limited;
+    EXPECT_NE(limited.find("duplicate date 1990-01-01 (also line 2)"), std::string::npos) << limited.substr(0, 2000);
+    EXPECT_NE(limited.find("more problems"), std::string::npos) << limited.substr(0, 2000);
+  }
+#endif
+
+  // Staging: not in the temporary folder; a dead writer's staging folder is swept, a live one's kept.
+  const fs::path scratch = tmp.Path() / "tmpdir";
+  fs::create_directories(scratch);
+  const fs::path dead = dir / "tlx_csv.stage.2147483646", live = dir / ("tlx_csv.stage." + std::to_string(getpid()));
+  for (const auto& f : {dead, live}) {
+    fs::create_directories(f);
+    WriteText(f / "DB.T", "half");
+  }
+  WriteText(tmp.Path() / "good.csv", head + "7,25/12/26,2026-12-25" + prices);
+  int status = -1;
+  const std::string out = Sh("TMPDIR=" + Q(scratch) + " " + Quote(kTool.string()) + " import prices " + Q(dir) + " " +
+                                 Q(tmp.Path() / "good.csv"),
+                             &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(database::PeriodCalendar(platform::DataDir(dir)).Read(7), "25/12/26  ");
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live / "DB.T"));
+  EXPECT_TRUE(fs::is_empty(scratch));
+  fs::remove_all(live);
+}
 }  // namespace
 }  // namespace tlx::csv
