@@ -127,7 +127,12 @@ MultiGraphEnd ShowMultiGraph(shell::Tlx& t, const MultiGraph& graph) {
   if (IsQuit(*key)) return Quit(t);
   PutAt(t, kPromptRow, kPromptCol, kContinuePrompt);
   if (IsQuit(t.Keys().Wait())) return Quit(t);
-  return MultiGraphEnd::kNext;
+  return MultiGraphEnd::kHeld;
+}
+
+void HoldLastMultiGraphs(shell::Tlx& t) {
+  PutAt(t, kPromptRow, kPromptCol, kContinuePrompt);
+  t.Keys().Wait();
 }
 
 }  // namespace tlx::graphs
