@@ -89,7 +89,7 @@ MultiGraphEnd ShowMultiGraph(shell::Tlx& t, const MultiGraph& graph) {
   PutAt(t, 1, 10, title);
 
   DrawFrame(screen);
-  const GraphScale scale{graph.low, graph.high, kPlotHeight, t.GraphAxis() == 2.0f};
+  const GraphScale scale{graph.low, graph.high, kPlotHeight, t.GraphAxis() == 2.0f, graph.lowAboveZero};
   if (first <= kPoints) {
     DrawSeries(screen, scale, first, 14, [&](int i) { return at(graph.price, i); });
     if (!graph.sectors) {

@@ -42,6 +42,7 @@ struct MultiGraph {
   std::span<const float> ftse;
   float low = 0.0f;
   float high = 0.0f;
+  float lowAboveZero = 0.0f;  // the smallest value above 0 of the graph's values
   int number = 0;
   std::string_view name;
   bool sectors = false;

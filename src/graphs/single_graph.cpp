@@ -56,6 +56,7 @@ GraphScale ScaleFor(const shell::Tlx& t, const GraphInput& in, int type) {
   GraphScale s;
   s.low = in.low;
   s.high = in.high;
+  s.lowAboveZero = in.lowAboveZero;
   s.height = type == 7 ? kSignalGraphHeight : kPlotHeight;
   s.semiLog = t.SemiLogAxis() && SemiLogType(type);
   return s;

@@ -64,6 +64,7 @@ void FourToAScreen(shell::Tlx& t, GraphState& g) {
     if (!sectors && g.FtseKnown) m.ftse = t.GraphSignals[3];
     m.low = g.GraphLow;
     m.high = g.GraphHigh;
+    m.lowAboveZero = g.GraphLowAboveZero;
     m.number = k;
     m.name = t.ShareName;
     m.sectors = sectors;
