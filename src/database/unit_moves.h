@@ -30,6 +30,9 @@ bool AskCoarserUnit(shell::Tlx& t, int share, std::string_view value, std::strin
 // the question, and on Y MoveSharePrices to the finest such unit. A price no unit holds, and a
 // negative one, gets the line "Price too big. Try Again." and kRefused.
 UnitOffer OfferPrice(shell::Tlx& t, int share, float price);
+// The same question for a move to the given coarser unit `to` (-1: none takes the price, which gets
+// "Price too big. Try Again." and kRefused).
+UnitOffer OfferPriceUnit(shell::Tlx& t, int share, float price, int to);
 
 // Share s's prices moved to price unit `unit` (coarser than its own): every stored record of its
 // DB.T block and the price-like fields of its signal records divided by 10 per step (halves to
