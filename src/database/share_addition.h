@@ -18,8 +18,10 @@ namespace tlx::database {
 //   they would take the system beyond 128 shares, the size of the catalogue and the price file.
 // - The period list shows every listed period's date record as stored, so a period beyond the
 //   current one (never written) shows blanks.
-// - A price answer above 3000 is refused with "Price too big. Try Again." and the whole prompt
-//   line (share number and name in the back history) is shown again.
+// - A price answer above 3000 in the share's own price steps (3000p at 0.1p) is offered the finest
+//   coarser unit that takes it (30,000p at 1p, 300,000p at 10p); one beyond the coarsest unit's
+//   limit, or a negative one, is refused with "Price too big. Try Again."; either way a refused
+//   answer shows the whole prompt line (share number and name in the back history) again.
 void AddNewShares(shell::Tlx& t);
 
 }  // namespace tlx::database
