@@ -93,6 +93,11 @@ void AddOneShare(shell::Tlx& t, PriceFile& prices, int n, int periods) {
   auto& keys = t.Keys();
   auto i = static_cast<size_t>(n);
   out.NewLine();
+  if (n == 1) {
+    // A new system's first share is the index every share is compared with: say so before it is named.
+    out.Line("   Share 1 is the FTSE 100 index, which every share is compared with: name it so");
+    out.Line("   (FTSE 100 INDEX, say) and give the index's level as its price.");
+  }
   out.Text("   New Share No is ").Num(static_cast<float>(n));
   std::string name = platform::InputText(out, keys, " What is New Share's Name", true);
 

@@ -16,6 +16,8 @@ namespace tlx::database {
 //   to even) before they are used, so slot 1 always holds a whole number of shares.
 // - "Maximum Allowable" shows slot 16 (the share capacity kept in PARAM.T); blocks are refused when
 //   they would take the system beyond 128 shares, the size of the catalogue and the price file.
+// - On a new, empty system the first share added is share 1, the FTSE 100 index: two lines say so
+//   before its name is asked.
 // - The period list shows every listed period's date record as stored, so a period beyond the
 //   current one (never written) shows blanks.
 // - A price answer above 3000 in the share's own price steps (3000p at 0.1p) is offered the finest

@@ -247,6 +247,25 @@ TEST_F(ShareAdditionTest, APriceAboveTheLimitOfItsUnitIsOfferedTheFinestCoarserU
   EXPECT_TRUE(HasLine(Lines(m.machine.screen.ToUtf8()), "Price 31000 does not fit the prices of share 2, kept in steps of 1p."));
 }
 
+TEST_F(ShareAdditionTest, ANewSystemsFirstShareIsSaidToBeTheFtse100Index) {
+  const std::string first = "   Share 1 is the FTSE 100 index, which every share is compared with: name it so";
+  // Said before share 1's name is asked, and for no other share.
+  MakeSystem(0, 0);
+  ASSERT_TRUE(Run("2<Enter>{screen}" + Details("FTSE 100 INDEX", "1", "1000", "8100") + "Y" +
+                  Details("ALPHA", "1", "1001", "50") + "NN"));
+  const auto s = Dump(0);
+  size_t row = 0;
+  while (row < s.size() && s[row].rfind(first, 0) != 0) ++row;
+  ASSERT_LT(row + 2, s.size()) << m.frontEnd.Dumps().at(0).text;
+  EXPECT_TRUE(HasLine({s[row + 1]}, "   (FTSE 100 INDEX, say) and give the index's level as its price."));
+  EXPECT_EQ(s[row + 2].rfind("   New Share No is  1  What is New Share's Name?", 0), 0u) << s[row + 2];
+  EXPECT_EQ(ReadShareRecordAt(t.Dir(), 1).name.substr(0, 14), "FTSE 100 INDEX");
+  EXPECT_EQ(m.machine.screen.ToUtf8().find("Share 1 is the FTSE 100 index"), std::string::npos);
+  MakeSystem(3, 2);
+  ASSERT_TRUE(Run("1<Enter>{screen}" + Details("BETA", "1", "1002", "50") + "NN"));
+  EXPECT_EQ(m.frontEnd.Dumps().at(1).text.find("Share 1 is"), std::string::npos);
+}
+
 TEST_F(ShareAdditionTest, NumbersAreReservedBeforeTheDetailsAreAsked) {
   MakeSystem(4, 3);
   EXPECT_FALSE(Run("3<Enter>FIRST NEW<Enter>"));  // abandoned at the sector question
