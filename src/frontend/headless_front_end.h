@@ -57,9 +57,6 @@ class HeadlessFrontEnd : public platform::FrontEnd {
   std::optional<platform::KeyEvent> ReadKey(int timeoutMs) override;
   bool SupportsGraphicsMode(int mode) const override { return modes_.count(mode) != 0; }
   void Close(const platform::TextScreen& lastScreen) override;
-  // Notices are kept for tests.
-  void Notice(std::string_view text) override { notices_.emplace_back(text); }
-  const std::vector<std::string>& Notices() const { return notices_; }
 
   const std::vector<ScreenDump>& Dumps() const { return dumps_; }
   size_t KeysLeft() const;
@@ -70,7 +67,6 @@ class HeadlessFrontEnd : public platform::FrontEnd {
  private:
   void RunDirectives();
 
-  std::vector<std::string> notices_;
   std::deque<ScriptItem> items_;
   std::set<int> modes_{2, 8, 9};
   platform::Printer* printer_ = nullptr;
