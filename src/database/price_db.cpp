@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +23,31 @@ void CheckPeriod(int period) {
   }
 }
 }  // namespace
+
+bool IsPeriodDate(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  // Digits from `pos`, between one and `most` of them; -1 when there are none or more.
+  auto number = [&text](size_t& pos, size_t most) {
+    const size_t start = pos;
+    int v = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < most) v = 10 * v + (text[pos++] - '0');
+    const bool more = pos < text.size() && text[pos] >= '0' && text[pos] <= '9';
+    return pos == start || more ? -1 : v;
+  };
+  size_t pos = 0;
+  const int day = number(pos, 2);
+  if (day < 0 || pos >= text.size() || text[pos++] != '/') return false;
+  const int month = number(pos, 2);
+  if (month < 0 || pos >= text.size() || text[pos++] != '/') return false;
+  const size_t yearStart = pos;
+  const int year = number(pos, 2);
+  if (year < 0 || pos - yearStart != 2 || pos != text.size()) return false;
+  const std::chrono::year_month_day ymd{std::chrono::year{year >= 80 ? 1900 + year : 2000 + year},
+                                        std::chrono::month{static_cast<unsigned>(month)},
+                                        std::chrono::day{static_cast<unsigned>(day)}};
+  return ymd.ok();
+}
 
 int64_t BlockRecordNo(int block, int period) {
   float record = 520.0f * static_cast<float>(block - 1) + static_cast<float>(period);

@@ -34,6 +34,12 @@ int16_t StoredPrice(float price, int location);
 // Stored form of a sector index value: rounded, unscaled.
 int16_t StoredSectorValue(float value, int location);
 
+// Whether a typed period date is a day of the calendar in the system's form dd/mm/yy: a day and a
+// month of one or two digits and a year of two (80..99 are 1980..1999, 00..79 are 2000..2079), with
+// slashes between them and blanks around them; the day lies within its month, 29/02 only in a leap
+// year. Dates already on file are never checked: they are read as they stand.
+bool IsPeriodDate(std::string_view text);
+
 // date.T opened for random access.
 class PeriodCalendar {
  public:

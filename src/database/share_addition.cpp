@@ -20,11 +20,17 @@ namespace {
 constexpr float kMaxEntryPrice = 3000.0f;
 constexpr int kPeriodsPerQuarter = 13;
 
+// Whether a unit takes a typed price: its records hold it and it lies within the limit of 3000 in
+// the unit's own steps (3000p at 0.1p, 30,000p at 1p, 300,000p at 10p).
+bool Takes(float price, int unit) {
+  return PriceFits(price, unit) && price <= kMaxEntryPrice * static_cast<float>(PriceStepFactor(unit));
+}
+
 // Asks for share n's price until the answer lies in 0..3000 (0 = no price); `promptLine` prints
 // what stands before the answer each time it is asked. A negative price is refused like one that is
 // too big: it means nothing, and below -3276.8 it would not fit its record. The limit of 3000 is
-// the record's: it scales with the share's price unit, and a price its records cannot hold may move
-// the share to a coarser unit that holds it.
+// in the share's own steps: a price above it at the share's unit is offered the finest coarser unit
+// that takes it, and only a price beyond the coarsest unit's limit is too big.
 template <typename PromptLine>
 float AskPrice(shell::Tlx& t, PriceFile& prices, int n, PromptLine promptLine, std::string_view prompt,
                bool questionMark) {
@@ -32,16 +38,19 @@ float AskPrice(shell::Tlx& t, PriceFile& prices, int n, PromptLine promptLine, s
     promptLine();
     float price = platform::InputNumber(t.Out(), t.Keys(), prompt, questionMark);
     const int unit = prices.PriceUnit(n);
-    const bool fits = prices.Fits(n, price);
-    if (price >= 0.0f && fits && price <= kMaxEntryPrice * static_cast<float>(PriceStepFactor(unit))) return price;
-    if (price >= 0.0f && !fits && FittingPriceUnit(price, unit + 1) >= 0) {
-      if (OfferPrice(t, n, price) == UnitOffer::kMoved) {
-        prices.ReloadUnits();
-        return price;
-      }
+    if (price >= 0.0f && prices.Fits(n, price) && Takes(price, unit)) return price;
+    int to = -1;
+    for (int u = unit + 1; price >= 0.0f && u <= kCoarsestPriceUnit && to < 0; ++u) {
+      if (Takes(price, u)) to = u;
+    }
+    if (to < 0) {
+      t.Out().Line("Price too big. Try Again.");
       continue;
     }
-    t.Out().Line("Price too big. Try Again.");
+    if (OfferPriceUnit(t, n, price, to) == UnitOffer::kMoved) {
+      prices.ReloadUnits();
+      return price;
+    }
   }
 }
 
@@ -84,6 +93,11 @@ void AddOneShare(shell::Tlx& t, PriceFile& prices, int n, int periods) {
   auto& keys = t.Keys();
   auto i = static_cast<size_t>(n);
   out.NewLine();
+  if (n == 1) {
+    // A new system's first share is the index every share is compared with: say so before it is named.
+    out.Line("   Share 1 is the FTSE 100 index, which every share is compared with: name it so");
+    out.Line("   (FTSE 100 INDEX, say) and give the index's level as its price.");
+  }
   out.Text("   New Share No is ").Num(static_cast<float>(n));
   std::string name = platform::InputText(out, keys, " What is New Share's Name", true);
 

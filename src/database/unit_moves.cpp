@@ -71,7 +71,11 @@ UnitOffer OfferPrice(shell::Tlx& t, int share, float price) {
   const int unit = UnitTable::Load(t.Dir()).Of(share).price;
   if (price >= 0.0f && PriceFits(price, unit)) return UnitOffer::kFits;
   // A negative price means nothing; it is refused as one too big, whatever the unit.
-  const int to = price < 0.0f ? -1 : FittingPriceUnit(price, unit + 1);
+  return OfferPriceUnit(t, share, price, price < 0.0f ? -1 : FittingPriceUnit(price, unit + 1));
+}
+
+UnitOffer OfferPriceUnit(shell::Tlx& t, int share, float price, int to) {
+  const int unit = UnitTable::Load(t.Dir()).Of(share).price;
   if (to < 0) {
     t.Out().Line("Price too big. Try Again.");
     return UnitOffer::kRefused;

@@ -32,6 +32,9 @@ bool AskCoarserUnit(shell::Tlx& t, int share, std::string_view value, std::strin
 // the question, and on Y MoveSharePrices to the finest such unit. A price no unit holds, and a
 // negative one, gets the line "Price too big. Try Again." and kRefused.
 UnitOffer OfferPrice(shell::Tlx& t, int share, float price);
+// The same question for a move to the given coarser unit `to` (-1: none takes the price, which gets
+// "Price too big. Try Again." and kRefused).
+UnitOffer OfferPriceUnit(shell::Tlx& t, int share, float price, int to);
 
 // Prices by period in tenths of a penny (0: no price).
 using TenthsByPeriod = std::map<int, int64_t>;

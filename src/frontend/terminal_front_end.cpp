@@ -500,6 +500,12 @@ void TerminalFrontEnd::SendPicture(const platform::Frame& frame, bool whole) {
   pictureStamp_ = frame.Now();
 }
 
+void TerminalFrontEnd::Notice(std::string_view text) {
+  if (!open_) return;
+  notice_ = std::string(text);
+  Write("\x1b]2;" + notice_ + "\x07");
+}
+
 void TerminalFrontEnd::HardCopy() {
   if (options_.printsDir.empty() || lastText_ == nullptr || lastGraphics_ == nullptr) return;
   std::string error;

@@ -25,7 +25,8 @@
 // program take the picture off the screen.
 //
 // Ctrl+P saves the screen as a PNG picture in TerminalOptions::printsDir (screen-0001.png, ...)
-// and says so in the terminal's title; the routines never see the key.
+// and says so in the terminal's title; the routines never see the key. Notices (a kept print job) go
+// to the title too.
 //
 // Only one terminal front end can be open at a time (the signal handlers are the process's).
 #pragma once
@@ -90,6 +91,8 @@ class TerminalFrontEnd : public platform::FrontEnd {
   // Throws platform::ProgramEnd when the terminal has gone (end of input, hang-up).
   std::optional<platform::KeyEvent> ReadKey(int timeoutMs) override;
   bool SupportsGraphicsMode(int mode) const override { return mode == 2 || mode == 8 || mode == 9; }
+  // Puts the notice in the terminal's title, as Ctrl+P's.
+  void Notice(std::string_view text) override;
   void Close(const platform::TextScreen& lastScreen) override;
 
   // The size the terminal had at the last look (rows, columns).

@@ -39,8 +39,14 @@ struct GraphScale {
   float high = 0.0f;
   float height = kPlotHeight;
   bool semiLog = false;
-  // The bottom of a semi-log axis: a low of 0 (or below) is taken as 1.
-  float LogLow() const { return low > 0.0f ? low : 1.0f; }
+  // The smallest value above 0 of the values drawn on the scale (0: none known).
+  float lowAboveZero = 0.0f;
+  // The bottom of a semi-log axis: a low of 0 (or below), which has no logarithm, is taken as the
+  // smallest value above 0 that is drawn (a value of 0 then lies on the axis), or as 1 when none is.
+  float LogLow() const {
+    if (low > 0.0f) return low;
+    return lowAboveZero > 0.0f ? lowAboveZero : 1.0f;
+  }
 };
 
 struct ValueRange {

@@ -89,7 +89,7 @@ MultiGraphEnd ShowMultiGraph(shell::Tlx& t, const MultiGraph& graph) {
   PutAt(t, 1, 10, title);
 
   DrawFrame(screen);
-  const GraphScale scale{graph.low, graph.high, kPlotHeight, t.GraphAxis() == 2.0f};
+  const GraphScale scale{graph.low, graph.high, kPlotHeight, t.GraphAxis() == 2.0f, graph.lowAboveZero};
   if (first <= kPoints) {
     DrawSeries(screen, scale, first, 14, [&](int i) { return at(graph.price, i); });
     if (!graph.sectors) {
@@ -127,7 +127,12 @@ MultiGraphEnd ShowMultiGraph(shell::Tlx& t, const MultiGraph& graph) {
   if (IsQuit(*key)) return Quit(t);
   PutAt(t, kPromptRow, kPromptCol, kContinuePrompt);
   if (IsQuit(t.Keys().Wait())) return Quit(t);
-  return MultiGraphEnd::kNext;
+  return MultiGraphEnd::kHeld;
+}
+
+void HoldLastMultiGraphs(shell::Tlx& t) {
+  PutAt(t, kPromptRow, kPromptCol, kContinuePrompt);
+  t.Keys().Wait();
 }
 
 }  // namespace tlx::graphs

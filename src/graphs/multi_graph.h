@@ -6,7 +6,8 @@
 // A share's graph has its price line, bars at every fourth point and the FTSE 100 rebased to the share's
 // first price; a sector's graph has its index line only (sectors have no signal records, so there is no
 // channel of theirs to draw). From the fourth graph on the keyboard is looked at without waiting: Q quits
-// the walk, any other key freezes the display until the next key (Q quits then too).
+// the walk, any other key freezes the display until the next key (Q quits then too). The last screen
+// of a walk is held frozen until a key, so that it can be seen however few graphs it has.
 //
 // So that the graphs of a walk can be followed and frozen, each stands on the screen at least
 // kMultiGraphSeconds before the keyboard is looked at and the next is drawn.
@@ -41,6 +42,7 @@ struct MultiGraph {
   std::span<const float> ftse;
   float low = 0.0f;
   float high = 0.0f;
+  float lowAboveZero = 0.0f;  // the smallest value above 0 of the graph's values
   int number = 0;
   std::string_view name;
   bool sectors = false;
@@ -48,11 +50,16 @@ struct MultiGraph {
   int firstPoint = 1;  // the first point with a value (points before it lie before the first period)
 };
 
-enum class MultiGraphEnd { kNext, kQuit };
+// kHeld: the display was frozen and a key let it go on.
+enum class MultiGraphEnd { kNext, kQuit, kHeld };
 
 // Draws one multi graph in the quarter of SysParam slot 29 on the graphics screen (already in its mode),
 // in the scale of slot 21 (2 semi-log, otherwise natural). On kQuit the screen is cleared, the text mode
 // is back and slot 29 is 0.
 MultiGraphEnd ShowMultiGraph(shell::Tlx& t, const MultiGraph& graph);
+
+// The end of a walk: the last screen stays, frozen under "Q to Quit.      Any Other Key to Continue.",
+// until a key (any key ends the walk).
+void HoldLastMultiGraphs(shell::Tlx& t);
 
 }  // namespace tlx::graphs

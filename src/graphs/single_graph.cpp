@@ -56,6 +56,7 @@ GraphScale ScaleFor(const shell::Tlx& t, const GraphInput& in, int type) {
   GraphScale s;
   s.low = in.low;
   s.high = in.high;
+  s.lowAboveZero = in.lowAboveZero;
   s.height = type == 7 ? kSignalGraphHeight : kPlotHeight;
   s.semiLog = t.SemiLogAxis() && SemiLogType(type);
   return s;
@@ -396,8 +397,12 @@ void RunCoppock(shell::Tlx& t, const GraphInput& in) {
   }
   SetGraphWindow(screen);
   GraphText(t, 3, 1, FormatUsing("####_%", c.scale));
-  // The lower scale value stands a row above the date line, where "Date" would otherwise overwrite it.
-  GraphText(t, geometry.dateRow - 1, 1, FormatUsing("####_%", -c.scale));
+  // The lower scale value stands above the date line, where "Date" would otherwise overwrite it, and
+  // clear of the bottom axis figure: as the upper one stands a row below the top figure, it stands a
+  // row above the bottom one where the two would share a row.
+  int lowerRow = geometry.dateRow - 1;
+  if (lowerRow == AxisFigureRow(geometry, 4)) --lowerRow;
+  GraphText(t, lowerRow, 1, FormatUsing("####_%", -c.scale));
   t.Keys().WaitAny();
 }
 

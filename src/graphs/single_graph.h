@@ -30,6 +30,7 @@ struct GraphInput {
   int extraPeriods = 0;    // 0: fifty periods, 50: a hundred
   float low = 0.0f;        // GraphLow .. GraphHigh
   float high = 0.0f;
+  float lowAboveZero = 0.0f;  // the smallest value above 0 of the window (GraphLowAboveZero)
   float sectorBase = 0.0f; // S(1) of the rebasing
   int firstPoint = 1;
   std::string name;        // the share's (or index's) name

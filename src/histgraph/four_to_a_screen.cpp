@@ -45,6 +45,8 @@ void FourToAScreen(shell::Tlx& t, GraphState& g) {
   RunEnd end{t};
   const bool sectors = g.GraphSubject == kSubjectAllSectors;
   const int last = sectors ? kLastSector : std::min(t.Shares(), shell::kMaxShares);
+  // Whether the last screen drawn waits to be seen (not when its last graph was frozen and let go).
+  bool toHold = false;
   for (int k = 1; k <= last; ++k) {
     if (!Kept(t, g, k)) continue;
     t.ShareNo = k;
@@ -62,13 +64,17 @@ void FourToAScreen(shell::Tlx& t, GraphState& g) {
     if (!sectors && g.FtseKnown) m.ftse = t.GraphSignals[3];
     m.low = g.GraphLow;
     m.high = g.GraphHigh;
+    m.lowAboveZero = g.GraphLowAboveZero;
     m.number = k;
     m.name = t.ShareName;
     m.sectors = sectors;
     m.periods = 50 + g.ExtraPeriods;
     m.firstPoint = g.FirstPoint;
-    if (graphs::ShowMultiGraph(t, m) == graphs::MultiGraphEnd::kQuit) return;
+    const graphs::MultiGraphEnd shown = graphs::ShowMultiGraph(t, m);
+    if (shown == graphs::MultiGraphEnd::kQuit) return;
+    toHold = shown == graphs::MultiGraphEnd::kNext;
   }
+  if (toHold) graphs::HoldLastMultiGraphs(t);
 }
 
 }  // namespace tlx::histgraph

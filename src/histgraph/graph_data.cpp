@@ -177,9 +177,14 @@ void WorkOutScale(shell::Tlx& t, GraphState& g) {
   float low = 10000.0f;
   float high = -10000.0f;
   bool any = false;
+  float aboveZero = 0.0f;
+  auto lowest = [&](float v) {
+    low = std::min(low, v);
+    if (v > 0.0f && (aboveZero == 0.0f || v < aboveZero)) aboveZero = v;
+  };
   auto both = [&](float v) {
     if (!std::isfinite(v)) return;
-    low = std::min(low, v);
+    lowest(v);
     high = std::max(high, v);
     any = true;
   };
@@ -199,7 +204,7 @@ void WorkOutScale(shell::Tlx& t, GraphState& g) {
       const float up = sig[4][i] * (1.0f + width / 100.0f);
       const float down = sig[4][i] * (1.0f - width / 100.0f);
       if (std::isfinite(up)) high = std::max(high, up);
-      if (std::isfinite(down)) low = std::min(low, down);
+      if (std::isfinite(down)) lowest(down);
     } else {
       both(t.PriceSeries[i]);
     }
@@ -210,6 +215,7 @@ void WorkOutScale(shell::Tlx& t, GraphState& g) {
   const graphs::ValueRange range = graphs::RoundRange(low, high);
   g.GraphLow = range.low;
   g.GraphHigh = range.high;
+  g.GraphLowAboveZero = aboveZero;
 }
 
 }  // namespace tlx::histgraph

@@ -39,6 +39,9 @@ struct GraphState {
   int RepeatMode = 0;      // -1 at the historic menu, 10 after F10 until that graph is drawn
   float GraphLow = 0.0f;
   float GraphHigh = 0.0f;
+  // The smallest value above 0 of those the scale was worked out from (0: none), the bottom of a
+  // semi-log axis whose GraphLow is 0.
+  float GraphLowAboveZero = 0.0f;
   float SectorBase = 0.0f;
   std::string SectorName;
   // The first of points 1..100 whose period is on file (1 when the window lies wholly on file).

@@ -173,6 +173,7 @@ void Display(shell::Tlx& t, GraphState& g, double noted) {
   in.extraPeriods = g.ExtraPeriods;
   in.low = g.GraphLow;
   in.high = g.GraphHigh;
+  in.lowAboveZero = g.GraphLowAboveZero;
   in.sectorBase = g.SectorBase;
   in.firstPoint = g.FirstPoint;
   in.name = in.index ? g.SectorName : t.ShareName;

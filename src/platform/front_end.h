@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/frame.h"
 #include "platform/keys.h"
@@ -23,6 +24,9 @@ class FrontEnd {
   // The next key, waiting at most `timeoutMs` milliseconds (0: do not wait; negative: wait until a
   // key arrives). Returns nothing when no key came.
   virtual std::optional<KeyEvent> ReadKey(int timeoutMs) = 0;
+
+  // A short notice for the person, given where it disturbs nothing on the screen (a terminal's title).
+  virtual void Notice(std::string_view text) { (void)text; }
 
   // Whether graphics mode 2, 8 or 9 can be shown.
   virtual bool SupportsGraphicsMode(int mode) const = 0;

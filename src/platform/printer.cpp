@@ -61,7 +61,26 @@ void Printer::EndJob() {
 void Printer::DeliverNext(int location) {
   if (finished_.empty()) return;
   sink_->Deliver(finished_.front(), location);
+  Kept(finished_.front());
   finished_.pop_front();
+}
+
+void Printer::DropUndelivered() {
+  for (const PrintJob& job : finished_) Kept(job);
+  finished_.clear();
+}
+
+void Printer::Kept(const PrintJob& job) {
+  const std::filesystem::path& file = job.kept.empty() ? job.keptText : job.kept;
+  if (file.empty()) return;
+  kept_.push_back(file);
+  if (onKept_) onKept_(file);
+}
+
+std::vector<std::filesystem::path> Printer::TakeKept() {
+  std::vector<std::filesystem::path> kept;
+  kept.swap(kept_);
+  return kept;
 }
 
 }  // namespace tlx::platform

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/print_job.h"
 
@@ -51,7 +52,13 @@ class Printer {
   // job then waits for the next try.
   void DeliverNext(int location);
   // Gives up delivering the waiting jobs (what was kept of them stays kept).
-  void DropUndelivered() { finished_.clear(); }
+  void DropUndelivered();
+
+  // The files of the jobs kept since the last call (the PDF, or the text copy where no PDF could be
+  // written), oldest first.
+  std::vector<std::filesystem::path> TakeKept();
+  // Called with each job's file as it is kept (to say so at once, in the terminal's title).
+  void OnKept(std::function<void(const std::filesystem::path&)> notice) { onKept_ = std::move(notice); }
 
  private:
   void Track(std::string_view bytes);
@@ -65,6 +72,10 @@ class Printer {
   JobNamer namer_;
   std::optional<PrintJob> job_;
   std::deque<PrintJob> finished_;
+  std::vector<std::filesystem::path> kept_;
+  std::function<void(const std::filesystem::path&)> onKept_;
+
+  void Kept(const PrintJob& job);
 };
 
 }  // namespace tlx::platform

@@ -60,10 +60,14 @@ float Stored(database::PriceFile& prices, int k, int n, int j) {
   return prices.ReadTenths(n, j < 1 ? 1 : j);
 }
 
-float ValueNow(database::PriceFile& prices, int k, int n, float shares) {
-  const float price = Stored(prices, k, n, k) / 10.0f;
+// The value in pounds of a holding at the price of period j: every period's value is worked out
+// alike, so that an unchanged price gives the same value and no profit.
+float ValueAt(database::PriceFile& prices, int k, int n, int j, float shares) {
+  const float price = Stored(prices, k, n, j) / 10.0f;
   return std::floor(price * shares / 100.0f);
 }
+
+float ValueNow(database::PriceFile& prices, int k, int n, float shares) { return ValueAt(prices, k, n, k, shares); }
 
 float Percentage(const Report& r, float gain, float cost) {
   return r.variant == Variant::kSub ? 100.0f * gain / cost : 100.0f / cost * gain;
@@ -87,13 +91,21 @@ void PrintedHeading(shell::Tlx& t, const Report& r) {
   lpt.Tab(97).Text("Overall").NewLine();
 }
 
+// The date that heads the screen: the update's when one was made in this run, otherwise the current
+// period's date on file (blanks while no period is stored), as the printed copy has it.
+std::string ScreenDate(shell::Tlx& t) {
+  if (!t.UpdateDate.empty()) return t.UpdateDate;
+  if (t.Period() < 1) return std::string();
+  return database::PeriodCalendar(t.Dir()).Read(t.Period());
+}
+
 void ScreenHeading(shell::Tlx& t, const Report& r) {
   auto& out = t.Out();
   out.Tab(3).Text(t.PeriodUnit).Text(" No. ").Num(static_cast<float>(t.Period()));
   out.Tab(20).Text("No of").Tab(29).Text("Current");
   out.Tab(r.variant == Variant::kSub ? 38 : 37).Text(r.threeMonths ? "3 Mth" : "Year's");
   out.Tab(46).Text(t.PeriodUnit + "'s").Tab(58).Text("Value").Tab(68).Text("Profit   %").NewLine();
-  out.Tab(3).Text(t.UpdateDate).Tab(20).Text("Shares").Tab(29).Text("Price").Tab(37).Text("Profit");
+  out.Tab(3).Text(ScreenDate(t)).Tab(20).Text("Shares").Tab(29).Text("Price").Tab(37).Text("Profit");
   out.Tab(46).Text("Profit").Tab(59).Text("Now").Tab(70).Text("Overall").NewLine();
 }
 
@@ -136,8 +148,8 @@ Figures ValueHoldings(shell::Tlx& t, const Report& r, PortfolioFiles* files) {
     s.cost = h.cost;
     s.price = Stored(prices, k, n, k) / 10.0f;
     s.value = std::floor(s.price * h.shares / 100.0f);
-    s.lastPeriod = std::floor(Stored(prices, k, n, k - 1) * h.shares / 1000.0f);
-    s.yearAgo = std::floor(Stored(prices, k, n, k - r.distance) * h.shares / 1000.0f);
+    s.lastPeriod = ValueAt(prices, k, n, k - 1, h.shares);
+    s.yearAgo = ValueAt(prices, k, n, k - r.distance, h.shares);
     s.profit = s.value - h.cost;
     if (h.cost > 0) s.percent = Percentage(r, s.profit, h.cost);
     f.cost += h.cost;

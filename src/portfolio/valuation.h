@@ -23,7 +23,10 @@ namespace tlx::portfolio {
 //   or k = 1 for the previous period), the comparison is made with period 1, the earliest price
 //   stored, so the profit columns show the change since the first period rather than reading
 //   into another share's block of DB.T. With no period stored at all, every price is 0.
-// - The screen's date heading is UpdateDate, empty while no update has been made in this run.
+// - The screen's date heading is UpdateDate when an update has been made in this run, and otherwise
+//   the current period's date as filed (blank while no period is stored), as on the printed copy.
+// - The values a period ago and a year ago are worked out as the value now is, from the same
+//   holding, so a price that has not moved shows no profit whatever the holding's unit.
 // `screen` is the colours of the caller's screen, which the printer reminder is drawn in.
 void PortfolioValuation(shell::Tlx& t, bool printed, shell::TextStyle screen);
 

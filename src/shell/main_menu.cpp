@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include <array>
+#include <filesystem>
 #include <iterator>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/import_backup.h"
 #include "graphs/graph_frame.h"
@@ -13,6 +16,7 @@
 #include "shell/menu_kit.h"
 #include "shell/params.h"
 #include "shell/routines.h"
+#include "shell/session.h"
 #include "shell/text_kit.h"
 #include "shell/tlx.h"
 
@@ -70,6 +74,20 @@ MainItems MainMenuItems(const Tlx& t) {
   items[n++] = MenuText(19, 20, kMenuStyle, "Select Menu Choice BY FUNCTION KEY");
   items[n++] = MenuText(3, 28, kMenuStyle, "TRENDLEX MAIN MENU");
   return items;
+}
+
+// The print jobs kept since the last main menu, once, on the menu's last row inside its frame, which
+// holds nothing of the menu's own: "Printed: prints/0001-...pdf" (the last of them, and how many more).
+constexpr int kNoticeRow = 23;  // 0-based: the row above the frame's bottom line
+constexpr int kNoticeCol = 3;
+constexpr size_t kNoticeWidth = 75;  // to the column before the frame's right side
+void ShowKeptPrints(Tlx& t) {
+  const std::vector<std::filesystem::path> kept = t.m.printer.TakeKept();
+  if (kept.empty()) return;
+  std::string text = "Printed: " + KeptJobName(kept.back());
+  if (kept.size() > 1) text += " and " + std::to_string(kept.size() - 1) + " more";
+  text.resize(std::min(text.size(), kNoticeWidth));
+  PutText(t, kNoticeRow, kNoticeCol, text, kMenuStyle);
 }
 
 void StartUp(Tlx& t) {
@@ -154,6 +172,7 @@ void MainMenuOnce(Tlx& t) {
   const MainItems items = MainMenuItems(t);
   const Menu menu = MainMenuOf(items);
   DrawMenu(t, menu);
+  ShowKeptPrints(t);
   auto& keys = t.Keys();
   keys.ArmFunctionKeys(MenuKeyMask(menu));
   const int key = keys.WaitArmedKey();

@@ -19,6 +19,14 @@ constexpr int kLocLastPrintJob = 1998;
 void KeepPrintJobs(platform::Machine& machine, Tlx& t, platform::PrintJobSink* prints) {
   machine.printer.KeepJobs(prints, &machine.clock,
                            [&t](std::string_view text) { return ReportName(text, t.MenuChoice); });
+  // Where each kept job went, in the terminal's title at once (the main menu says it too).
+  machine.printer.OnKept([&frontEnd = machine.frontEnd](const std::filesystem::path& file) {
+    frontEnd.Notice("tlx: printed to " + KeptJobName(file));
+  });
+}
+
+std::string KeptJobName(const std::filesystem::path& file) {
+  return (file.parent_path().filename() / file.filename()).string();
 }
 
 // A job still open when the program ends (a fatal error while printing) is kept as it stands; its

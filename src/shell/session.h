@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/front_end.h"
@@ -26,6 +27,8 @@ int RunOnMachine(platform::Machine& machine, Tlx& t, bool& exhausted);
 
 // Print jobs of the run go to `prints` (not kept when null), named after the report being printed.
 void KeepPrintJobs(platform::Machine& machine, Tlx& t, platform::PrintJobSink* prints);
+// A kept job's file as the person finds it in the data directory: "prints/0001-...pdf".
+std::string KeptJobName(const std::filesystem::path& file);
 // A job still open when the program ends (a fatal error while printing) is kept as it stands; its
 // delivery is tried once, with no one left to retry it.
 void FinishPrintJobs(platform::Machine& machine);

@@ -107,8 +107,13 @@ bool DateDialogue(shell::Tlx& t) {
   if (answer == 'E') return false;
   if (answer == 'N') {
     out.NewLine();
-    out.Tab(10);
-    date = platform::InputLine(out, keys, "Enter the Required Date (as DD/MM/YY). ", false);
+    // Only a day of the calendar is taken: every later reader of the period's date relies on it.
+    for (;;) {
+      out.Tab(10);
+      date = platform::InputLine(out, keys, "Enter the Required Date (as DD/MM/YY). ", false);
+      if (database::IsPeriodDate(date)) break;
+      out.Line(platform::kRedoFromStart);
+    }
     out.Color(15, 1);
     out.NewLine();
     out.Tab(10).Text("This is a previous ").Text(t.PeriodUnit).Line("!!!");

@@ -34,6 +34,24 @@ TEST(BlockRecordNoTest, RecordsOfSharesAndSectors) {
   for (const auto& c : cases) EXPECT_EQ(BlockRecordNo(c.block, c.period), c.record) << c.block << "/" << c.period;
 }
 
+TEST(IsPeriodDateTest, DaysOfTheCalendarInTheSystemsForm) {
+  struct Case {
+    const char* text;
+    bool date;
+  };
+  for (const Case& c : {Case{"22/12/26", true}, Case{"1/2/03", true}, Case{" 05/01/27  ", true},
+                        Case{"29/02/28", true}, Case{"29/02/00", true}, Case{"31/12/99", true},
+                        Case{"31/01/27", true}, Case{"30/04/27", true},
+                        Case{"next friday", false}, Case{"", false}, Case{"29/02/27", false},
+                        Case{"29/02/98", false}, Case{"31/04/27", false}, Case{"32/01/27", false},
+                        Case{"00/01/27", false}, Case{"10/00/27", false}, Case{"10/13/27", false},
+                        Case{"1/2/3", false}, Case{"01/02/2003", false}, Case{"001/02/03", false},
+                        Case{"01-02-03", false}, Case{"01/02/03x", false}, Case{"1 /2/03", false},
+                        Case{"/02/03", false}, Case{"01//03", false}, Case{"-1/02/03", false}}) {
+    EXPECT_EQ(IsPeriodDate(c.text), c.date) << '"' << c.text << '"';
+  }
+}
+
 TEST(StoredPriceTest, TenthsRoundedHalfToEven) {
   struct Case {
     float price;

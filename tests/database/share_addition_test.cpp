@@ -13,6 +13,7 @@
 #include "database/catalogue.h"
 #include "demo/demo_system.h"
 #include "database/price_db.h"
+#include "database/units.h"
 #include "platform/data_dir.h"
 #include "platform/errors.h"
 #include "platform/number_format.h"
@@ -160,7 +161,7 @@ TEST_F(ShareAdditionTest, NewShareGetsItsDetailsAndTodaysPriceForEveryPeriod) {
       "{screen}NEW SHARE PLC<Enter>"
       "0<Enter>100<Enter>{screen sector}22<Enter>"
       "999<Enter>10000<Enter>1234<Enter>"
-      "3100<Enter>3500<Enter>N150.55<Enter>"
+      "310000<Enter>3100<Enter>N3500<Enter>N150.55<Enter>"
       "{screen details}N{screen more}N";
   ASSERT_TRUE(Run(script));
 
@@ -197,8 +198,10 @@ TEST_F(ShareAdditionTest, NewShareGetsItsDetailsAndTodaysPriceForEveryPeriod) {
            "   Share Index Codes are listed with share prices in much of the quality press.",
            "   What is the Share's Index Code No  ? 10000",
            "Index Codes are in range 1000-9999. Try again.",
-           "   What is Today's Share Price ? 3100",
+           "   What is Today's Share Price ? 310000",
            "Price too big. Try Again.",
+           "   What is Today's Share Price ? 3100",
+           "Price 3100 does not fit the prices of share 3, kept in steps of 0.1p.",
            "   What is Today's Share Price ? 3500",
            "Price 3500 does not fit the prices of share 3, kept in steps of 0.1p.",
            "   What is Today's Share Price ? 150.55",
@@ -209,6 +212,58 @@ TEST_F(ShareAdditionTest, NewShareGetsItsDetailsAndTodaysPriceForEveryPeriod) {
   auto more = Dump(3);
   EXPECT_TRUE(HasLine(more, "   Any other Blocks of Shares to be Added ? Y for Yes N for No"));
   EXPECT_TRUE(HasLine(Lines(m.machine.screen.ToUtf8()), "         Additions Complete.   Return to Main Menu."));
+}
+
+TEST_F(ShareAdditionTest, APriceAboveTheLimitOfItsUnitIsOfferedTheFinestCoarserUnitThatTakesIt) {
+  // The limit is 3000 in the unit's own steps: 3000p at 0.1p, 30,000p at 1p, 300,000p at 10p.
+  struct Case {
+    const char* price;
+    int unit;  // the unit offered (and taken on Y); -1: too big; 0: taken as it is
+    float stored;
+  };
+  for (const Case& c : {Case{"3000", 0, 3000.0f}, Case{"3000.1", 1, 3000.0f}, Case{"3100", 1, 3100.0f},
+                        Case{"3500", 1, 3500.0f}, Case{"30000", 1, 30000.0f}, Case{"30001", 2, 30000.0f},
+                        Case{"32000", 2, 32000.0f}, Case{"300000", 2, 300000.0f}, Case{"300001", -1, 0.0f}}) {
+    SCOPED_TRACE(c.price);
+    MakeSystem(2, 3);
+    const std::string offered = c.unit > 0 ? "Y" : "";
+    const std::string answer = c.unit < 0 ? "{screen refused}50<Enter>" : "";
+    ASSERT_TRUE(Run("1<Enter>" + Details("NEW", "1", "1001", c.price) + offered + answer + "NN"));
+    const bool tooBig = c.unit < 0;
+    EXPECT_EQ(UnitTable::Load(t.Dir()).Of(3).price, tooBig ? 0 : c.unit);
+    EXPECT_FLOAT_EQ(Price(3, 3), tooBig ? 50.0f : c.stored);
+    if (tooBig) {
+      EXPECT_TRUE(HasLine(Dump(0), "Price too big. Try Again."));
+    } else {
+      EXPECT_EQ(m.machine.screen.ToUtf8().find("Price too big."), std::string::npos);
+    }
+  }
+  // In the back history the share's own unit counts: at 1p steps, 31,000p is offered 10p steps.
+  MakeSystem(1, 3);
+  ASSERT_TRUE(Run("1<Enter>" + Details("NEW", "1", "1001", "3500") + "Y" + "Y3<Enter>31000<Enter>Y" + "N"));
+  EXPECT_EQ(UnitTable::Load(t.Dir()).Of(2).price, 2);
+  EXPECT_FLOAT_EQ(Price(2, 3), 31000.0f);
+  EXPECT_FLOAT_EQ(Price(2, 2), 31000.0f);
+  EXPECT_TRUE(HasLine(Lines(m.machine.screen.ToUtf8()), "Price 31000 does not fit the prices of share 2, kept in steps of 1p."));
+}
+
+TEST_F(ShareAdditionTest, ANewSystemsFirstShareIsSaidToBeTheFtse100Index) {
+  const std::string first = "   Share 1 is the FTSE 100 index, which every share is compared with: name it so";
+  // Said before share 1's name is asked, and for no other share.
+  MakeSystem(0, 0);
+  ASSERT_TRUE(Run("2<Enter>{screen}" + Details("FTSE 100 INDEX", "1", "1000", "8100") + "Y" +
+                  Details("ALPHA", "1", "1001", "50") + "NN"));
+  const auto s = Dump(0);
+  size_t row = 0;
+  while (row < s.size() && s[row].rfind(first, 0) != 0) ++row;
+  ASSERT_LT(row + 2, s.size()) << m.frontEnd.Dumps().at(0).text;
+  EXPECT_TRUE(HasLine({s[row + 1]}, "   (FTSE 100 INDEX, say) and give the index's level as its price."));
+  EXPECT_EQ(s[row + 2].rfind("   New Share No is  1  What is New Share's Name?", 0), 0u) << s[row + 2];
+  EXPECT_EQ(ReadShareRecordAt(t.Dir(), 1).name.substr(0, 14), "FTSE 100 INDEX");
+  EXPECT_EQ(m.machine.screen.ToUtf8().find("Share 1 is the FTSE 100 index"), std::string::npos);
+  MakeSystem(3, 2);
+  ASSERT_TRUE(Run("1<Enter>{screen}" + Details("BETA", "1", "1002", "50") + "NN"));
+  EXPECT_EQ(m.frontEnd.Dumps().at(1).text.find("Share 1 is"), std::string::npos);
 }
 
 TEST_F(ShareAdditionTest, NumbersAreReservedBeforeTheDetailsAreAsked) {
@@ -244,7 +299,7 @@ TEST_F(ShareAdditionTest, BackHistoryFromPeriodTwoAlsoStandsForPeriodOne) {
     std::string script = "2<Enter>" + Details("ALPHA", "1", "1001", "50") + Details("BETA", "2", "1002", "60") +
                          "Y" + first + "<Enter>" +
                          "100<Enter><Enter>"          // period 2: ALPHA 100, BETA no price
-                         "110<Enter>3100<Enter>3500<Enter>N-5000<Enter>95<Enter>"  // period 3
+                         "110<Enter>3100<Enter>N3500<Enter>N-5000<Enter>95<Enter>"  // period 3
                          "{screen}N";
     ASSERT_TRUE(Run(script)) << first;
     EXPECT_FLOAT_EQ(Price(2, 1), 100.0f) << first;
@@ -260,6 +315,7 @@ TEST_F(ShareAdditionTest, BackHistoryFromPeriodTwoAlsoStandsForPeriodOne) {
   // one after it (column 57).
   EXPECT_TRUE(HasLine(s, "   Enter Prices for Week No " + std::string(14, ' ') + " 3 " + std::string(11, ' ') + DateFor(3)));
   EXPECT_TRUE(HasLine(s, " 2 ALPHA" + std::string(20, ' ') + "? 110"));
+  EXPECT_TRUE(HasLine(s, " 3 BETA" + std::string(21, ' ') + "? 3100"));
   EXPECT_TRUE(HasLine(s, " 3 BETA" + std::string(21, ' ') + "? 3500"));
   EXPECT_TRUE(HasLine(s, " 3 BETA" + std::string(21, ' ') + "? -5000"));
   EXPECT_TRUE(HasLine(s, "Price too big. Try Again."));

@@ -75,6 +75,15 @@ TEST_F(PrintJobsTest, AFailingPrintCommandIsAPrinterFaultThatIsRetried) {
   EXPECT_TRUE(fs::exists(pdf));
 }
 
+TEST_F(PrintJobsTest, TheMainMenuSaysOnceWhereTheJobWent) {
+  const std::string out = Run(std::string(kListing) + "{screen menu}<F3><Esc>{screen again}<F1>", "");
+  const std::string menu = out.substr(0, out.find("=== screen again"));
+  const std::string again = out.substr(out.find("=== screen again"));
+  EXPECT_NE(menu.find("\u2551 Printed: prints/0001-2026-12-24-signal-listing.pdf "), std::string::npos) << out;
+  EXPECT_EQ(again.find("Printed:"), std::string::npos) << out;
+  EXPECT_TRUE(fs::exists(pdf));
+}
+
 TEST_F(PrintJobsTest, TheOptionGoesBeforeTheVariableAndJobsAreNumberedOn) {
   const fs::path record = dir / "record";
   Run(kListing, "--print-command " + Quote("echo >> " + Quote(record.string())) + " --printer " +

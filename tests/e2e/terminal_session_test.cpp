@@ -235,6 +235,49 @@ TEST_F(TerminalSession, MainMenuEscAndAltDigitQuit) {
   EXPECT_NE(after.find("SHARE MONITORING & ANALYSIS PROGRAM"), std::string::npos) << after;
 }
 
+TEST_F(TerminalSession, AKeptPrintJobIsNamedInTheTitleAndOnceOnTheMainMenu) {
+  // A demonstration system of three shares, and a signal listing of them (F3, F3).
+  const fs::path demo = temp.Path() / "demo";
+  const std::string made = Sh(Quote(std::string(TLX_TOOLS_DIR) + "/tlx_demo") + " " + Quote(demo.string()) +
+                              " --seed 3 --shares 3 --periods 30 --end 2026-12-18");
+  ASSERT_TRUE(fs::exists(demo / "PARAM.T")) << made;
+  Tmux tmux(demo);
+  ASSERT_TRUE(tmux.WaitFor("$")) << "no shell prompt";
+  tmux.Command("clear; TERM=xterm-256color LANG=C.UTF-8 " + Quote(TLX_BINARY) + " --date 2026-12-24");
+  ASSERT_TRUE(tmux.WaitFor("Press any Key to Continue")) << tmux.Screen();
+  tmux.Keys("Space");
+  ASSERT_TRUE(tmux.WaitFor("TRENDLEX MAIN MENU")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("Printed:"), std::string::npos);
+  tmux.Keys("F3");
+  ASSERT_TRUE(tmux.WaitFor("Price & Signal Print Routine")) << tmux.Screen();
+  tmux.Keys("F3");
+  ASSERT_TRUE(tmux.WaitFor("Enter Week Range.")) << tmux.Screen();
+  for (const char* answer : {"2", "30", "1", "3"}) {
+    tmux.Type(answer);
+    tmux.Keys("Enter");
+  }
+  const std::string kept = "prints/0001-2026-12-24-signal-listing.pdf";
+  ASSERT_TRUE(tmux.WaitFor("Printed: " + kept)) << tmux.Screen();
+  ASSERT_TRUE(fs::exists(demo / kept));
+  // On the menu's last row inside its frame, where the menu has nothing of its own.
+  const std::string menu = tmux.Screen();
+  const size_t at = menu.find("\u2551 Printed: " + kept + " ");
+  ASSERT_NE(at, std::string::npos) << menu;
+  const size_t end = menu.find('\n', at);
+  EXPECT_EQ(menu.substr(end - 3, 3), "\u2551") << menu;
+  EXPECT_EQ(menu.substr(end + 1, 4), " \u255a") << "the row above the frame's bottom line\n" << menu;
+  EXPECT_NE(menu.find("Select Menu Choice BY FUNCTION KEY"), std::string::npos);
+  EXPECT_EQ(tmux.Run("display -p -t main '#{pane_title}'"), "tlx: printed to " + kept + "\n");
+  // Said once: the next menu has its own last row again.
+  tmux.Keys("F3");
+  ASSERT_TRUE(tmux.WaitFor("Price & Signal Print Routine")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitFor("TRENDLEX MAIN MENU")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("Printed:"), std::string::npos) << tmux.Screen();
+  tmux.Keys("F1");
+  ASSERT_TRUE(tmux.WaitFor("Program Terminated")) << tmux.Screen();
+}
+
 TEST_F(TerminalSession, AClickOnAMenuLineIsItsKey) {
   Install();
   Tmux tmux(dir);

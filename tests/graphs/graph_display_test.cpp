@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "graphs/graph_labels.h"
 #include "graphs/single_graph.h"
 #include "histgraph/graph_data.h"
 #include "histgraph/graph_test_system.h"
+#include "platform/number_format.h"
 
 namespace tlx::graphs {
 namespace {
@@ -59,6 +61,23 @@ TEST_F(GraphDisplayTest, F10AlternatesTheAxisExceptOnTheRelativeStrengthAndTrend
     EXPECT_NE(Dump(one).find(c.afterOne), std::string::npos) << "type " << c.type;
     EXPECT_NE(Dump(two).find(c.afterTwo), std::string::npos) << "type " << c.type;
   }
+}
+
+TEST_F(GraphDisplayTest, CoppocksScaleLabelsStandClearOfTheAxisFigures) {
+  Show(15, 0, "{screen coppock}x");
+  const std::vector<std::string> figures = AxisFigureTexts(GraphScale{in.low, in.high, kPlotHeight, false}, 4);
+  // Rows 2, 7, 12, 17 and 22 hold the axis figures from column 2; the scale labels stand at rows 3 and
+  // 21, and nothing covers any of them.
+  for (int k = 0; k <= 4; ++k) {
+    const std::string row = m.Row(5 * k + 1);
+    EXPECT_EQ(row.substr(0, 1 + figures[static_cast<size_t>(k)].size()), " " + figures[static_cast<size_t>(k)])
+        << "row " << 5 * k + 2 << ": " << row;
+  }
+  const std::string upper = m.Row(2).substr(0, 5);
+  ASSERT_EQ(upper.back(), '%') << m.Row(2);
+  const float scale = std::stof(upper.substr(0, 4));
+  ASSERT_GT(scale, 0.0f);
+  EXPECT_EQ(m.Row(20).substr(0, 5), platform::FormatUsing("####_%", -scale)) << m.Row(20);
 }
 
 TEST_F(GraphDisplayTest, TheCursorStepsTwoPointsInAFiftyPeriodGraphAndOneInAHundred) {

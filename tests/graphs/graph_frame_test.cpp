@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <array>
 #include <set>
 #include <utility>
@@ -61,6 +63,24 @@ TEST(GraphScaleTest, NaturalAndSemiLogHeights) {
   EXPECT_FLOAT_EQ(ScaleY(fromZero, 0), 0);
   EXPECT_FLOAT_EQ(ScaleY(fromZero, -20), 0);
   EXPECT_FLOAT_EQ(ScaleY(GraphScale{0, 1, 160, true}, 0.5f), 0);
+}
+
+TEST(GraphScaleTest, ASemiLogAxisFromZeroStartsAtTheSmallestValueAboveZero) {
+  // Values from 60 to 130 with a missing one (0): the axis runs from 60, and the 0 lies on it.
+  const GraphScale scale{0, 130, 160, true, 60};
+  struct Case {
+    float v, height;
+  };
+  for (const Case& c : {Case{60, 0}, Case{130, 160}, Case{std::sqrt(60.0f * 130.0f), 80}, Case{0, 0}}) {
+    EXPECT_NEAR(ScaleY(scale, c.v), c.height, 1e-3) << c.v;
+  }
+  EXPECT_FLOAT_EQ(AxisFigure(scale, 4), 60);
+  EXPECT_NEAR(AxisFigure(scale, 2), std::sqrt(60.0f * 130.0f), 1e-3);
+  EXPECT_FLOAT_EQ(SplitFigure(scale, 1), 88);  // not 11, the middle of 1..130
+  EXPECT_EQ(LegendRow(scale, GraphTextGeometry(9), 60), 23);
+  // A natural axis keeps its 0.
+  EXPECT_FLOAT_EQ(ScaleY(GraphScale{0, 130, 160, false, 60}, 65), 80);
+  EXPECT_FLOAT_EQ(AxisFigure(GraphScale{0, 130, 160, false, 60}, 4), 0);
 }
 
 TEST(GraphScaleTest, AxisFiguresAndLabelRows) {

@@ -230,7 +230,7 @@ TEST_F(MultiGraphTest, QuitFreezeAndContinue) {
   };
   for (const Case& c : {Case{"{poll}Q", 4, MultiGraphEnd::kQuit}, Case{"{poll}q", 9, MultiGraphEnd::kQuit},
                         Case{"{poll}xQ", 4, MultiGraphEnd::kQuit}, Case{"{poll}<Enter>q", 6, MultiGraphEnd::kQuit},
-                        Case{"{poll}xy", 4, MultiGraphEnd::kNext}, Case{"{poll}<Left>Z", 7, MultiGraphEnd::kNext}}) {
+                        Case{"{poll}xy", 4, MultiGraphEnd::kHeld}, Case{"{poll}<Left>Z", 7, MultiGraphEnd::kHeld}}) {
     Start("");
     for (int count = 1; count < c.count; ++count) ASSERT_EQ(Show(count, price, nullptr), MultiGraphEnd::kNext);
     h->frontEnd.AddScript(c.script);

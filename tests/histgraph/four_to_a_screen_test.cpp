@@ -51,9 +51,12 @@ class FourToAScreenTest : public GraphTest {
 
 TEST_F(FourToAScreenTest, AllSharesWithThePeriodAndHardCopyQuestionsOnceBeforeTheFirst) {
   const double start = t.m.clock.Monotonic();
-  ASSERT_TRUE(Routine("<F4>{screen period}F{screen copy}<Enter>"));
+  ASSERT_TRUE(Routine("<F4>{screen period}F{screen copy}<Enter>{screen held}x"));
   EXPECT_TRUE(Dumped("period", "CHOOSE PERIOD FOR GRAPH"));
   EXPECT_TRUE(Dumped("copy", "If Hard Copy Print Using PrtSc is to be Required - enter H"));
+  // The last screen stays until a key.
+  EXPECT_TRUE(Dumped("held", "Q to Quit.      Any Other Key to Continue."));
+  EXPECT_TRUE(Dumped("held", "10 SHARE 10"));
   EXPECT_EQ(GraphsDrawnSince(start), 9);  // every share but the suppressed one
   EXPECT_EQ(t.ShareNo, 10);
   EXPECT_EQ(t.SysParam[21], 1.0f);
@@ -61,7 +64,7 @@ TEST_F(FourToAScreenTest, AllSharesWithThePeriodAndHardCopyQuestionsOnceBeforeTh
 
   // Log/linear; with graph mode 2 the hard-copy question is never asked.
   t.SysParam[18] = 2;
-  ASSERT_TRUE(Routine("<F5>H"));
+  ASSERT_TRUE(Routine("<F5>Hx"));
   EXPECT_EQ(t.SysParam[21], 2.0f);
   ExpectEnded();
 }
@@ -78,7 +81,7 @@ TEST_F(FourToAScreenTest, QAfterTheFourthGraphEndsTheWalk) {
 
 TEST_F(FourToAScreenTest, AKeyFreezesTheDisplayUntilTheNext) {
   const double start = t.m.clock.Monotonic();
-  ASSERT_TRUE(Routine("<F4>F<Enter>{poll}x{screen frozen}y"));
+  ASSERT_TRUE(Routine("<F4>F<Enter>{poll}x{screen frozen}yz"));
   EXPECT_TRUE(Dumped("frozen", "Q to Quit.      Any Other Key to Continue."));
   EXPECT_TRUE(Dumped("frozen", " 5 SHARE 5"));  // the fourth graph's label, lower right
   EXPECT_EQ(GraphsDrawnSince(start), 9);
@@ -91,7 +94,7 @@ TEST_F(FourToAScreenTest, AKeyFreezesTheDisplayUntilTheNext) {
 
 TEST_F(FourToAScreenTest, AllSectorsInUseUnderTheirNames) {
   const double start = t.m.clock.Monotonic();
-  ASSERT_TRUE(Routine("<F7>H<Enter>"));
+  ASSERT_TRUE(Routine("<F7>H<Enter>x"));
   EXPECT_EQ(GraphsDrawnSince(start), 4);
   EXPECT_EQ(t.ShareNo, 4);
   EXPECT_EQ(t.ShareName, "SECTOR 4            ");
@@ -120,6 +123,26 @@ TEST_F(FourToAScreenTest, SharesGraphsHaveTheFtseSeriesAndTheirScaleTakesItIn) {
   LoadGraphData(t, g);
   EXPECT_FLOAT_EQ(g.GraphHigh, 220.0f);
   EXPECT_TRUE(g.FtseKnown);
+}
+
+TEST_F(FourToAScreenTest, TheLastScreenIsHeldUntilAKeyHoweverFewGraphsItHas) {
+  // Shares 1 and 2 only: a screen that is never asked about while it fills.
+  for (int s = 3; s <= 10; ++s) Suppress(s);
+  const double start = t.m.clock.Monotonic();
+  EXPECT_FALSE(Routine("<F4>F<Enter>{screen held}"));  // the script ends while the screen waits
+  EXPECT_EQ(GraphsDrawnSince(start), 2);
+  EXPECT_TRUE(Dumped("held", "Q to Quit.      Any Other Key to Continue."));
+  EXPECT_TRUE(Dumped("held", " 2 SHARE 2"));
+
+  ASSERT_TRUE(Routine("<F4>F<Enter>Q"));  // any key ends the walk, Q too
+  ExpectEnded();
+}
+
+TEST_F(FourToAScreenTest, ALastGraphFrozenAndLetGoIsNotHeldASecondTime) {
+  for (int s = 6; s <= 10; ++s) Suppress(s);  // shares 1, 2, 3 and 5: the fourth graph is the last
+  ASSERT_TRUE(Routine("<F4>F<Enter>{poll}x{screen frozen}y"));
+  EXPECT_TRUE(Dumped("frozen", " 5 SHARE 5"));
+  ExpectEnded();
 }
 
 TEST_F(FourToAScreenTest, AWalkWithNothingToDrawAsksNothing) {

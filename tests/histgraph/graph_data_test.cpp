@@ -88,6 +88,24 @@ TEST_F(GraphDataTest, PointsBeforePeriodOneHoldNothingAndTheScaleLeavesThemOut) 
   EXPECT_EQ(Load(2, 50).FirstPoint, 71);
 }
 
+TEST_F(GraphDataTest, TheSmallestValueAboveZeroIsKeptForTheBottomOfASemiLogAxis) {
+  // Share 2 rises from 605p (period 71) by 5p a period, with no price in period 100.
+  MakeSystem(3, 120, [](int s, int p) -> int16_t {
+    if (s == 1) return 10000;
+    return static_cast<int16_t>(p == 100 ? 0 : 6000 + 50 * (p - 70));
+  });
+  SetSignals(2, 120, [](int, int f) { return f == 9 ? 18.0f : 700.0f; });
+  for (int p = 1; p <= 120; ++p) SetSector(3, p, 500);
+  const GraphState g = Load(2, 0);
+  EXPECT_FLOAT_EQ(g.GraphLow, 0.0f);
+  EXPECT_FLOAT_EQ(g.GraphLowAboveZero, 605.0f);
+  // Periods before period 1 hold 0 and play no part either.
+  MakeRising(30);
+  const GraphState h = Load(2, 0);
+  EXPECT_EQ(h.FirstPoint, 41);
+  EXPECT_FLOAT_EQ(h.GraphLowAboveZero, 200.0f);
+}
+
 TEST_F(GraphDataTest, MissingSectorAndFtseValuesAreReplaced) {
   MakeSystem(3, 60, [](int s, int p) -> int16_t {
     if (s == 1) return static_cast<int16_t>(p < 14 ? 0 : 10000 + 10 * p);  // no FTSE price before period 14

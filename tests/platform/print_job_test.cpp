@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,50 @@ TEST(PrintJobs, AbandoningTheRetryGivesUpTheDelivery) {
   f.lpt.EndJob();
   ASSERT_EQ(f.sink.delivered.size(), 1u);
   EXPECT_EQ(f.sink.delivered[0].bytes, "next\r\n");
+}
+
+// A sink that keeps each job under its report's name, its PDF failing `pdfFailures` times.
+struct KeepingSink : PrintJobSink {
+  int pdfFailures = 0;
+  void Deliver(PrintJob& job, int location) override {
+    job.keptText = "prints/" + job.report + ".txt";
+    if (pdfFailures > 0) {
+      --pdfFailures;
+      throw RunError(ErrorNumber::kDeviceFault, location, "no PDF");
+    }
+    job.kept = "prints/" + job.report + ".pdf";
+  }
+};
+
+TEST(PrintJobs, TheKeptFilesAreToldAtOnceAndTakenOnce) {
+  FixedClock clock{DateTime{2026, 12, 24, 10, 0, 0}};
+  Printer printer;
+  PrinterConsole lpt{printer};
+  KeepingSink sink;
+  printer.KeepJobs(&sink, &clock, [](std::string_view text) { return std::string(text.substr(0, text.find('\n'))); });
+  std::vector<std::filesystem::path> told;
+  printer.OnKept([&told](const std::filesystem::path& file) { told.push_back(file); });
+
+  lpt.Line("first");
+  lpt.FormFeed();
+  EXPECT_EQ(told, (std::vector<std::filesystem::path>{"prints/first.pdf"})) << "told as soon as it is kept";
+  lpt.Line("second");
+  lpt.EndJob();
+  EXPECT_EQ(printer.TakeKept(), (std::vector<std::filesystem::path>{"prints/first.pdf", "prints/second.pdf"}));
+  EXPECT_TRUE(printer.TakeKept().empty());
+
+  // A job whose PDF could not be written, given up: its text copy is what was kept.
+  sink.pdfFailures = 1;
+  lpt.SetFailureHandler([](const RunError&) { throw EscapeTrap{}; });
+  lpt.Line("third");
+  EXPECT_THROW(lpt.FormFeed(), EscapeTrap);
+  EXPECT_EQ(printer.TakeKept(), (std::vector<std::filesystem::path>{"prints/third.txt"}));
+  EXPECT_EQ(told.back(), "prints/third.txt");
+  // Nothing kept (blank paper): nothing told.
+  lpt.NewLine();
+  lpt.EndJob();
+  EXPECT_TRUE(printer.TakeKept().empty());
+  EXPECT_EQ(told.size(), 3u);
 }
 
 TEST(PrintJobs, WithoutASinkNoJobIsKept) {

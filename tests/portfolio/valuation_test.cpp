@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "database/units.h"
 #include "portfolio/portfolio.h"
 #include "portfolio/portfolio_files.h"
 #include "portfolio/portfolio_test_system.h"
 
 namespace tlx::portfolio {
 namespace {
+
+using database::ShareUnits;
+using database::UnitTable;
 
 // Whether a printed line holds every text at its 1-based column.
 bool HasLine(const std::string& printed, std::initializer_list<std::pair<int, std::string>> items) {
@@ -63,6 +67,52 @@ TEST_F(ValuationTest, ScreenReport) {
                           {75, "-100.0"}}));
   EXPECT_EQ(Row(8), Cols({{25, "Press any Key to Continue"}}));
   EXPECT_TRUE(Printed().empty());
+}
+
+TEST_F(ValuationTest, AnUnchangedPriceGivesNoProfitAtAnyUnit) {
+  struct Case {
+    ShareUnits units;
+    int16_t stored;     // the price at its unit
+    float held, cost;   // shares and pounds
+    float value;        // pounds
+  };
+  // 50,000 shares (in tens) at 1525p (in 1p steps) costing £762,500 (in hundreds), and others.
+  for (const Case& c : {Case{ShareUnits{1, 1, 2}, 1525, 50000, 762500, 762500},
+                        Case{ShareUnits{2, 2, 3}, 3001, 20000, 6000000, 6002000},
+                        Case{ShareUnits{0, 1, 2}, 32767, 30010, 900000, 983337},
+                        Case{ShareUnits{0, 0, 0}, 1525, 333, 500, 507}}) {
+    SCOPED_TRACE(c.value);
+    MakeSystem(3, 60);
+    UnitTable units = UnitTable::Load(t.Dir());
+    units.Set(2, c.units);
+    units.Save(t.Dir());
+    for (int p : {8, 59, 60}) SetStored(2, p, c.stored);
+    database::ShareRecord r = Record(2);
+    r.holding = c.held;
+    r.cost = c.cost;
+    database::WriteShareRecordAt(t.Dir(), 2, r);
+    t.ShareNo = 2;
+    database::ReadShareRecord(t);
+    ASSERT_FLOAT_EQ(t.SharesHeld[2], c.held);
+    const Figures f = PortfolioFigures(t, false);
+    ASSERT_EQ(f.lines.size(), 1u);
+    EXPECT_FLOAT_EQ(f.lines[0].value, c.value);
+    EXPECT_FLOAT_EQ(f.lines[0].lastPeriod, c.value);
+    EXPECT_FLOAT_EQ(f.lines[0].yearAgo, c.value);
+    EXPECT_FLOAT_EQ(f.value - f.lastPeriod, 0.0f);
+  }
+}
+
+TEST_F(ValuationTest, TheScreenIsHeadedWithTheCurrentPeriodsDateWhenNoUpdateWasMade) {
+  TwoHoldings();
+  ASSERT_TRUE(t.UpdateDate.empty());
+  ASSERT_TRUE(Value(false));
+  EXPECT_EQ(At(3, 3, 10), DateFor(60));
+  // On a system with no period stored the heading is blank.
+  MakeSystem(3, 0);
+  SetHolding(2, 100, 40);
+  ASSERT_TRUE(Value(false));
+  EXPECT_EQ(At(3, 3, 17), std::string(17, ' '));
 }
 
 TEST_F(ValuationTest, PrintedReport) {

@@ -79,7 +79,7 @@ TEST_F(PriceUpdateTest, DateDialogueAcceptsTheProposedDateOrATypedOne) {
     bool replication;
   };
   for (const Case& c : {Case{"xY", "22/12/26  ", false}, Case{"N05/05/05<Enter>Y", "05/05/05  ", false},
-                        Case{"n1/2/3<Enter>qN", "1/2/3     ", true}}) {
+                        Case{"n1/2/03<Enter>qN", "1/2/03    ", true}}) {
     SCOPED_TRACE(c.keys);
     MakeSystem(2, 57);
     h.frontEnd.AddScript(c.keys);
@@ -93,6 +93,24 @@ TEST_F(PriceUpdateTest, DateDialogueAcceptsTheProposedDateOrATypedOne) {
   EXPECT_NE(Screen().find("To update data with a replication of the preceding Week enter N"), std::string::npos)
       << Screen();
   EXPECT_NE(Screen().find("Its data will be created by replicating the preceding Week"), std::string::npos);
+}
+
+TEST_F(PriceUpdateTest, ATypedDateThatIsNoDayOfTheCalendarIsAskedAgain) {
+  MakeSystem(2, 57);
+  h.frontEnd.AddScript("Nnext friday<Enter>30/02/27<Enter>29/02/28<Enter>Y");
+  ASSERT_TRUE(DateDialogue(t));
+  database::ReadPeriodDate(t, 58);
+  EXPECT_EQ(t.PeriodDate, "29/02/28  ");
+  // Each refusal on the line after its answer, and the question again on the line after that.
+  const std::string question = "         Enter the Required Date (as DD/MM/YY). ";
+  int row = 0;
+  while (row < 25 && h.Row(row).find("next friday") == std::string::npos) ++row;
+  ASSERT_LT(row, 20) << Screen();
+  EXPECT_EQ(h.Row(row).rfind(question + "next friday", 0), 0u) << Screen();
+  EXPECT_EQ(h.Row(row + 1).rfind("Redo from start", 0), 0u) << Screen();
+  EXPECT_EQ(h.Row(row + 2).rfind(question + "30/02/27", 0), 0u) << Screen();
+  EXPECT_EQ(h.Row(row + 3).rfind("Redo from start", 0), 0u) << Screen();
+  EXPECT_EQ(h.Row(row + 4).rfind(question + "29/02/28", 0), 0u) << Screen();
 }
 
 TEST_F(PriceUpdateTest, ExitAtTheFirstQuestionWritesNothing) {
