@@ -178,9 +178,7 @@ PictureEncoder::PictureEncoder(GraphicsProtocol protocol)
 std::string EncodeSixel(const ColourImage& image) {
   std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(image.width) + ";" + std::to_string(image.height);
   std::array<bool, 16> used{};
-  for (uint8_t c : image.colours) {
-    if (c != kKeepPixel) used[c & 15] = true;
-  }
+  for (uint8_t c : image.colours) used[c & 15] = true;
   for (int c = 0; c < 16; ++c) {
     if (!used[static_cast<size_t>(c)]) continue;
     const auto rgb = PcColourRgb(c);
@@ -206,7 +204,6 @@ std::string EncodeSixel(const ColourImage& image) {
       const uint8_t* row = image.colours.data() + static_cast<size_t>(top + y) * w;
       const auto bit = static_cast<uint8_t>(1 << y);
       for (size_t x = 0; x < w; ++x) {
-        if (row[x] == kKeepPixel) continue;
         const size_t c = row[x] & 15;
         bits[c * w + x] |= bit;
         end[c] = std::max(end[c], static_cast<int>(x) + 1);
@@ -323,21 +320,18 @@ std::string PictureEncoder::Update(const platform::Frame& frame, CellSize cell, 
   for (const Rect& r : rects) {
     switch (protocol_) {
       case GraphicsProtocol::kSixel: {
-        // The text cells the rectangle touches, with only the changed pixels painted: the others
-        // keep what the terminal shows (the picture's pixels of colour "none" are left alone).
-        // A rectangle that reaches the last line is drawn from the top left in sixel display
-        // mode, which does not scroll.
-        const bool fromCorner = lastLineScrolls && r.y + r.h > (kRows - 1) * ch;
-        const int col0 = fromCorner ? 0 : r.x / cw, row0 = fromCorner ? 0 : r.y / ch;
+        // The text cells the rectangle touches, painted whole (not every terminal leaves a
+        // sixel picture's unpainted pixels alone). A rectangle that reaches the last line of a
+        // terminal without a line below would scroll it: the whole picture goes, in sixel display
+        // mode.
+        const int col0 = r.x / cw, row0 = r.y / ch;
         const int col1 = (r.x + r.w - 1) / cw, row1 = (r.y + r.h - 1) / ch;
-        Rect cells{col0 * cw, row0 * ch, (col1 - col0 + 1) * cw, (row1 - row0 + 1) * ch};
-        ColourImage part = Crop(now, cells);
-        const ColourImage before = Crop(shown_, cells);
-        for (size_t i = 0; i < part.colours.size(); ++i) {
-          if (part.colours[i] == before.colours[i]) part.colours[i] = kKeepPixel;
+        if (lastLineScrolls && row1 == kRows - 1) {
+          shown_ = std::move(now);
+          return Whole(shown_, true);
         }
-        if (fromCorner) out += "\x1b[?80h" + CursorTo(0, 0) + EncodeSixel(part) + "\x1b[?80l";
-        else out += CursorTo(row0, col0) + EncodeSixel(part);
+        out += CursorTo(row0, col0) + EncodeSixel(Crop(now, Rect{col0 * cw, row0 * ch, (col1 - col0 + 1) * cw,
+                                                                  (row1 - row0 + 1) * ch}));
         break;
       }
       case GraphicsProtocol::kKitty:

@@ -54,10 +54,8 @@ struct CellSize {
   int height = 20;
 };
 
-// The colour a sixel picture leaves as the terminal shows it (the pixel is not painted).
-inline constexpr uint8_t kKeepPixel = 0xFF;
 // A picture of PC colours as a sixel image (DCS ... ST) of exactly its size: every pixel painted in
-// its colour (none where it is kKeepPixel), the palette the PC's colours it uses.
+// its colour, the palette the PC's colours it uses.
 std::string EncodeSixel(const ColourImage& image);
 
 // The colours of a symbol cell: the colour covering most of the cell's lit pixels (those not of the
@@ -90,7 +88,8 @@ class PictureEncoder {
   // A kitty picture has one id and replaces the one before in place.
   std::string Picture(const platform::Frame& frame, CellSize cell, bool lastLineScrolls = false);
   // The bytes that change the picture the terminal shows into the frame's: only the rectangles
-  // that changed (sixel: the text cells they touch, with only their changed pixels painted; kitty:
+  // that changed (sixel: the text cells they touch, or the whole picture where they reach the last
+  // line and `lastLineScrolls`; kitty:
   // the changed pixels' rectangles written into the picture in place; iTerm2: the changed text
   // rows). Empty when nothing changed; the whole picture when none is remembered or the cell size
   // is another.

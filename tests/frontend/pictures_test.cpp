@@ -412,8 +412,9 @@ struct SixelScreen {
 };
 
 // A graph's cursor line moved one point on and a readout row rewritten: the update's pictures,
-// drawn over what the terminal showed, give the new screen, and they are small.
-TEST(PictureEncoderTest, ASixelUpdatePaintsOnlyTheChangedPixels) {
+// drawn over what the terminal showed, give the new screen, and they are small (the readout on the
+// last line: the whole picture where that line must not scroll).
+TEST(PictureEncoderTest, ASixelUpdatePaintsOnlyTheChangedCells) {
   for (bool lastLineScrolls : {false, true}) {
     Screens s;
     DrawSample(s, 9);
@@ -430,7 +431,8 @@ TEST(PictureEncoderTest, ASixelUpdatePaintsOnlyTheChangedPixels) {
       s.out.Locate(25, 1);
       s.out.Text("Price " + std::to_string(100 + step * 7));
       const std::string update = encoder.Update(s.Frame(), cell, lastLineScrolls);
-      EXPECT_LT(update.size(), 4000u) << "step " << step;
+      if (lastLineScrolls) EXPECT_TRUE(update.starts_with("\x1b[?80h\x1b[1;1H\x1bP")) << "step " << step;
+      else EXPECT_LT(update.size(), 4000u) << "step " << step;
       screen.Take(update);
       ASSERT_EQ(screen.problem, "");
       const ColourImage now = want();
