@@ -245,37 +245,62 @@ ColourImage PictureEncoder::Scaled(const platform::Frame& frame, CellSize cell) 
 }
 
 std::vector<PictureEncoder::Rect> PictureEncoder::ChangedRects(const ColourImage& now, CellSize cell) const {
-  // Each text row's band of pixel rows: the columns from the first changed pixel to the last.
-  // Bands one under the other whose columns overlap make one rectangle, so that a vertical line
-  // moved by a few pixels is one narrow rectangle, and a changed row of text beside it another.
+  // Each text row's band of pixel rows: the runs of columns holding changed pixels (runs less than
+  // two cells apart taken as one). Runs one under the other whose columns overlap make one
+  // rectangle, so that a vertical line moved by a few pixels is one narrow rectangle, a changed
+  // row of text beside it another, and a line moved far two narrow ones.
+  const int cw = std::max(cell.width, 1), ch = std::max(cell.height, 1);
+  const int join = 2 * cw;
   std::vector<Rect> rects;
-  const int ch = std::max(cell.height, 1);
+  std::vector<size_t> open;  // the rectangles that reach the band before
+  std::vector<uint8_t> changed(static_cast<size_t>(now.width));
   for (int band = 0; band < kRows; ++band) {
-    int x0 = now.width, x1 = -1, y0 = -1, y1 = -1;
+    std::fill(changed.begin(), changed.end(), 0);
+    int y0 = -1, y1 = -1;
     for (int y = band * ch; y < (band + 1) * ch; ++y) {
       const uint8_t* a = now.colours.data() + static_cast<size_t>(y) * now.width;
       const uint8_t* b = shown_.colours.data() + static_cast<size_t>(y) * now.width;
       if (std::memcmp(a, b, static_cast<size_t>(now.width)) == 0) continue;
-      int l = 0, r = now.width - 1;
-      while (a[l] == b[l]) ++l;
-      while (a[r] == b[r]) --r;
-      x0 = std::min(x0, l);
-      x1 = std::max(x1, r);
+      for (int x = 0; x < now.width; ++x) changed[static_cast<size_t>(x)] |= a[x] != b[x];
       if (y0 < 0) y0 = y;
       y1 = y;
     }
-    if (x1 < 0) continue;
-    Rect r{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    if (!rects.empty()) {
-      Rect& last = rects.back();
-      const bool below = last.y + last.h >= band * ch;
-      if (below && x0 <= last.x + last.w && last.x <= x1 + 1) {
-        const int left = std::min(last.x, x0), right = std::max(last.x + last.w, x1 + 1);
-        last = {left, last.y, right - left, y1 + 1 - last.y};
-        continue;
+    std::vector<size_t> reaching;
+    if (y0 >= 0) {
+      for (int x = 0; x < now.width;) {
+        if (!changed[static_cast<size_t>(x)]) {
+          ++x;
+          continue;
+        }
+        int x1 = x, gap = 0;
+        for (int k = x + 1; k < now.width && gap <= join; ++k) {
+          if (changed[static_cast<size_t>(k)]) {
+            x1 = k;
+            gap = 0;
+          } else {
+            ++gap;
+          }
+        }
+        Rect run{x, y0, x1 - x + 1, y1 - y0 + 1};
+        bool merged = false;
+        for (size_t i : open) {
+          Rect& r = rects[i];
+          if (run.x <= r.x + r.w + join && r.x <= run.x + run.w + join) {
+            const int left = std::min(r.x, run.x), right = std::max(r.x + r.w, run.x + run.w);
+            r = {left, r.y, right - left, y1 + 1 - r.y};
+            if (std::find(reaching.begin(), reaching.end(), i) == reaching.end()) reaching.push_back(i);
+            merged = true;
+            break;
+          }
+        }
+        if (!merged) {
+          rects.push_back(run);
+          reaching.push_back(rects.size() - 1);
+        }
+        x = x1 + 1;
       }
     }
-    rects.push_back(r);
+    open = std::move(reaching);
   }
   return rects;
 }
