@@ -130,10 +130,10 @@ bool WritePng(const std::filesystem::path& file, const RgbImage& image, std::str
   return true;
 }
 
-std::optional<RgbImage> ReadPng(const std::filesystem::path& file) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&img, file.c_str()) == 0) return std::nullopt;
+namespace {
+
+// The pixels of a picture whose reading has begun, as RGB.
+std::optional<RgbImage> FinishRead(png_image& img) {
   img.format = PNG_FORMAT_RGB;
   RgbImage out{static_cast<int>(img.width), static_cast<int>(img.height), {}};
   out.rgb.resize(PNG_IMAGE_SIZE(img));
@@ -144,18 +144,20 @@ std::optional<RgbImage> ReadPng(const std::filesystem::path& file) {
   return out;
 }
 
+}  // namespace
+
+std::optional<RgbImage> ReadPng(const std::filesystem::path& file) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&img, file.c_str()) == 0) return std::nullopt;
+  return FinishRead(img);
+}
+
 std::optional<RgbImage> DecodePng(std::string_view bytes) {
   png_image img{};
   img.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()) == 0) return std::nullopt;
-  img.format = PNG_FORMAT_RGB;
-  RgbImage out{static_cast<int>(img.width), static_cast<int>(img.height), {}};
-  out.rgb.resize(PNG_IMAGE_SIZE(img));
-  if (png_image_finish_read(&img, nullptr, out.rgb.data(), 0, nullptr) == 0) {
-    png_image_free(&img);
-    return std::nullopt;
-  }
-  return out;
+  return FinishRead(img);
 }
 
 std::optional<std::filesystem::path> NextScreenPrint(const std::filesystem::path& folder, std::string* error) {

@@ -52,18 +52,6 @@ const Terminal kKitty{"kitty", "kitty", [](const std::string& command) {
                                command + " >/dev/null 2>&1 &";
                       }};
 
-// The framebuffer a PNG of the headless run holds, in PC colours.
-std::optional<frontend::ColourImage> Framebuffer(const fs::path& png) {
-  auto rgb = frontend::ReadPng(png);
-  if (!rgb) return std::nullopt;
-  frontend::ColourImage out{rgb->width, rgb->height, {}};
-  for (size_t i = 0; i < rgb->rgb.size(); i += 3) {
-    out.colours.push_back(
-        static_cast<uint8_t>(frontend::NearestPcColour(rgb->rgb[i], rgb->rgb[i + 1], rgb->rgb[i + 2])));
-  }
-  return out;
-}
-
 // The terminal's window on `x`: its id and size in pixels; 0 when it has none (yet).
 struct Window {
   std::string id;
@@ -109,13 +97,8 @@ void ShowsGraphsAndCursorSteps(const Terminal& t) {
   if (!x.Ok()) GTEST_SKIP() << "no X server can run here (Xvfb did not start)";
 
   testing::TempDir temp;
-  const std::string demo = std::string(TLX_TOOLS_DIR) + "/tlx_demo";
+  ASSERT_EQ(testing::MakeDemoPair(temp.Path()), "");
   int status = -1;
-  for (const char* name : {"A", "B"}) {
-    std::string out = Sh(Quote(demo) + " " + Quote((temp.Path() / name).string()) + " --shares 6 --end 2026-12-18",
-                         &status);
-    ASSERT_EQ(status, 0) << out;
-  }
   // The framebuffers of the graph and of its tenth cursor step, from a headless run of the keys.
   const fs::path graphPng = temp.Path() / "graph.png", stepsPng = temp.Path() / "steps.png";
   std::string keys = "x<F10><F2>2<Enter><F1>F<Enter>{png " + graphPng.string() + "}";
@@ -125,7 +108,7 @@ void ShowsGraphsAndCursorSteps(const Terminal& t) {
                            " --date 2026-12-22 --keys " + Quote(keys),
                        &status);
   ASSERT_EQ(status, 0) << out;
-  const auto graph = Framebuffer(graphPng), steps = Framebuffer(stepsPng);
+  const auto graph = testing::PcColoursOfPng(graphPng), steps = testing::PcColoursOfPng(stepsPng);
   ASSERT_TRUE(graph && steps);
   ASSERT_NE(graph->colours, steps->colours) << "the cursor steps change the graph";
 
@@ -169,7 +152,7 @@ void ShowsGraphsAndCursorSteps(const Terminal& t) {
   EXPECT_EQ(titleAt.y, at.y) << t.name << ": the title row where the picture starts";
 
   // Ten cursor steps, a key every 120 ms, watched by screenshots about 20 ms apart.
-  const int wantLit = LitPixels(frontend::ToRgb(want) , want.width, want.height);
+  const int wantLit = LitPixels(frontend::ToRgb(want), want.width, want.height);
   std::atomic<bool> typing{true};
   std::thread typist([&] {
     for (int i = 0; i < 10; ++i) {

@@ -155,29 +155,20 @@ TEST(XtermSixelTest, AGraphShowsInXtermWithItsLinesWhereTheFramebufferHasThem) {
   if (!x.Ok()) GTEST_SKIP() << "no X server can run here (Xvfb did not start)";
 
   testing::TempDir temp;
-  const std::string demo = std::string(TLX_TOOLS_DIR) + "/tlx_demo";
+  ASSERT_EQ(testing::MakeDemoPair(temp.Path()), "");
   int status = -1;
-  for (const char* name : {"A", "B"}) {
-    std::string out = Sh(Quote(demo) + " " + Quote((temp.Path() / name).string()) + " --shares 6 --end 2026-12-18",
-                         &status);
-    ASSERT_EQ(status, 0) << out;
-  }
   const fs::path png = temp.Path() / "graph.png";
   const std::string keys = "x<F10><F2>2<Enter><F1>F<Enter>";
   std::string out = Sh(Quote(TLX_BINARY) + " --dir " + Quote((temp.Path() / "B").string()) +
                            " --date 2026-12-22 --keys " + Quote(keys + "{png " + png.string() + "}"),
                        &status);
   ASSERT_EQ(status, 0) << out;
-  auto framebuffer = frontend::ReadPng(png);
+  const auto framebuffer = testing::PcColoursOfPng(png);
   ASSERT_TRUE(framebuffer.has_value());
   ASSERT_EQ(framebuffer->height, 350) << "the demo system's graph mode 9";
-  frontend::ColourImage colours{framebuffer->width, framebuffer->height, {}};
+  const frontend::ColourImage& colours = *framebuffer;
   int lit = 0;
-  for (size_t i = 0; i < framebuffer->rgb.size(); i += 3) {
-    colours.colours.push_back(static_cast<uint8_t>(
-        frontend::NearestPcColour(framebuffer->rgb[i], framebuffer->rgb[i + 1], framebuffer->rgb[i + 2])));
-    lit += colours.colours.back() != 0;
-  }
+  for (uint8_t c : colours.colours) lit += c != 0;
   ASSERT_GT(lit, 3000) << "the graph's lines and text are in the framebuffer";
 
   Sh(x.On(XtermRunning(Quote(TLX_BINARY) + " --date 2026-12-22 --dir " + Quote((temp.Path() / "A").string()))));

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "frontend/frame_image.h"
 #include "frontend/png_file.h"
+#include "support/shell_command.h"
 
 namespace tlx::testing {
 
@@ -55,6 +57,31 @@ inline std::string Keep(const frontend::RgbImage& screen, const frontend::Colour
   frontend::WritePng(shot, screen);
   frontend::WritePng(std::filesystem::temp_directory_path() / ("tlx-" + name + "-want.png"), frontend::ToRgb(want));
   return shot.string();
+}
+
+// Two copies of one demonstration system of six shares, `dir`/A and `dir`/B: one for the terminal,
+// one for a headless run of the same keys whose {png} gives the framebuffer. The demo tool's output
+// when it failed, else empty.
+inline std::string MakeDemoPair(const std::filesystem::path& dir) {
+  const std::string demo = std::string(TLX_TOOLS_DIR) + "/tlx_demo";
+  for (const char* name : {"A", "B"}) {
+    int status = -1;
+    std::string out = Sh(Quote(demo) + " " + Quote((dir / name).string()) + " --shares 6 --end 2026-12-18", &status);
+    if (status != 0) return out.empty() ? "tlx_demo failed" : out;
+  }
+  return {};
+}
+
+// A PNG of the framebuffer (a headless run's {png}) in PC colours; nothing when it cannot be read.
+inline std::optional<frontend::ColourImage> PcColoursOfPng(const std::filesystem::path& png) {
+  auto rgb = frontend::ReadPng(png);
+  if (!rgb) return std::nullopt;
+  frontend::ColourImage out{rgb->width, rgb->height, {}};
+  for (size_t i = 0; i < rgb->rgb.size(); i += 3) {
+    out.colours.push_back(
+        static_cast<uint8_t>(frontend::NearestPcColour(rgb->rgb[i], rgb->rgb[i + 1], rgb->rgb[i + 2])));
+  }
+  return out;
 }
 
 }  // namespace tlx::testing
