@@ -162,15 +162,22 @@ void ShowsGraphsAndCursorSteps(const Terminal& t) {
     std::this_thread::sleep_for(300ms);
     typing = false;
   });
-  int shots = 0, black = 0;
+  // The screenshots are only taken while the keys go (xwd alone, about 20 ms apart), and looked at
+  // afterwards.
+  std::vector<fs::path> files;
   while (typing) {
-    if (auto s = Shot(x, w, temp.Path() / "step.xwd")) {
-      ++shots;
-      black += LitPixels(*s, want.width, want.height) < wantLit / 4;
-    }
+    files.push_back(temp.Path() / ("step-" + std::to_string(files.size()) + ".xwd"));
+    Sh(x.On("xwd -silent -id " + w.id + " -out " + Quote(files.back().string())));
     std::this_thread::sleep_for(20ms);
   }
   typist.join();
+  int shots = 0, black = 0;
+  for (const fs::path& f : files) {
+    if (auto shot = ReadXwd(f)) {
+      ++shots;
+      black += LitPixels(*shot, want.width, want.height) < wantLit / 4;
+    }
+  }
   EXPECT_GT(shots, 10);
   EXPECT_EQ(black, 0) << t.name << ": black (or nearly black) screens among " << shots << " taken during the steps";
 
