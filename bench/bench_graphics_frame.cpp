@@ -1,11 +1,11 @@
 // Drawing and encoding a graphics frame for the terminal, measured:
 //   1. a full 640 x 350 graph screen (mode 9): frame, a 100-point price line, a second line, axis
-//      figures, a date line and a readout row written over the graphics, then encoded whole as a
-//      sixel picture (80 x 25 cells of 8 x 16 pixels) and as libchafa symbols (each repetition a
-//      graph of other prices, so that the symbols of unchanged cells cannot be reused);
+//      figures, a date line and a readout row written over the graphics, then encoded whole in each
+//      way (sixel, kitty and iTerm2 pictures of 80 x 25 cells of 8 x 16 pixels, symbols through
+//      the terminal output), each repetition a graph of other prices;
 //   2. a cursor step on that graph: the cursor line erased and drawn one point on, the readout row
-//      rewritten, and the frame sent again as only the changed sixel rows, or as symbols through the
-//      terminal output's cell diff (the bytes a terminal would receive).
+//      rewritten, and the frame sent again as only what changed (the pictures' changed rectangles,
+//      the symbols' changed cells): the time and the bytes a terminal receives a step.
 // It measures and prints (the median of the repetitions); it does not pass or fail.
 //
 //   bench_graphics_frame [repetitions]
@@ -98,10 +98,7 @@ double MedianMs(int repetitions, const std::function<void()>& body) {
 
 int main(int argc, char** argv) {
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-  const tlx::frontend::Environment env{{"TERM", "xterm-256color"}};
   const CellSize cell{8, 16};
-  PictureEncoder sixel(GraphicsProtocol::kSixel, env);
-  PictureEncoder symbols(GraphicsProtocol::kSymbols, env);
   Screens s;
   size_t bytes = 0;
 
@@ -109,56 +106,47 @@ int main(int argc, char** argv) {
     ++gShift;
     DrawGraph(s);
   });
-  const double sixelMs = MedianMs(repetitions, [&] {
-    ++gShift;
-    DrawGraph(s);
-    bytes = sixel.Picture(s.Frame(), cell).size();
-  });
-  const size_t sixelBytes = bytes;
-  tlx::frontend::TerminalOutput output;
-  const double symbolsMs = MedianMs(repetitions, [&] {
-    ++gShift;
-    DrawGraph(s);
-    output.Invalidate();
-    bytes = output.Frame(symbols.Symbols(s.Frame())).size();
-  });
-  const size_t symbolsBytes = bytes;
+  std::printf("graphics frame, 640 x 350 (mode 9), 80 x 25 cells of 8 x 16 pixels, median of %d runs:\n",
+              repetitions);
+  std::printf("  drawing the graph screen                        %7.3f ms\n", drawMs);
 
-  // Cursor steps back and forth over the graph, each sent as its changed rows.
-  DrawGraph(s);
-  int point = 100;
-  auto stamp = s.Frame().Now();
-  const double stepSixelMs = MedianMs(repetitions, [&] {
-    const int to = point > 1 ? point - 1 : 100;
-    CursorStep(s, point, to);
-    point = to;
-    const auto frame = s.Frame();
-    int first = -1, last = -1;
-    for (int y = 0; y < frame.Height(); ++y) {
-      if (frame.PixelRowChangedSince(y, stamp)) {
-        if (first < 0) first = y / frame.CellHeight();
-        last = y / frame.CellHeight();
+  // Each way: the whole graph drawn and encoded, then cursor steps back and forth over the graph, each
+  // sent as what changed (the bytes a terminal would receive after the key).
+  const struct {
+    GraphicsProtocol way;
+    const char* name;
+  } ways[] = {{GraphicsProtocol::kSixel, "sixel"},
+              {GraphicsProtocol::kKitty, "kitty"},
+              {GraphicsProtocol::kIterm2, "iterm2"},
+              {GraphicsProtocol::kSymbols, "symbols"}};
+  for (const auto& w : ways) {
+    PictureEncoder encoder(w.way);
+    tlx::frontend::TerminalOutput output;
+    auto send = [&](bool whole) {
+      if (w.way == GraphicsProtocol::kSymbols) {
+        if (whole) output.Invalidate();
+        return output.Frame(encoder.Symbols(s.Frame())).size();
       }
-    }
-    bytes = first < 0 ? 0 : sixel.Picture(frame, cell, first, last).size();
-    stamp = frame.Now();
-  });
-  const size_t stepSixelBytes = bytes;
-  output.Invalidate();
-  output.Frame(symbols.Symbols(s.Frame()));
-  const double stepSymbolsMs = MedianMs(repetitions, [&] {
-    const int to = point > 1 ? point - 1 : 100;
-    CursorStep(s, point, to);
-    point = to;
-    bytes = output.Frame(symbols.Symbols(s.Frame())).size();
-  });
-  const size_t stepSymbolsBytes = bytes;
-
-  std::printf("graphics frame, 640 x 350 (mode 9), median of %d runs:\n", repetitions);
-  std::printf("  drawing the graph screen                 %7.3f ms\n", drawMs);
-  std::printf("  drawing + sixel picture (640 x 400)      %7.3f ms  %7zu bytes\n", sixelMs, sixelBytes);
-  std::printf("  drawing + symbols (80 x 25 cells)        %7.3f ms  %7zu bytes\n", symbolsMs, symbolsBytes);
-  std::printf("  cursor step, changed sixel rows          %7.3f ms  %7zu bytes\n", stepSixelMs, stepSixelBytes);
-  std::printf("  cursor step, symbols and cell diff       %7.3f ms  %7zu bytes\n", stepSymbolsMs, stepSymbolsBytes);
+      return (whole ? encoder.Picture(s.Frame(), cell) : encoder.Update(s.Frame(), cell)).size();
+    };
+    const double wholeMs = MedianMs(repetitions, [&] {
+      ++gShift;
+      DrawGraph(s);
+      bytes = send(true);
+    });
+    const size_t wholeBytes = bytes;
+    int point = 100;
+    std::vector<size_t> stepBytes;
+    const double stepMs = MedianMs(repetitions, [&] {
+      const int to = point > 1 ? point - 1 : 100;
+      CursorStep(s, point, to);
+      point = to;
+      stepBytes.push_back(send(false));
+    });
+    std::sort(stepBytes.begin(), stepBytes.end());
+    std::printf("  %-8s whole graph drawn and encoded        %7.3f ms  %8zu bytes\n", w.name, wholeMs, wholeBytes);
+    std::printf("  %-8s cursor step, what changed            %7.3f ms  %8zu bytes a step (median; most %zu)\n",
+                w.name, stepMs, stepBytes[stepBytes.size() / 2], stepBytes.back());
+  }
   return 0;
 }

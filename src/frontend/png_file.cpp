@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,68 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
+void AppendToString(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void NoFlush(png_structp) {}
+
 }  // namespace
+
+std::string EncodePng(const ColourImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.colours.size() != static_cast<size_t>(image.width) * image.height) {
+    return {};
+  }
+  // The palette holds the colours the picture uses, in the order of their numbers.
+  std::array<int, 16> index;
+  index.fill(-1);
+  for (uint8_t c : image.colours) index[c & 15] = 0;
+  std::vector<png_color> palette;
+  for (int c = 0; c < 16; ++c) {
+    if (index[static_cast<size_t>(c)] < 0) continue;
+    index[static_cast<size_t>(c)] = static_cast<int>(palette.size());
+    const auto rgb = PcColourRgb(c);
+    palette.push_back(png_color{rgb[0], rgb[1], rgb[2]});
+  }
+  // volatile: read again after libpng's longjmp would have come back.
+  const volatile int depth = palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : 4;
+  const int perByte = 8 / depth;
+  const size_t stride = (static_cast<size_t>(image.width) + perByte - 1) / perByte;
+  std::vector<uint8_t> packed(stride * image.height);
+  for (int y = 0; y < image.height; ++y) {
+    const uint8_t* src = image.colours.data() + static_cast<size_t>(y) * image.width;
+    uint8_t* dst = packed.data() + static_cast<size_t>(y) * stride;
+    for (int x = 0; x < image.width; ++x) {
+      const int shift = 8 - depth * (x % perByte + 1);
+      dst[x / perByte] = static_cast<uint8_t>(dst[x / perByte] | index[src[x] & 15] << shift);
+    }
+  }
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return {};
+  }
+  std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_set_write_fn(png, &out, AppendToString, NoFlush);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), depth,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y) rows[static_cast<size_t>(y)] = packed.data() + static_cast<size_t>(y) * stride;
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+  } else {
+    out.clear();
+  }
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
 
 bool WritePng(const std::filesystem::path& file, const RgbImage& image, std::string* error) {
   auto fail = [&](const std::string& why) {
@@ -68,10 +130,10 @@ bool WritePng(const std::filesystem::path& file, const RgbImage& image, std::str
   return true;
 }
 
-std::optional<RgbImage> ReadPng(const std::filesystem::path& file) {
-  png_image img{};
-  img.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&img, file.c_str()) == 0) return std::nullopt;
+namespace {
+
+// The pixels of a picture whose reading has begun, as RGB.
+std::optional<RgbImage> FinishRead(png_image& img) {
   img.format = PNG_FORMAT_RGB;
   RgbImage out{static_cast<int>(img.width), static_cast<int>(img.height), {}};
   out.rgb.resize(PNG_IMAGE_SIZE(img));
@@ -80,6 +142,22 @@ std::optional<RgbImage> ReadPng(const std::filesystem::path& file) {
     return std::nullopt;
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<RgbImage> ReadPng(const std::filesystem::path& file) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&img, file.c_str()) == 0) return std::nullopt;
+  return FinishRead(img);
+}
+
+std::optional<RgbImage> DecodePng(std::string_view bytes) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&img, bytes.data(), bytes.size()) == 0) return std::nullopt;
+  return FinishRead(img);
 }
 
 std::optional<std::filesystem::path> NextScreenPrint(const std::filesystem::path& folder, std::string* error) {

@@ -227,6 +227,11 @@ constexpr const char* kModesOff = "\x1b[?1006l\x1b[?1000l\x1b[?1036r";
 // Ctrl+P: the hard copy of the screen.
 constexpr uint8_t kCtrlP = 16;
 
+// The environment the choice of the graphics way looks at.
+Environment GraphicsEnvironment(const TerminalOptions& options) {
+  return options.environment.empty() ? ProcessEnvironment() : options.environment;
+}
+
 int64_t SteadyMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -240,6 +245,14 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   const int out = options_.outputFd;
   termios saved{};
   if (!isatty(in) || tcgetattr(in, &saved) != 0) throw std::runtime_error("the input is not a terminal");
+  if (options_.graphics == GraphicsProtocol::kAuto) {
+    // A word the variable cannot mean is refused, as the option refuses it.
+    const Environment env = GraphicsEnvironment(options_);
+    auto named = env.find("TLX_GRAPHICS");
+    if (named != env.end() && !named->second.empty() && !ParseGraphicsProtocol(named->second)) {
+      throw std::runtime_error("TLX_GRAPHICS is auto, sixel, kitty, iterm2 or symbols, not \"" + named->second + "\"");
+    }
+  }
 
   // What the terminal is, from its terminfo entry; a terminal without one gets ANSI defaults.
   const char* termName = options_.term.empty() ? nullptr : options_.term.c_str();
@@ -342,7 +355,7 @@ void TerminalFrontEnd::RequestSize() {
 }
 
 void TerminalFrontEnd::ChooseGraphics() {
-  const Environment env = options_.environment.empty() ? ProcessEnvironment() : options_.environment;
+  const Environment env = GraphicsEnvironment(options_);
   GraphicsProtocol option = options_.graphics;
   if (option == GraphicsProtocol::kAuto) {
     if (auto named = ParseGraphicsProtocol(env.count("TLX_GRAPHICS") ? env.at("TLX_GRAPHICS") : "")) option = *named;
@@ -371,7 +384,12 @@ void TerminalFrontEnd::ChooseGraphics() {
       else if (n == 0) break;
     }
   }
-  pictures_ = std::make_unique<PictureEncoder>(ChooseGraphicsProtocol(env, answers, option), env);
+  const GraphicsProtocol chosen = ChooseGraphicsProtocol(env, answers, option);
+  pictures_ = std::make_unique<PictureEncoder>(chosen);
+  // A picture way the terminal may lack (forced where the terminal did not say it has it) shows the
+  // text of graphics screens as text as well, under the picture: where no picture comes up, the
+  // title and the readout still stand.
+  textUnderPicture_ = pictures_->IsPixelProtocol() && ChooseGraphicsProtocol(env, answers, GraphicsProtocol::kAuto) != chosen;
 }
 
 void TerminalFrontEnd::TakeReplies() {
@@ -464,40 +482,41 @@ void TerminalFrontEnd::TakePictureOff() {
   Write(pictures_->RemovePictures() + "\x1b[0m\x1b[H\x1b[2J");
   output_.Invalidate();
   pictureShown_ = false;
+  pictures_->Forget();
+}
+
+OutGrid TerminalFrontEnd::ShadowGrid(const platform::Frame& frame) const {
+  OutGrid grid(platform::TextScreen::kRows, platform::TextScreen::kCols);
+  const uint8_t background = frame.Graphics().DisplayColour(0);
+  for (OutCell& cell : grid.cells) cell.bg = background;
+  OverlayShadow(grid, frame);
+  return grid;
 }
 
 void TerminalFrontEnd::SendPicture(const platform::Frame& frame, bool whole) {
-  // A sixel picture that reaches the terminal's last line scrolls the screen up (the cursor goes
-  // below it) unless sixel display mode is on, which draws at the top left of the screen and does
-  // not scroll: such pictures go whole, in that mode.
-  const bool sixel = pictures_->Protocol() == GraphicsProtocol::kSixel;
-  const bool lastLineScrolls = sixel && rows_ <= platform::TextScreen::kRows;
-  auto sendWhole = [&] {
-    std::string picture = pictures_->Picture(frame, cell_);
-    if (lastLineScrolls) picture = "\x1b[?80h" + picture + "\x1b[?80l";
-    Write(pictures_->RemovePictures() + picture);
-  };
-  if (!pictureShown_ || whole || !pictures_->CanSendRows()) {
-    if (!pictureShown_) {
-      // The text cells under the picture are cleared once.
-      Write("\x1b[0m\x1b[?25l\x1b[H\x1b[2J");
-      output_.Invalidate();
+  // A picture that reaches the terminal's last line must not move the cursor below it, which
+  // would scroll the screen.
+  const bool lastLineScrolls = rows_ <= platform::TextScreen::kRows;
+  std::string out;
+  if (!pictureShown_ || whole) {
+    // The screen is cleared, and the 80 x 25 cells painted in the graph's background, so that no
+    // strip of the terminal's own colour shows where a picture falls short of them.
+    OutCell blank;
+    blank.bg = frame.Graphics().DisplayColour(0);
+    out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + output_.SgrFor(blank);
+    for (int r = 0; r < platform::TextScreen::kRows; ++r) {
+      out += "\x1b[" + std::to_string(r + 1) + ";1H\x1b[" + std::to_string(platform::TextScreen::kCols) + "X";
     }
-    sendWhole();
+    out += "\x1b[0m";
+    output_.Invalidate();
+    if (textUnderPicture_) out += output_.Frame(ShadowGrid(frame));
+    out += pictures_->Picture(frame, cell_, lastLineScrolls);
   } else {
-    int first = -1, last = -1;
-    const int cellRows = frame.CellHeight();
-    for (int y = 0; y < frame.Height(); ++y) {
-      if (frame.PixelRowChangedSince(y, pictureStamp_)) {
-        if (first < 0) first = y / cellRows;
-        last = y / cellRows;
-      }
-    }
-    if (first >= 0 && lastLineScrolls && last == platform::TextScreen::kRows - 1) sendWhole();
-    else if (first >= 0) Write(pictures_->Picture(frame, cell_, first, last));
+    if (textUnderPicture_) out += output_.Frame(ShadowGrid(frame));
+    out += pictures_->Update(frame, cell_, lastLineScrolls);
   }
+  Write(out);
   pictureShown_ = true;
-  pictureStamp_ = frame.Now();
 }
 
 void TerminalFrontEnd::Notice(std::string_view text) {
@@ -541,6 +560,7 @@ void TerminalFrontEnd::Show(const platform::Frame& frame, bool now) {
     if (TooSmall()) {
       Paint();
       pictureShown_ = false;
+      pictures_->Forget();
     } else {
       SendPicture(frame, noticeShown_ || !pictureShown_);
       noticeShown_ = false;

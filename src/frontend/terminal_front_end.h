@@ -20,9 +20,10 @@
 // Graphics screens are shown as pictures or symbols (see terminal_pictures.h), chosen once when the
 // front end opens: the terminal is asked for its device attributes and its cell size in pixels,
 // and the first answer to arrive after the device attributes ends the wait (at most
-// kAnswerTimeoutMs). A picture is sent again only when the frame changed, and then, where the
-// protocol allows, only its changed text rows. Going back to text mode, Ctrl+L and the end of the
-// program take the picture off the screen.
+// kAnswerTimeoutMs). A picture is sent again only when the frame changed, and then only what
+// changed (see PictureEncoder::Update). Going back to text mode, Ctrl+L and the end of the
+// program take the picture off the screen. A TLX_GRAPHICS variable that names no way is refused
+// (the constructor throws), as the option is.
 //
 // Ctrl+P saves the screen as a PNG picture in TerminalOptions::printsDir (screen-0001.png, ...)
 // and says so in the terminal's title; the routines never see the key. Notices (a kept print job) go
@@ -121,6 +122,8 @@ class TerminalFrontEnd : public platform::FrontEnd {
   // Takes in the terminal's replies that arrived with the keys.
   void TakeReplies();
   void SendPicture(const platform::Frame& frame, bool whole);
+  // The text shadow's characters of a graphics frame on its background.
+  OutGrid ShadowGrid(const platform::Frame& frame) const;
   void TakePictureOff();
   void HardCopy();
 
@@ -147,7 +150,7 @@ class TerminalFrontEnd : public platform::FrontEnd {
   CellSize cell_;
   bool cellFromWindow_ = false;      // the cell size came from the window's pixel size
   bool pictureShown_ = false;        // a pixel picture stands on the screen
-  platform::Frame::Stamp pictureStamp_;
+  bool textUnderPicture_ = false;    // graphics screens' text is written as text under the picture
   const platform::TextScreen* lastText_ = nullptr;
   const platform::GraphicsScreen* lastGraphics_ = nullptr;
   std::string notice_;

@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "frontend/frame_image.h"
+#include "frontend/png_file.h"
 #include "platform/cp437.h"
 #include "platform/frame.h"
+#include "platform/text_screen.h"
 
 extern char** environ;
 
@@ -106,62 +108,72 @@ GraphicsProtocol ChooseGraphicsProtocol(const Environment& env, const TerminalAn
   return sixel ? GraphicsProtocol::kSixel : GraphicsProtocol::kSymbols;
 }
 
-struct PictureEncoder::Chafa {
-  ChafaTermInfo* term = nullptr;
-  ChafaSymbolMap* symbols = nullptr;
-  // The canvas of the last geometry, kept for the next picture of the same shape.
-  ChafaCanvas* canvas = nullptr;
-  int canvasCols = 0, canvasRows = 0, canvasCellW = 0, canvasCellH = 0;
-  // The symbols of the last frame, and the dots each cell had.
-  std::vector<OutCell> cached;
-  std::vector<std::array<uint8_t, 8>> cachedBlocks;
 
-  ChafaCanvas* CanvasFor(ChafaPixelMode mode, int cols, int rows, int cellW, int cellH) {
-    if (canvas != nullptr && cols == canvasCols && rows == canvasRows && cellW == canvasCellW && cellH == canvasCellH) {
-      return canvas;
-    }
-    if (canvas != nullptr) chafa_canvas_unref(canvas);
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_pixel_mode(config, mode);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_geometry(config, cols, rows);
-    chafa_canvas_config_set_cell_geometry(config, cellW, cellH);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    if (mode == CHAFA_PIXEL_MODE_SYMBOLS) {
-      chafa_canvas_config_set_symbol_map(config, symbols);
-      chafa_canvas_config_set_work_factor(config, 0.3f);
-    }
-    canvas = chafa_canvas_new(config);
-    chafa_canvas_config_unref(config);
-    canvasCols = cols;
-    canvasRows = rows;
-    canvasCellW = cellW;
-    canvasCellH = cellH;
-    return canvas;
+namespace {
+
+constexpr int kCols = platform::TextScreen::kCols;
+constexpr int kRows = platform::TextScreen::kRows;
+// The id of the one kitty picture, and of its one placement.
+constexpr const char* kKittyIds = "i=1,p=1";
+
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const uint32_t v = uint32_t{static_cast<uint8_t>(bytes[i])} << 16 | uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8 |
+                       static_cast<uint8_t>(bytes[i + 2]);
+    for (int k = 18; k >= 0; k -= 6) out += kBase64[(v >> k) & 63];
   }
-
-  ~Chafa() {
-    if (canvas != nullptr) chafa_canvas_unref(canvas);
-    if (symbols != nullptr) chafa_symbol_map_unref(symbols);
-    if (term != nullptr) chafa_term_info_unref(term);
+  if (i < bytes.size()) {
+    uint32_t v = uint32_t{static_cast<uint8_t>(bytes[i])} << 16;
+    if (i + 1 < bytes.size()) v |= uint32_t{static_cast<uint8_t>(bytes[i + 1])} << 8;
+    out += kBase64[(v >> 18) & 63];
+    out += kBase64[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kBase64[(v >> 6) & 63] : '=';
+    out += '=';
   }
-};
-
-PictureEncoder::PictureEncoder(GraphicsProtocol protocol, const Environment& env)
-    : protocol_(protocol == GraphicsProtocol::kAuto ? GraphicsProtocol::kSymbols : protocol), chafa_(new Chafa) {
-  chafa_->term = DetectTerm(env);
-  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-  chafa_term_info_supplement(chafa_->term, fallback);
-  chafa_term_info_unref(fallback);
-  chafa_->symbols = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(chafa_->symbols,
-                               static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BRAILLE | CHAFA_SYMBOL_TAG_HALF |
-                                                            CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_SOLID |
-                                                            CHAFA_SYMBOL_TAG_SPACE));
+  return out;
 }
 
-PictureEncoder::~PictureEncoder() { delete chafa_; }
+// A kitty graphics command whose data goes in chunks of at most 4096 base64 characters (the
+// protocol's limit): the keys go with the first chunk, the others say only whether more follow.
+std::string KittyCommand(const std::string& keys, std::string_view data) {
+  const std::string encoded = Base64(data);
+  constexpr size_t kChunk = 4096;
+  std::string out;
+  size_t at = 0;
+  do {
+    const size_t n = std::min(kChunk, encoded.size() - at);
+    const bool more = at + n < encoded.size();
+    out += "\x1b_G";
+    out += at == 0 ? keys + "," : std::string("q=2,");
+    out += more ? "m=1;" : "m=0;";
+    out.append(encoded, at, n);
+    out += "\x1b\\";
+    at += n;
+  } while (at < encoded.size());
+  return out;
+}
+
+ColourImage Crop(const ColourImage& image, const PictureEncoder::Rect& r) {
+  ColourImage out{r.w, r.h, {}};
+  out.colours.reserve(static_cast<size_t>(r.w) * r.h);
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const auto row = image.colours.begin() + static_cast<std::ptrdiff_t>(y) * image.width + r.x;
+    out.colours.insert(out.colours.end(), row, row + r.w);
+  }
+  return out;
+}
+
+std::string CursorTo(int row, int col) { return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H"; }
+
+}  // namespace
+
+PictureEncoder::PictureEncoder(GraphicsProtocol protocol)
+    : protocol_(protocol == GraphicsProtocol::kAuto ? GraphicsProtocol::kSymbols : protocol) {}
 
 std::string EncodeSixel(const ColourImage& image) {
   std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(image.width) + ";" + std::to_string(image.height);
@@ -226,121 +238,230 @@ std::string EncodeSixel(const ColourImage& image) {
   return out;
 }
 
-std::string PictureEncoder::Picture(const platform::Frame& frame, CellSize cell, int firstRow, int lastRow) {
-  using platform::TextScreen;
-  firstRow = std::clamp(firstRow, 0, TextScreen::kRows - 1);
-  lastRow = std::clamp(lastRow, firstRow, TextScreen::kRows - 1);
-  if (!frame.InGraphics() || !IsPixelProtocol()) return {};
+ColourImage PictureEncoder::Scaled(const platform::Frame& frame, CellSize cell) const {
   const int cw = std::max(cell.width, 1), ch = std::max(cell.height, 1);
-  const uint8_t background = frame.Graphics().DisplayColour(0);
-  // The screen scaled to exactly the 80 x 25 cells, then the text rows asked for.
-  const ColourImage scaled =
-      ScaleKeepingLines(FrameColours(frame, TerminalStyle()), TextScreen::kCols * cw, TextScreen::kRows * ch, background);
-  const int rows = lastRow - firstRow + 1;
-  const ColourImage band{scaled.width, rows * ch,
-                         std::vector<uint8_t>(scaled.colours.begin() + static_cast<std::ptrdiff_t>(firstRow) * ch * scaled.width,
-                                              scaled.colours.begin() + static_cast<std::ptrdiff_t>(lastRow + 1) * ch * scaled.width)};
-  std::string out = "\x1b[" + std::to_string(firstRow + 1) + ";1H";
-  if (protocol_ == GraphicsProtocol::kSixel) {
-    out += EncodeSixel(band);
-    return out;
+  return ScaleKeepingLines(FrameColours(frame, TerminalStyle()), kCols * cw, kRows * ch,
+                           frame.Graphics().DisplayColour(0));
+}
+
+std::vector<PictureEncoder::Rect> PictureEncoder::ChangedRects(const ColourImage& now, CellSize cell) const {
+  // Each text row's band of pixel rows: the runs of columns holding changed pixels (runs less than
+  // two cells apart taken as one). Runs one under the other whose columns overlap make one
+  // rectangle, so that a vertical line moved by a few pixels is one narrow rectangle, a changed
+  // row of text beside it another, and a line moved far two narrow ones.
+  const int cw = std::max(cell.width, 1), ch = std::max(cell.height, 1);
+  const int join = 2 * cw;
+  std::vector<Rect> rects;
+  std::vector<size_t> open;  // the rectangles that reach the band before
+  std::vector<uint8_t> changed(static_cast<size_t>(now.width));
+  for (int band = 0; band < kRows; ++band) {
+    std::fill(changed.begin(), changed.end(), 0);
+    int y0 = -1, y1 = -1;
+    for (int y = band * ch; y < (band + 1) * ch; ++y) {
+      const uint8_t* a = now.colours.data() + static_cast<size_t>(y) * now.width;
+      const uint8_t* b = shown_.colours.data() + static_cast<size_t>(y) * now.width;
+      if (std::memcmp(a, b, static_cast<size_t>(now.width)) == 0) continue;
+      for (int x = 0; x < now.width; ++x) changed[static_cast<size_t>(x)] |= a[x] != b[x];
+      if (y0 < 0) y0 = y;
+      y1 = y;
+    }
+    std::vector<size_t> reaching;
+    if (y0 >= 0) {
+      for (int x = 0; x < now.width;) {
+        if (!changed[static_cast<size_t>(x)]) {
+          ++x;
+          continue;
+        }
+        int x1 = x, gap = 0;
+        for (int k = x + 1; k < now.width && gap <= join; ++k) {
+          if (changed[static_cast<size_t>(k)]) {
+            x1 = k;
+            gap = 0;
+          } else {
+            ++gap;
+          }
+        }
+        Rect run{x, y0, x1 - x + 1, y1 - y0 + 1};
+        bool merged = false;
+        for (size_t i : open) {
+          Rect& r = rects[i];
+          if (run.x <= r.x + r.w + join && r.x <= run.x + run.w + join) {
+            const int left = std::min(r.x, run.x), right = std::max(r.x + r.w, run.x + run.w);
+            r = {left, r.y, right - left, y1 + 1 - r.y};
+            if (std::find(reaching.begin(), reaching.end(), i) == reaching.end()) reaching.push_back(i);
+            merged = true;
+            break;
+          }
+        }
+        if (!merged) {
+          rects.push_back(run);
+          reaching.push_back(rects.size() - 1);
+        }
+        x = x1 + 1;
+      }
+    }
+    open = std::move(reaching);
   }
-  const RgbImage rgb = ToRgb(band);
-  const ChafaPixelMode mode = protocol_ == GraphicsProtocol::kKitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_ITERM2;
-  ChafaCanvas* canvas = chafa_->CanvasFor(mode, TextScreen::kCols, rows, cw, ch);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.rgb.data(), rgb.width, rgb.height, rgb.width * 3);
-  GString* printed = chafa_canvas_print(canvas, chafa_->term);
-  out.append(printed->str, printed->len);
-  g_string_free(printed, TRUE);
+  return rects;
+}
+
+std::string PictureEncoder::Whole(const ColourImage& scaled, bool lastLineScrolls) const {
+  std::string out = CursorTo(0, 0);
+  switch (protocol_) {
+    case GraphicsProtocol::kSixel:
+      // Sixel display mode draws at the top left and does not scroll when the picture reaches the
+      // last line.
+      if (lastLineScrolls) return "\x1b[?80h" + out + EncodeSixel(scaled) + "\x1b[?80l";
+      return out + EncodeSixel(scaled);
+    case GraphicsProtocol::kKitty:
+      // The same id replaces the picture in place; C=1 leaves the cursor where it is, so that a
+      // picture over the whole screen does not scroll it.
+      return out + KittyCommand(std::string("a=T,f=100,") + kKittyIds + ",q=2,C=1,c=80,r=25", EncodePng(scaled));
+    case GraphicsProtocol::kIterm2: {
+      const std::string png = EncodePng(scaled);
+      return out + "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
+             ";width=80;height=" + std::to_string(kRows) + ";preserveAspectRatio=0:" + Base64(png) + "\x07";
+    }
+    default: return {};
+  }
+}
+
+std::string PictureEncoder::Picture(const platform::Frame& frame, CellSize cell, bool lastLineScrolls) {
+  if (!frame.InGraphics() || !IsPixelProtocol()) return {};
+  shown_ = Scaled(frame, cell);
+  shownCell_ = cell;
+  return Whole(shown_, lastLineScrolls);
+}
+
+std::string PictureEncoder::Update(const platform::Frame& frame, CellSize cell, bool lastLineScrolls) {
+  if (!frame.InGraphics() || !IsPixelProtocol()) return {};
+  if (shown_.colours.empty() || cell.width != shownCell_.width || cell.height != shownCell_.height) {
+    return Picture(frame, cell, lastLineScrolls);
+  }
+  ColourImage now = Scaled(frame, cell);
+  const std::vector<Rect> rects = ChangedRects(now, cell);
+  const int cw = std::max(cell.width, 1), ch = std::max(cell.height, 1);
+  std::string out;
+  for (const Rect& r : rects) {
+    switch (protocol_) {
+      case GraphicsProtocol::kSixel: {
+        // The text cells the rectangle touches, painted whole (not every terminal leaves a
+        // sixel picture's unpainted pixels alone). A rectangle that reaches the last line of a
+        // terminal without a line below would scroll it: the whole picture goes, in sixel display
+        // mode.
+        const int col0 = r.x / cw, row0 = r.y / ch;
+        const int col1 = (r.x + r.w - 1) / cw, row1 = (r.y + r.h - 1) / ch;
+        if (lastLineScrolls && row1 == kRows - 1) {
+          shown_ = std::move(now);
+          return Whole(shown_, true);
+        }
+        out += CursorTo(row0, col0) + EncodeSixel(Crop(now, Rect{col0 * cw, row0 * ch, (col1 - col0 + 1) * cw,
+                                                                  (row1 - row0 + 1) * ch}));
+        break;
+      }
+      case GraphicsProtocol::kKitty:
+        // The changed rectangle written over the picture's own pixels (its root frame), in place.
+        out += KittyCommand("a=f,i=1,r=1,X=1,f=100,q=2,x=" + std::to_string(r.x) + ",y=" + std::to_string(r.y),
+                            EncodePng(Crop(now, r)));
+        break;
+      case GraphicsProtocol::kIterm2: {
+        // Whole text rows: an inline picture stands at the cursor, one text row and more high.
+        const int row0 = r.y / ch, row1 = (r.y + r.h - 1) / ch;
+        const std::string png = EncodePng(Crop(now, Rect{0, row0 * ch, now.width, (row1 - row0 + 1) * ch}));
+        out += CursorTo(row0, 0) + "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
+               ";width=80;height=" + std::to_string(row1 - row0 + 1) + ";preserveAspectRatio=0:" + Base64(png) +
+               "\x07";
+        break;
+      }
+      default: break;
+    }
+  }
+  shown_ = std::move(now);
   return out;
 }
 
-OutGrid PictureEncoder::Symbols(const platform::Frame& frame) {
-  using platform::TextScreen;
-  constexpr int kCols = TextScreen::kCols, kRows = TextScreen::kRows, kCell = 8;
+void PictureEncoder::Forget() {
+  shown_ = {};
+}
+
+OutGrid PictureEncoder::Symbols(const platform::Frame& frame) const {
   OutGrid grid(kRows, kCols);
   if (!frame.InGraphics()) return grid;
   const uint8_t background = frame.Graphics().DisplayColour(0);
-  // chafa looks at 8 x 8 pixels a cell. The screen is first brought down to the 2 x 4 dots of a
-  // braille cell, keeping thin lines, and each dot is then drawn as braille draws it (the middle of
-  // its 4 x 2 pixels), so that a line of one pixel weighs as much in a cell as a dot does.
-  const ColourImage dots =
-      ScaleKeepingLines(FrameColours(frame, TerminalStyle()), kCols * 2, kRows * 4, background);
-  // Each cell's dots as a 2 x 4 block of colours.
-  using Block = std::array<uint8_t, 8>;
-  auto blockOf = [&](int r, int c) {
-    Block b;
-    for (int y = 0; y < 4; ++y) {
-      for (int x = 0; x < 2; ++x) b[static_cast<size_t>(y * 2 + x)] = dots.At(c * 2 + x, r * 4 + y);
-    }
-    return b;
-  };
-  // Cells of one colour are blanks in it; cells whose dots are those of the last frame keep their
-  // symbol; the others go to chafa, side by side in rows of 80.
-  std::vector<int> pending;
-  std::vector<Block> blocks(static_cast<size_t>(kRows * kCols));
+  const ColourImage pixels = FrameColours(frame, TerminalStyle());
+  // The screen brought down to the 2 x 4 dots of a braille cell, keeping thin lines.
+  const ColourImage dots = ScaleKeepingLines(pixels, kCols * 2, kRows * 4, background);
+  const int cellW = pixels.width / kCols, cellH = pixels.height / kRows;
+  // Braille's dot bits, by dot (x + 2 y).
+  static constexpr uint8_t kBrailleBit[8] = {0x01, 0x08, 0x02, 0x10, 0x04, 0x20, 0x40, 0x80};
   for (int r = 0; r < kRows; ++r) {
     for (int c = 0; c < kCols; ++c) {
-      const size_t i = static_cast<size_t>(r * kCols + c);
-      blocks[i] = blockOf(r, c);
-      const Block& b = blocks[i];
       OutCell& out = grid.At(r, c);
-      if (std::all_of(b.begin(), b.end(), [&](uint8_t v) { return v == b[0]; })) {
-        out.bg = b[0];
-      } else if (chafa_->cached.size() == blocks.size() && chafa_->cachedBlocks[i] == b) {
-        out = chafa_->cached[i];
-      } else {
-        pending.push_back(static_cast<int>(i));
+      // The cell's colours by how many of its pixels show them.
+      std::array<int, 16> count{};
+      for (int y = r * cellH; y < (r + 1) * cellH; ++y) {
+        for (int x = c * cellW; x < (c + 1) * cellW; ++x) ++count[pixels.At(x, y) & 15];
       }
+      std::array<uint8_t, 8> dot;
+      for (int k = 0; k < 8; ++k) dot[static_cast<size_t>(k)] = dots.At(c * 2 + k % 2, r * 4 + k / 2);
+      const SymbolColours colours = ChooseSymbolColours(count, dot, background);
+      out.bg = colours.bg;
+      out.fg = colours.fg;
+      uint8_t mask = 0;
+      if (colours.fg == colours.bg) continue;  // one colour: a blank in it
+      for (int k = 0; k < 8; ++k) {
+        const uint8_t v = dot[static_cast<size_t>(k)];
+        // Dots of the foreground, and, over the background, every lit dot.
+        if (v == colours.fg || (colours.bg == background && v != background)) mask |= kBrailleBit[k];
+      }
+      out.ch = SymbolFor(mask);
     }
   }
-  if (!pending.empty()) {
-    const int rows = static_cast<int>((pending.size() + kCols - 1) / kCols);
-    ColourImage strip{kCols * kCell, rows * kCell, {}};
-    strip.colours.assign(static_cast<size_t>(strip.width) * strip.height, background);
-    for (size_t k = 0; k < pending.size(); ++k) {
-      const Block& b = blocks[static_cast<size_t>(pending[k])];
-      const int x0 = static_cast<int>(k % kCols) * kCell, y0 = static_cast<int>(k / kCols) * kCell;
-      for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 2; ++x) {
-          const uint8_t v = b[static_cast<size_t>(y * 2 + x)];
-          if (v == background) continue;
-          for (int dy = 0; dy < 2; ++dy) {
-            uint8_t* p = strip.colours.data() + static_cast<size_t>(y0 + y * 2 + dy) * strip.width + x0 + x * 4;
-            p[1] = p[2] = v;
-          }
-        }
-      }
-    }
-    const RgbImage rgb = ToRgb(strip);
-    ChafaCanvas* canvas = chafa_->CanvasFor(CHAFA_PIXEL_MODE_SYMBOLS, kCols, rows, kCell, kCell);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.rgb.data(), rgb.width, rgb.height, rgb.width * 3);
-    auto pc = [](gint packed) {
-      return static_cast<uint8_t>(NearestPcColour(static_cast<uint8_t>((packed >> 16) & 0xFF),
-                                                  static_cast<uint8_t>((packed >> 8) & 0xFF),
-                                                  static_cast<uint8_t>(packed & 0xFF)));
-    };
-    for (size_t k = 0; k < pending.size(); ++k) {
-      const int x = static_cast<int>(k % kCols), y = static_cast<int>(k / kCols);
-      OutCell& out = grid.cells[static_cast<size_t>(pending[k])];
-      gint fg = 0, bg = 0;
-      chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
-      const gunichar ch = chafa_canvas_get_char_at(canvas, x, y);
-      out.ch = ch == 0 || ch == 0x2800 ? U' ' : static_cast<char32_t>(ch);
-      out.fg = fg < 0 ? background : pc(fg);
-      out.bg = bg < 0 ? background : pc(bg);
-      if (out.fg == out.bg) out.ch = U' ';  // one colour: a blank says the same
-      if (out.ch == U' ') out.fg = 7;
-    }
-  }
-  chafa_->cached = grid.cells;
-  chafa_->cachedBlocks = std::move(blocks);
   OverlayShadow(grid, frame);
   return grid;
 }
 
+SymbolColours ChooseSymbolColours(const std::array<int, 16>& pixelCount, const std::array<uint8_t, 8>& dots,
+                                  uint8_t background) {
+  // The foreground: the colour covering most of the cell's lit pixels (a dot's colour where the
+  // pixels tie or a thin line lost all its pixels to the count); the background the rest, or,
+  // where no pixel of the cell shows the background, the colour covering most of the others.
+  int fg = -1, bg = background;
+  for (int c = 0; c < 16; ++c) {
+    if (c == background || pixelCount[static_cast<size_t>(c)] == 0) continue;
+    if (fg < 0 || pixelCount[static_cast<size_t>(c)] > pixelCount[static_cast<size_t>(fg)]) fg = c;
+  }
+  if (fg < 0) {
+    for (uint8_t d : dots) {
+      if (d != background) fg = d;
+    }
+  }
+  if (fg < 0) return {background, background};
+  if (pixelCount[background] == 0) {
+    int second = -1;
+    for (int c = 0; c < 16; ++c) {
+      if (c == fg || pixelCount[static_cast<size_t>(c)] == 0) continue;
+      if (second < 0 || pixelCount[static_cast<size_t>(c)] > pixelCount[static_cast<size_t>(second)]) second = c;
+    }
+    bg = second < 0 ? fg : second;
+  }
+  return {static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)};
+}
+
+char32_t SymbolFor(uint8_t brailleMask) {
+  switch (brailleMask) {
+    case 0x00: return U' ';
+    case 0xFF: return U'\u2588';  // full block
+    case 0x1B: return U'\u2580';  // upper half block: the dots of the top two rows
+    case 0xE4: return U'\u2584';  // lower half block
+    case 0x47: return U'\u258C';  // left half block
+    case 0xB8: return U'\u2590';  // right half block
+    default: return static_cast<char32_t>(0x2800 + brailleMask);
+  }
+}
+
 std::string PictureEncoder::RemovePictures() const {
-  if (protocol_ == GraphicsProtocol::kKitty) return "\x1b_Ga=d\x1b\\";
+  if (protocol_ == GraphicsProtocol::kKitty) return "\x1b_Ga=d,q=2\x1b\\";
   return {};
 }
 

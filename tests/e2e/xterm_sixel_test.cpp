@@ -28,6 +28,7 @@
 #include "platform/frame.h"
 #include "platform/graphics_screen.h"
 #include "platform/text_screen.h"
+#include "support/screenshot.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/x_server.h"
@@ -41,17 +42,12 @@ using namespace std::chrono_literals;
 using testing::Quote;
 using testing::Sh;
 
+using testing::Keep;
+using testing::Place;
+using testing::Placement;
 using testing::ReadXwd;
+using testing::WaitForFile;
 using testing::XServer;
-
-bool WaitForFile(const fs::path& file, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (fs::exists(file)) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return fs::exists(file);
-}
 
 // The cell size of the xterm window on `x` (80 x 26 cells and a border of a few pixels); 0 x 0 when
 // there is no such window.
@@ -62,39 +58,6 @@ std::pair<int, int> XtermCell(const XServer& x) {
     return at == std::string::npos ? 0 : std::stoi(geometry.substr(at + key.size() + 1));
   };
   return {value("WIDTH") / 80, value("HEIGHT") / 26};
-}
-
-struct Placement {
-  int wrong = -1;  // pixels that differ at the best offset
-  int x = 0, y = 0;
-};
-
-// Where in the screenshot the picture stands (the top left of the text area, a few pixels in), and
-// how many of its pixels differ from what it must show.
-Placement Place(const frontend::RgbImage& screen, const frontend::ColourImage& want) {
-  Placement best;
-  for (int oy = 0; oy <= 6; ++oy) {
-    for (int ox = 0; ox <= 6; ++ox) {
-      int wrong = 0;
-      for (int y = 0; y < want.height && y + oy < screen.height; ++y) {
-        for (int xx = 0; xx < want.width && xx + ox < screen.width; ++xx) {
-          const uint8_t* p = screen.rgb.data() + (static_cast<size_t>(y + oy) * screen.width + xx + ox) * 3;
-          const auto rgb = frontend::PcColourRgb(want.At(xx, y));
-          wrong += std::abs(p[0] - rgb[0]) > 8 || std::abs(p[1] - rgb[1]) > 8 || std::abs(p[2] - rgb[2]) > 8;
-        }
-      }
-      if (best.wrong < 0 || wrong < best.wrong) best = {wrong, ox, oy};
-    }
-  }
-  return best;
-}
-
-// Keeps the screenshot and the picture it should show for a look, and says where.
-std::string Keep(const frontend::RgbImage& screen, const frontend::ColourImage& want, const std::string& name) {
-  const fs::path shot = fs::temp_directory_path() / ("tlx-xterm-" + name + "-shot.png");
-  frontend::WritePng(shot, screen);
-  frontend::WritePng(fs::temp_directory_path() / ("tlx-xterm-" + name + "-want.png"), frontend::ToRgb(want));
-  return shot.string();
 }
 
 // The xterm with sixel graphics this test uses: its text area grey so that the picture's edges
@@ -170,7 +133,7 @@ TEST(XtermSixelTest, TheFirstRunsGraphicsScreenShowsInXtermWithTheFramebuffersPi
   const Placement at = Place(*screen, want);
   EXPECT_EQ(at.wrong, 0) << "pixels of the picture that differ from the framebuffer (at offset " << at.x << ","
                          << at.y << ", cells " << cw << " x " << ch << "); the screenshot is "
-                         << (at.wrong != 0 ? Keep(*screen, want, "probe") : "");
+                         << (at.wrong != 0 ? Keep(*screen, want, "xterm-probe") : "");
   // Below the picture the text area's own grey shows: the picture is no bigger than its cells.
   const uint8_t* below = screen->rgb.data() + (static_cast<size_t>(at.y + want.height + 2) * screen->width + 20) * 3;
   EXPECT_EQ(below[0], 127) << "under the picture";
@@ -192,29 +155,20 @@ TEST(XtermSixelTest, AGraphShowsInXtermWithItsLinesWhereTheFramebufferHasThem) {
   if (!x.Ok()) GTEST_SKIP() << "no X server can run here (Xvfb did not start)";
 
   testing::TempDir temp;
-  const std::string demo = std::string(TLX_TOOLS_DIR) + "/tlx_demo";
+  ASSERT_EQ(testing::MakeDemoPair(temp.Path()), "");
   int status = -1;
-  for (const char* name : {"A", "B"}) {
-    std::string out = Sh(Quote(demo) + " " + Quote((temp.Path() / name).string()) + " --shares 6 --end 2026-12-18",
-                         &status);
-    ASSERT_EQ(status, 0) << out;
-  }
   const fs::path png = temp.Path() / "graph.png";
   const std::string keys = "x<F10><F2>2<Enter><F1>F<Enter>";
   std::string out = Sh(Quote(TLX_BINARY) + " --dir " + Quote((temp.Path() / "B").string()) +
                            " --date 2026-12-22 --keys " + Quote(keys + "{png " + png.string() + "}"),
                        &status);
   ASSERT_EQ(status, 0) << out;
-  auto framebuffer = frontend::ReadPng(png);
+  const auto framebuffer = testing::PcColoursOfPng(png);
   ASSERT_TRUE(framebuffer.has_value());
   ASSERT_EQ(framebuffer->height, 350) << "the demo system's graph mode 9";
-  frontend::ColourImage colours{framebuffer->width, framebuffer->height, {}};
+  const frontend::ColourImage& colours = *framebuffer;
   int lit = 0;
-  for (size_t i = 0; i < framebuffer->rgb.size(); i += 3) {
-    colours.colours.push_back(static_cast<uint8_t>(
-        frontend::NearestPcColour(framebuffer->rgb[i], framebuffer->rgb[i + 1], framebuffer->rgb[i + 2])));
-    lit += colours.colours.back() != 0;
-  }
+  for (uint8_t c : colours.colours) lit += c != 0;
   ASSERT_GT(lit, 3000) << "the graph's lines and text are in the framebuffer";
 
   Sh(x.On(XtermRunning(Quote(TLX_BINARY) + " --date 2026-12-22 --dir " + Quote((temp.Path() / "A").string()))));
@@ -243,7 +197,7 @@ TEST(XtermSixelTest, AGraphShowsInXtermWithItsLinesWhereTheFramebufferHasThem) {
   ASSERT_TRUE(screen.has_value());
   EXPECT_EQ(at.wrong, 0) << "pixels of the graph's picture that differ from its framebuffer (cells " << cell.first
                          << " x " << cell.second << "); the screenshot is "
-                         << (at.wrong != 0 ? Keep(*screen, want, "graph") : "");
+                         << (at.wrong != 0 ? Keep(*screen, want, "xterm-graph") : "");
   // Leave the graph, the routine and the program.
   for (const char* key : {"q", "Escape", "F1"}) {
     std::this_thread::sleep_for(300ms);

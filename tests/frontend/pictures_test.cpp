@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "frontend/frame_image.h"
@@ -186,7 +189,7 @@ TEST(GraphicsChoiceTest, TheWayToShowGraphicsFollowsOptionEnvironmentAndAnswers)
 TEST(PictureEncoderTest, SymbolsShowTheTextShadowAsCharacters) {
   Screens s;
   DrawSample(s, 9);
-  PictureEncoder encoder(GraphicsProtocol::kSymbols, {{"TERM", "xterm-256color"}});
+  PictureEncoder encoder(GraphicsProtocol::kSymbols);
   const OutGrid grid = encoder.Symbols(s.Frame());
   ASSERT_EQ(grid.rows, 25);
   ASSERT_EQ(grid.cols, 80);
@@ -208,10 +211,94 @@ TEST(PictureEncoderTest, SymbolsShowTheTextShadowAsCharacters) {
       << static_cast<int>(inside.ch) << " fg " << int(inside.fg) << " bg " << int(inside.bg);
 }
 
-TEST(PictureEncoderTest, SixelPicturesUseThePcColoursAndStartAtTheirRow) {
+// Every symbol cell shows the graph's own colours: in front the colour covering most of the cell's
+// lit pixels, behind the background (or, in a cell without background, the colour of most of the
+// rest), never a colour the graph does not have.
+TEST(PictureEncoderTest, SymbolCellsTakeTheGraphsOwnColours) {
+  const struct {
+    const char* what;
+    int mode;
+    std::function<void(Screens&)> draw;
+  } cases[] = {
+      {"a yellow line across green bars", 9,
+       [](Screens& s) {
+         for (int x = 10; x < 600; x += 6) s.graphics.Line(x, 300, x, 150, 2);
+         for (int x = 10; x < 600; x += 6) s.graphics.Line(x + 3, 300, x + 3, 160, 10);
+         s.graphics.Line(0, 200, 639, 140, 14);
+       }},
+      {"cyan and yellow lines in the same cells", 9,
+       [](Screens& s) {
+         s.graphics.Line(0, 100, 639, 120, 11);
+         s.graphics.Line(0, 103, 639, 118, 14);
+         s.graphics.Line(0, 200, 639, 10, 12);
+       }},
+      {"a line through a filled box", 8,
+       [](Screens& s) {
+         s.graphics.FilledBox(0, 0, 100, 100, 10);
+         s.graphics.Line(0, 50, 100, 55, 14);
+         s.graphics.Line(20, 0, 20, 100, 12);
+       }},
+      {"the two colours of mode 2", 2, [](Screens& s) { DrawSample(s, 2); }},
+      {"a blue background", 9,
+       [](Screens& s) {
+         s.graphics.SetColor(14, 1);
+         s.graphics.Line(0, 100, 639, 120, 14);
+         s.graphics.Line(0, 50, 639, 300, 13);
+       }},
+  };
+  for (const auto& c : cases) {
+    Screens s;
+    s.graphics.SetMode(c.mode, 0);
+    c.draw(s);
+    const platform::Frame f = s.Frame();
+    const ColourImage pixels = FrameColours(f, {false, false});
+    const uint8_t background = f.Graphics().DisplayColour(0);
+    std::array<bool, 16> inGraph{};
+    for (uint8_t v : pixels.colours) inGraph[v] = true;
+    PictureEncoder encoder(GraphicsProtocol::kSymbols);
+    const OutGrid grid = encoder.Symbols(f);
+    const int cw = pixels.width / 80, ch = pixels.height / 25;
+    int drawn = 0;
+    for (int r = 0; r < 25; ++r) {
+      for (int col = 0; col < 80; ++col) {
+        const OutCell& cell = grid.At(r, col);
+        std::array<int, 16> count{};
+        for (int y = r * ch; y < (r + 1) * ch; ++y) {
+          for (int x = col * cw; x < (col + 1) * cw; ++x) ++count[pixels.At(x, y)];
+        }
+        const std::string at = std::string(c.what) + ", cell " + std::to_string(r) + "," + std::to_string(col);
+        EXPECT_TRUE(inGraph[cell.bg]) << at << ": background " << int(cell.bg);
+        if (cell.ch == U' ') {
+          EXPECT_TRUE(count[cell.bg] > 0) << at << ": a blank in a colour the cell does not show";
+          continue;
+        }
+        ++drawn;
+        EXPECT_TRUE(inGraph[cell.fg]) << at << ": foreground " << int(cell.fg);
+        int most = -1;
+        for (int k = 0; k < 16; ++k) {
+          if (k != background && count[k] > 0 && (most < 0 || count[k] > count[most])) most = k;
+        }
+        EXPECT_EQ(cell.fg, most) << at << ": the colour of most lit pixels in front";
+        EXPECT_EQ(cell.bg, count[background] > 0 ? background : cell.bg) << at << ": the background behind";
+        EXPECT_NE(cell.fg, cell.bg) << at;
+      }
+    }
+    EXPECT_GT(drawn, 40) << c.what;
+  }
+  // The shapes: blocks where the dots make one, braille elsewhere.
+  EXPECT_EQ(SymbolFor(0), U' ');
+  EXPECT_EQ(SymbolFor(0xFF), U'\u2588');
+  EXPECT_EQ(SymbolFor(0x1B), U'\u2580');
+  EXPECT_EQ(SymbolFor(0xE4), U'\u2584');
+  EXPECT_EQ(SymbolFor(0x47), U'\u258C');
+  EXPECT_EQ(SymbolFor(0xB8), U'\u2590');
+  EXPECT_EQ(SymbolFor(0x09), U'\u2809');
+}
+
+TEST(PictureEncoderTest, SixelPicturesUseThePcColoursAndStartAtTheTopLeft) {
   Screens s;
   DrawSample(s, 8);
-  PictureEncoder encoder(GraphicsProtocol::kSixel, {{"TERM", "xterm"}});
+  PictureEncoder encoder(GraphicsProtocol::kSixel);
   const std::string all = encoder.Picture(s.Frame(), CellSize{8, 16});
   ASSERT_TRUE(all.starts_with("\x1b[1;1H\x1bP")) << all.substr(0, 20);
   EXPECT_NE(all.find("\x1b\\"), std::string::npos) << "the picture ends with ST";
@@ -220,10 +307,140 @@ TEST(PictureEncoderTest, SixelPicturesUseThePcColoursAndStartAtTheirRow) {
   EXPECT_NE(all.find(";2;100;33;33"), std::string::npos);
   // 80 x 16 by 25 x 16 pixels: the raster attributes say so.
   EXPECT_NE(all.find("640;400"), std::string::npos);
-  const std::string rows = encoder.Picture(s.Frame(), CellSize{8, 16}, 22, 22);
-  EXPECT_TRUE(rows.starts_with("\x1b[23;1H\x1bP"));
-  EXPECT_NE(rows.find("640;16"), std::string::npos);
-  EXPECT_LT(rows.size(), all.size());
+  EXPECT_EQ(encoder.Update(s.Frame(), CellSize{8, 16}), "") << "nothing changed";
+}
+
+// What a terminal shows after the bytes of sixel pictures: a screen of cells of `cell` pixels,
+// each picture drawn at the cursor (or at the top left in sixel display mode), its pixels of no
+// colour left as they were.
+struct SixelScreen {
+  explicit SixelScreen(CellSize c)
+      : cell(c), pixels{80 * c.width, 25 * c.height, std::vector<uint8_t>(static_cast<size_t>(80 * c.width * 25 * c.height), 99)} {}
+  CellSize cell;
+  ColourImage pixels;
+  std::string problem;
+
+  void Take(const std::string& bytes) {
+    int row = 0, col = 0;
+    bool displayMode = false;
+    size_t i = 0;
+    while (i < bytes.size()) {
+      if (bytes.compare(i, 2, "\x1b[") == 0) {
+        const size_t end = bytes.find_first_of("Hhl", i + 2);
+        const std::string args = bytes.substr(i + 2, end - i - 2);
+        if (bytes[end] == 'H') {
+          row = std::stoi(args) - 1;
+          col = std::stoi(args.substr(args.find(';') + 1)) - 1;
+        } else if (args == "?80") {
+          displayMode = bytes[end] == 'h';
+        }
+        i = end + 1;
+      } else if (bytes.compare(i, 2, "\x1bP") == 0) {
+        const size_t end = bytes.find("\x1b\\", i);
+        const int x0 = displayMode ? 0 : col * cell.width, y0 = displayMode ? 0 : row * cell.height;
+        Sixel(bytes.substr(bytes.find('q', i) + 1, end - bytes.find('q', i) - 1), x0, y0);
+        i = end + 2;
+      } else {
+        problem += "unexpected byte " + std::to_string(static_cast<unsigned char>(bytes[i])) + "; ";
+        ++i;
+      }
+    }
+  }
+
+  void Sixel(const std::string& data, int x0, int y0) {
+    // The colours by their RGB percentages, back to PC colours.
+    std::map<int, int> colourOf;
+    int colour = 0, x = x0, y = y0;
+    size_t i = 0;
+    auto number = [&] {
+      size_t n = 0;
+      const int v = std::stoi(data.substr(i), &n);
+      i += n;
+      return v;
+    };
+    while (i < data.size()) {
+      const char c = data[i];
+      if (c == '"') {
+        ++i;
+        for (int k = 0; k < 4; ++k) {
+          number();
+          if (data[i] == ';') ++i;
+        }
+      } else if (c == '#') {
+        ++i;
+        const int n = number();
+        if (i < data.size() && data[i] == ';') {
+          ++i;
+          number();
+          int rgb[3];
+          for (int& v : rgb) {
+            ++i;
+            v = number();
+          }
+          colourOf[n] = NearestPcColour(static_cast<uint8_t>(rgb[0] * 255 / 100), static_cast<uint8_t>(rgb[1] * 255 / 100),
+                                        static_cast<uint8_t>(rgb[2] * 255 / 100));
+        } else {
+          colour = colourOf.count(n) ? colourOf[n] : 98;
+        }
+      } else if (c == '$') {
+        x = x0;
+        ++i;
+      } else if (c == '-') {
+        x = x0;
+        y += 6;
+        ++i;
+      } else {
+        int repeat = 1;
+        if (c == '!') {
+          ++i;
+          repeat = number();
+        }
+        const int bits = data[i++] - 63;
+        for (int k = 0; k < repeat; ++k, ++x) {
+          for (int b = 0; b < 6; ++b) {
+            if ((bits >> b & 1) == 0) continue;
+            if (x >= pixels.width || y + b >= pixels.height) {
+              problem += "a pixel outside the screen; ";
+              continue;
+            }
+            pixels.colours[static_cast<size_t>(y + b) * pixels.width + x] = static_cast<uint8_t>(colour);
+          }
+        }
+      }
+    }
+  }
+};
+
+// A graph's cursor line moved one point on and a readout row rewritten: the update's pictures,
+// drawn over what the terminal showed, give the new screen, and they are small (the readout on the
+// last line: the whole picture where that line must not scroll).
+TEST(PictureEncoderTest, ASixelUpdatePaintsOnlyTheChangedCells) {
+  for (bool lastLineScrolls : {false, true}) {
+    Screens s;
+    DrawSample(s, 9);
+    const CellSize cell{8, 16};
+    PictureEncoder encoder(GraphicsProtocol::kSixel);
+    SixelScreen screen{cell};
+    screen.Take(encoder.Picture(s.Frame(), cell, lastLineScrolls));
+    ASSERT_EQ(screen.problem, "");
+    auto want = [&] { return ScaleKeepingLines(FrameColours(s.Frame(), {false, false}), 640, 400, 1); };
+    ASSERT_EQ(screen.pixels.colours, want().colours) << "the whole picture";
+    for (int step = 0; step < 4; ++step) {
+      s.graphics.Line(30 + step, 1, 30 + step, 150, 1);
+      s.graphics.Line(31 + step, 1, 31 + step, 150, 11);
+      s.out.Locate(25, 1);
+      s.out.Text("Price " + std::to_string(100 + step * 7));
+      const std::string update = encoder.Update(s.Frame(), cell, lastLineScrolls);
+      if (lastLineScrolls) EXPECT_TRUE(update.starts_with("\x1b[?80h\x1b[1;1H\x1bP")) << "step " << step;
+      else EXPECT_LT(update.size(), 4000u) << "step " << step;
+      screen.Take(update);
+      ASSERT_EQ(screen.problem, "");
+      const ColourImage now = want();
+      size_t wrong = 0;
+      for (size_t i = 0; i < now.colours.size(); ++i) wrong += screen.pixels.colours[i] != now.colours[i];
+      EXPECT_EQ(wrong, 0u) << "step " << step << (lastLineScrolls ? " (display mode)" : "");
+    }
+  }
 }
 
 TEST(PictureEncoderTest, SixelImagesAreExactlyTheirPixels) {
@@ -236,16 +453,120 @@ TEST(PictureEncoderTest, SixelImagesAreExactlyTheirPixels) {
             "#1??~$#12~$#15?~-#1?@@$#12@-\x1b\\");
 }
 
-TEST(PictureEncoderTest, KittyPicturesAreTakenOffWhole) {
-  PictureEncoder kitty(GraphicsProtocol::kKitty, {{"TERM", "xterm-kitty"}});
-  EXPECT_EQ(kitty.RemovePictures(), "\x1b_Ga=d\x1b\\");
-  EXPECT_FALSE(kitty.CanSendRows());
-  PictureEncoder sixel(GraphicsProtocol::kSixel, {{"TERM", "xterm"}});
-  EXPECT_EQ(sixel.RemovePictures(), "");
+// The base64 data of the escape sequences of kitty commands (or of one iTerm2 picture), joined; the
+// keys of the first command.
+struct Payload {
+  std::string keys;
+  std::string data;
+};
+std::string Unbase64(const std::string& in) {
+  std::string out;
+  uint32_t v = 0;
+  int bits = 0;
+  for (char c : in) {
+    const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* at = std::strchr(table, c);
+    if (c == '=' || at == nullptr) continue;
+    v = v << 6 | static_cast<uint32_t>(at - table);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((v >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+std::vector<Payload> KittyCommands(const std::string& bytes) {
+  std::vector<Payload> out;
+  for (size_t at = bytes.find("\x1b_G"); at != std::string::npos; at = bytes.find("\x1b_G", at + 1)) {
+    const size_t semi = bytes.find(';', at), end = bytes.find("\x1b\\", at);
+    const std::string keys = bytes.substr(at + 3, semi - at - 3);
+    const std::string data = Unbase64(bytes.substr(semi + 1, end - semi - 1));
+    if (out.empty() || out.back().keys.find("m=1") == std::string::npos) out.push_back({keys, data});
+    else {
+      out.back().data += data;
+      out.back().keys = out.back().keys.substr(0, out.back().keys.rfind("m=")) + "m=0";
+    }
+  }
+  return out;
+}
+int Key(const std::string& keys, const std::string& name) {
+  const size_t at = ("," + keys).find("," + name + "=");
+  return at == std::string::npos ? -1 : std::stoi(keys.substr(at + name.size() + 1));
+}
+ColourImage PcColours(const RgbImage& rgb) {
+  ColourImage out{rgb.width, rgb.height, {}};
+  for (size_t i = 0; i < rgb.rgb.size(); i += 3) {
+    out.colours.push_back(static_cast<uint8_t>(NearestPcColour(rgb.rgb[i], rgb.rgb[i + 1], rgb.rgb[i + 2])));
+  }
+  return out;
+}
+
+TEST(PictureEncoderTest, KittyPicturesArePngsReplacedInPlaceWhereTheyChanged) {
   Screens s;
   DrawSample(s, 9);
-  const std::string k = kitty.Picture(s.Frame(), CellSize{8, 16});
-  EXPECT_NE(k.find("\x1b_G"), std::string::npos);
+  const CellSize cell{8, 16};
+  PictureEncoder kitty(GraphicsProtocol::kKitty);
+  const std::string first = kitty.Picture(s.Frame(), cell);
+  EXPECT_TRUE(first.starts_with("\x1b[1;1H\x1b_G"));
+  std::vector<Payload> commands = KittyCommands(first);
+  ASSERT_EQ(commands.size(), 1u);
+  const std::string& keys = commands[0].keys;
+  EXPECT_NE(keys.find("a=T"), std::string::npos) << keys;
+  EXPECT_EQ(Key(keys, "f"), 100) << "PNG data";
+  EXPECT_EQ(Key(keys, "C"), 1) << "the cursor stays, so the picture does not scroll the screen";
+  EXPECT_EQ(Key(keys, "i"), 1);
+  EXPECT_EQ(Key(keys, "c"), 80);
+  EXPECT_EQ(Key(keys, "r"), 25);
+  auto picture = DecodePng(commands[0].data);
+  ASSERT_TRUE(picture.has_value());
+  ColourImage shown = PcColours(*picture);
+  EXPECT_EQ(shown.colours, ScaleKeepingLines(FrameColours(s.Frame(), {false, false}), 640, 400, 1).colours);
+  EXPECT_LT(first.size(), 40000u) << "compressed";
+
+  // A cursor line moved: only rectangles of the picture are written, in place (nothing deleted).
+  s.graphics.Line(30, 1, 30, 150, 11);
+  s.out.Locate(25, 1);
+  s.out.Text("Price 107");
+  const std::string update = kitty.Update(s.Frame(), cell);
+  EXPECT_EQ(update.find("a=d"), std::string::npos);
+  EXPECT_LT(update.size(), 4000u);
+  commands = KittyCommands(update);
+  ASSERT_FALSE(commands.empty());
+  for (const Payload& c : commands) {
+    EXPECT_NE(c.keys.find("a=f"), std::string::npos) << c.keys;
+    EXPECT_EQ(Key(c.keys, "r"), 1) << "the picture's own frame";
+    EXPECT_EQ(Key(c.keys, "i"), 1);
+    auto part = DecodePng(c.data);
+    ASSERT_TRUE(part.has_value());
+    const int x0 = std::max(Key(c.keys, "x"), 0), y0 = std::max(Key(c.keys, "y"), 0);
+    const ColourImage p = PcColours(*part);
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) shown.colours[static_cast<size_t>(y0 + y) * 640 + x0 + x] = p.At(x, y);
+    }
+  }
+  EXPECT_EQ(shown.colours, ScaleKeepingLines(FrameColours(s.Frame(), {false, false}), 640, 400, 1).colours);
+  EXPECT_EQ(kitty.RemovePictures(), "\x1b_Ga=d,q=2\x1b\\");
+  EXPECT_EQ(PictureEncoder(GraphicsProtocol::kSixel).RemovePictures(), "");
+}
+
+TEST(PictureEncoderTest, Iterm2PicturesArePngsOfTheirCells) {
+  Screens s;
+  DrawSample(s, 8);
+  const CellSize cell{9, 18};
+  PictureEncoder iterm2(GraphicsProtocol::kIterm2);
+  const std::string bytes = iterm2.Picture(s.Frame(), cell);
+  const std::string start = "\x1b[1;1H\x1b]1337;File=inline=1;size=";
+  ASSERT_TRUE(bytes.starts_with(start));
+  EXPECT_NE(bytes.find(";width=80;height=25;preserveAspectRatio=0:"), std::string::npos);
+  ASSERT_TRUE(bytes.ends_with("\x07"));
+  const size_t colon = bytes.find(':');
+  const std::string png = Unbase64(bytes.substr(colon + 1, bytes.size() - colon - 2));
+  EXPECT_EQ(std::to_string(png.size()), bytes.substr(start.size(), bytes.find(';', start.size()) - start.size()));
+  auto picture = DecodePng(png);
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(PcColours(*picture).colours,
+            ScaleKeepingLines(FrameColours(s.Frame(), {false, false}), 720, 450, 1).colours);
 }
 
 }  // namespace

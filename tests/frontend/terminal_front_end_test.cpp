@@ -359,13 +359,18 @@ TEST_F(TerminalFrontEndTest, ASixelTerminalGetsPicturesOfChangedRowsAndTextTakes
   fe.Show(platform::Frame(screen, graphics), true);
   const std::string first = pty.Output();
   EXPECT_NE(first.find("\x1b[1;1H\x1bP0;1;0q\"1;1;640;400"), std::string::npos) << "the whole picture";
+  // The 80 x 25 cells are painted in the graph's background first (black here), whatever the
+  // terminal's own background is.
+  EXPECT_EQ(Count(first, "\x1b[80X"), 25u);
+  EXPECT_LT(first.find("40m"), first.find("\x1b[80X"));
   fe.Show(platform::Frame(screen, graphics), true);
   EXPECT_EQ(pty.Output(), "") << "an unchanged frame sends nothing";
   screen.Put(22, 1, '7', 0x0E);
   fe.Show(platform::Frame(screen, graphics), true);
   const std::string step = pty.Output();
-  EXPECT_NE(step.find("\x1b[23;1H\x1bP0;1;0q\"1;1;640;16"), std::string::npos) << "only the changed row";
+  EXPECT_NE(step.find("\x1b[23;2H\x1bP0;1;0q\"1;1;8;16"), std::string::npos) << "only the changed cell";
   EXPECT_LT(step.size(), first.size() / 4);
+  EXPECT_EQ(step.find("\x1b[80X"), std::string::npos) << "nothing cleared for a change";
 
   graphics.SetTextMode();
   PutText(screen, 0, 0, "text again");
@@ -374,6 +379,83 @@ TEST_F(TerminalFrontEndTest, ASixelTerminalGetsPicturesOfChangedRowsAndTextTakes
   EXPECT_NE(text.find("\x1b[2J"), std::string::npos) << "the picture is cleared away";
   EXPECT_NE(text.find("text again"), std::string::npos);
   EXPECT_EQ(text.find("\x1bP"), std::string::npos);
+}
+
+TEST_F(TerminalFrontEndTest, KittyPicturesStandStillAndAreChangedInPlace) {
+  pty.Type("\x1b[6;16;8t\x1b[?62;22c");
+  TerminalFrontEnd fe(pty.Options("xterm-kitty"));
+  ASSERT_EQ(GraphicsProtocolName(fe.Graphics()), "kitty");
+  graphics.AttachText(&screen);
+  graphics.SetMode(9, 0);
+  graphics.SetColor(14, 1);
+  graphics.Line(0, 10, 639, 10, 14);
+  fe.Show(platform::Frame(screen, graphics), true);
+  const std::string first = pty.Output();
+  EXPECT_NE(first.find("\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,c=80,r=25"), std::string::npos) << "placed without moving the cursor";
+  EXPECT_LT(first.find("44m"), first.find("\x1b[80X")) << "the cells painted in the graph's blue first";
+  EXPECT_EQ(first.find("Price"), std::string::npos) << "kitty said it shows pictures: no text under them";
+  for (int step = 0; step < 3; ++step) {
+    graphics.Line(100 + step, 20, 100 + step, 300, 11);
+    fe.Show(platform::Frame(screen, graphics), true);
+    const std::string update = pty.Output();
+    EXPECT_NE(update.find("\x1b_Ga=f,i=1,r=1"), std::string::npos) << step;
+    EXPECT_EQ(update.find("a=d"), std::string::npos) << "nothing deleted: no black frame between";
+    EXPECT_EQ(update.find("\x1b[2J"), std::string::npos);
+    EXPECT_LT(update.size(), 2000u);
+  }
+  graphics.SetTextMode();
+  fe.Show(platform::Frame(screen, graphics), true);
+  EXPECT_NE(pty.Output().find("\x1b_Ga=d"), std::string::npos) << "text mode takes the picture off";
+}
+
+// A forced way the terminal did not say it has: the text of the graphics screen is written as text
+// too, so that it stands where no picture comes up.
+TEST_F(TerminalFrontEndTest, AForcedWayTheTerminalMayLackKeepsTheText) {
+  const struct {
+    GraphicsProtocol way;
+    const char* da;
+    bool text;
+  } cases[] = {
+      {GraphicsProtocol::kKitty, "\x1b[?65;1;2;6;22c", true},
+      {GraphicsProtocol::kIterm2, "\x1b[?65;1;2;6;22c", true},
+      {GraphicsProtocol::kSixel, "\x1b[?65;1;2;6;22c", true},
+      {GraphicsProtocol::kSixel, "\x1b[?63;1;2;4;22c", false},
+  };
+  for (const auto& c : cases) {
+    pty.Type(c.da);
+    TerminalOptions o = pty.Options("xterm");
+    o.graphics = c.way;
+    TerminalFrontEnd fe(o);
+    TextScreen text;
+    GraphicsScreen g([](int) { return true; });
+    g.AttachText(&text);
+    g.SetMode(9, 0);
+    PutText(text, 0, 2, "Graph", 0x0F);
+    g.Line(0, 40, 639, 40, 14);
+    fe.Show(platform::Frame(text, g), true);
+    const std::string first = pty.Output();
+    EXPECT_EQ(first.find("Graph") != std::string::npos, c.text) << GraphicsProtocolName(c.way);
+    PutText(text, 24, 0, "107.5", 0x0F);
+    fe.Show(platform::Frame(text, g), true);
+    EXPECT_EQ(pty.Output().find("107.5") != std::string::npos, c.text) << GraphicsProtocolName(c.way);
+    fe.Close(text);
+    pty.Output();
+  }
+}
+
+TEST_F(TerminalFrontEndTest, AGraphicsVariableThatNamesNoWayIsRefused) {
+  TerminalOptions o = pty.Options("xterm");
+  o.environment["TLX_GRAPHICS"] = "foo";
+  try {
+    TerminalFrontEnd fe(o);
+    ADD_FAILURE() << "TLX_GRAPHICS=foo was taken";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("TLX_GRAPHICS is auto, sixel, kitty, iterm2 or symbols"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(pty.Output(), "") << "the terminal was not taken";
+  o.graphics = GraphicsProtocol::kSymbols;
+  EXPECT_NO_THROW(TerminalFrontEnd{o}) << "the option goes before the variable";
 }
 
 TEST_F(TerminalFrontEndTest, ForcedSymbolsAskNothing) {
