@@ -57,7 +57,7 @@ std::optional<std::array<float, 61>> ReadParams(const platform::DataDir& dir) {
   auto text = dir.ReadAll("\\T\\PARAM.T");
   if (!text) return std::nullopt;
   std::array<float, 61> slots{};
-  size_t start = 0;
+  size_t start = text->rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // an editor's byte-order mark
   for (int i = 1; i <= 60 && start <= text->size(); ++i) {
     size_t end = text->find('\n', start);
     std::string line = text->substr(start, end == std::string::npos ? std::string::npos : end - start);
@@ -294,6 +294,8 @@ int main(int argc, char** argv) {
     System s{platform::DataDir(positional[0]), std::nullopt, {}};
     std::error_code ec;
     if (!fs::is_directory(s.dir.Root(), ec)) return Fail("no directory " + positional[0]);
+    // It only reads: a change of several files cut short is left for tlx to finish, and said.
+    if (s.dir.CommitWaits()) std::cerr << "tlx_inspect: " << s.dir.CommitWaitingNotice() << "; the records are shown as they stand\n";
     s.params = ReadParams(s.dir);
     s.units = database::UnitTable::Load(s.dir);
     std::string file = Upper(positional[1]);
