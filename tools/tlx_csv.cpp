@@ -187,12 +187,22 @@ int main(int argc, char** argv) {
   try {
     // An import needs the directory to itself (a tlx at work on it would file over the import);
     // an export reads it as it stands.
-    const platform::DirectoryLock lock(dir);
-    if (!lock.Taken() && (imPrices->parsed() || imShare->parsed())) {
-      std::cerr << "tlx_csv: " << dir << " is in use by tlx; nothing was changed\n";
+    // An export writes nothing: a change of several files cut short is left for tlx or an import to
+    // finish, and the export waits for it (the files stand half old, half new until then).
+    const bool importing = imPrices->parsed() || imShare->parsed();
+    std::optional<platform::DirectoryLock> lock;
+    if (importing) {
+      lock.emplace(dir);
+      if (!lock->Taken()) {
+        std::cerr << "tlx_csv: " << (lock->Problem().empty() ? dir + " is in use by tlx" : lock->Problem())
+                  << "; nothing was changed\n";
+        return 2;
+      }
+    } else if (const platform::DataDir data(dir); data.CommitWaits()) {
+      std::cerr << "tlx_csv: " << data.CommitWaitingNotice() << "; nothing was exported\n";
       return 2;
     }
-    Program p(dir, lock.Taken());
+    Program p(dir, importing);
     csv::Range range;
     range.firstPeriod = from;
     range.lastPeriod = to;

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "platform/data_dir.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,9 +31,9 @@ bool WritePng(const std::filesystem::path& file, const RgbImage& image, std::str
     return fail("no picture");
   }
   // Written beside the target and renamed, so a failed write never leaves half a picture.
-  std::filesystem::path temporary = file;
-  temporary += ".part";
-  File f(std::fopen(temporary.c_str(), "wb"));
+  // A name of this process's own, which the start-up sweep removes once its writer is gone.
+  const std::filesystem::path temporary = platform::TemporaryBeside(file);
+  File f(std::fopen(temporary.c_str(), "wbx"));
   if (!f) return fail(std::strerror(errno));
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;

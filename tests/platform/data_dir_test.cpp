@@ -105,23 +105,23 @@ TEST(DataDirTest, RewritesAtOnceEachReplaceTheFileWhole) {
 TEST(DataDirTest, ChangesMadeTogetherAreFinishedAfterARunCutShort) {
   TempDir d;
   DataDir dir(d.Path());
-  dir.WriteAllAtomic("\\T\\A.T", "aaaaaaaaaa");
+  dir.WriteAllAtomic("\\T\\DB.T", "aaaaaaaaaa");
   const std::vector<DataDir::FileChange> changes = {
-      {"\\T\\A.T", 2, "XY"},
-      {"\\T\\B.T", 6000, "far"},
+      {"\\T\\DB.T", 2, "XY"},
+      {"\\T\\DBSEC.T", 6000, "far"},
       {"\\T\\UNITS.T", DataDir::kWholeFile, "2 1 0 0\r\n"},
   };
   {
     const tlx::testing::FileSizeLimit limit(4096);
     EXPECT_THROW(dir.CommitTogether(changes), RunError);
   }
-  EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "aaXYaaaaaa");
+  EXPECT_EQ(dir.ReadAll("\\T\\DB.T").value(), "aaXYaaaaaa");
   EXPECT_FALSE(dir.ReadAll("\\T\\UNITS.T").has_value());
   EXPECT_TRUE(std::filesystem::exists(d.Path() / "COMMIT.JNL"));
 
   EXPECT_TRUE(dir.FinishInterruptedCommit());
-  EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "aaXYaaaaaa");
-  const std::string b = dir.ReadAll("\\T\\B.T").value();
+  EXPECT_EQ(dir.ReadAll("\\T\\DB.T").value(), "aaXYaaaaaa");
+  const std::string b = dir.ReadAll("\\T\\DBSEC.T").value();
   EXPECT_EQ(b.size(), 6003u);
   EXPECT_EQ(b.substr(6000), "far");
   EXPECT_EQ(dir.ReadAll("\\T\\UNITS.T").value(), "2 1 0 0\r\n");
@@ -129,15 +129,15 @@ TEST(DataDirTest, ChangesMadeTogetherAreFinishedAfterARunCutShort) {
   EXPECT_FALSE(dir.FinishInterruptedCommit());
 
   // A whole run leaves no journal; a damaged journal, or one naming a file outside, stops the start.
-  dir.CommitTogether({{"\\T\\A.T", 0, "bb"}, {"\\T\\B.T", 0, "cc"}});
-  EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "bbXYaaaaaa");
+  dir.CommitTogether({{"\\T\\DB.T", 0, "bb"}, {"\\T\\DBSEC.T", 0, "cc"}});
+  EXPECT_EQ(dir.ReadAll("\\T\\DB.T").value(), "bbXYaaaaaa");
   EXPECT_FALSE(std::filesystem::exists(d.Path() / "COMMIT.JNL"));
   for (const char* journal : {"garbage", "tlx commit journal 1\n../PARAM.T\n0\n2\nxx",
-                              "tlx commit journal 1\nA.T\n0\n99\nxx"}) {
+                              "tlx commit journal 1\nDB.T\n0\n99\nxx"}) {
     std::ofstream(d.Path() / "COMMIT.JNL", std::ios::binary) << journal;
     EXPECT_THROW(dir.FinishInterruptedCommit(), RunError) << journal;
   }
-  EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "bbXYaaaaaa");
+  EXPECT_EQ(dir.ReadAll("\\T\\DB.T").value(), "bbXYaaaaaa");
 }
 
 // The temporary files of writers no longer running go; those of a running one, and files that only
