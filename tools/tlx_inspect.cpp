@@ -69,10 +69,9 @@ std::optional<std::array<float, 61>> ReadParams(const platform::DataDir& dir) {
   return slots;
 }
 
+// The whole records a file holds, up to its largest valid size (a link or a FIFO is refused by name).
 int64_t FileRecords(const System& s, const char* name, size_t length) {
-  std::error_code ec;
-  auto size = fs::file_size(s.dir.Resolve(name), ec);
-  return ec ? 0 : static_cast<int64_t>(size / length);
+  return platform::RecordFile(s.dir.Resolve(name), length, platform::RecordFile::ReadOnly{}).RecordCount();
 }
 
 // Periods from..to: the request's, else 1..slot 2 (or, without PARAM.T, as far as `available`).

@@ -492,8 +492,8 @@ std::optional<std::vector<JournalChange>> ReadCommitJournal(std::string_view tex
   };
   if (text.substr(0, kJournalHead.size()) != kJournalHead) {
     if (text.substr(0, kJournalFamily.size()) == kJournalFamily) {
-      return refuse("it is a journal of another version of tlx (" + Quoted(text.substr(0, text.find('\n'))) +
-                    "), without the closing check this version needs");
+      return refuse("it is of another version of tlx (" + Quoted(text.substr(0, text.find('\n'))) +
+                    "), without a closing check");
     }
     return refuse("it does not begin as a journal of tlx's");
   }
@@ -596,7 +596,7 @@ std::string DataDir::CommitWaitingNotice() const {
 
 bool DataDir::FinishInterruptedCommit() const {
   const fs::path journal = root_ / kJournalName;
-  const std::string kept = "; nothing of it was made and it is kept: look at it, then remove it to run tlx on " + root_.string();
+  const std::string kept = "; nothing of it was made, and it is kept for you to look at";
   std::optional<std::string> text;
   try {
     text = ReadFileBytes(journal, kLargestJournal);
