@@ -575,6 +575,14 @@ void DataDir::CommitTogether(const std::vector<FileChange>& changes) const {
     }
     named.push_back(std::move(j));
   }
+  // Every file changed is the directory's own regular file, or none yet, before the journal is written.
+  for (const JournalChange& c : named) {
+    struct stat st {};
+    const fs::path target = root_ / c.fileName;
+    if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      throw RunError(ErrorNumber::kDeviceIoError, kLocOpen, "cannot change " + Named(target) + ": it is " + KindOf(st.st_mode));
+    }
+  }
   if (named.empty()) return;
   const fs::path journal = root_ / kJournalName;
   if (named.size() > 1) {
