@@ -85,17 +85,19 @@ std::optional<RgbImage> ReadPng(const std::filesystem::path& file) {
 }
 
 std::optional<std::filesystem::path> NextScreenPrint(const std::filesystem::path& folder, std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    if (error != nullptr) *error = ec.message();
+  // The data directory's own prints folder: a link or a file in its place is refused.
+  try {
+    platform::RequireOwnFolder(folder, 9005);
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = e.what();
     return std::nullopt;
   }
+  std::error_code ec;
   for (int n = 1; n <= 9999; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "screen-%04d.png", n);
     std::filesystem::path p = folder / name;
-    if (!std::filesystem::exists(p, ec)) return p;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec))) return p;
   }
   if (error != nullptr) *error = "prints/ holds 9999 screen pictures already";
   return std::nullopt;
