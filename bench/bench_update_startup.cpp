@@ -3,6 +3,9 @@
 // has one to add), measured as whole tlx processes started with --keys and as headless sessions
 // in-process:
 //   - start-up: the title key, then the main menu (the script ends there);
+//   - start and quit: the title key and F1, paired run by run with the cost of closing an inotify
+//     watch of the folder (which the folder-name cache once held open to every exit), quiet and with
+//     every core busy;
 //   - update: F2, Y to the date, N to the sector question (no sector data), Q, then for every share
 //     Enter (the last price again) and a key for its pause (and for the FTSE 100 and each share held
 //     its graph and the graph menu), the keys of the summary's pages, Y to file, N to the hard copy
@@ -13,6 +16,10 @@
 //   bench_update_startup [path/to/tlx] [repetitions] [prepare DIR]
 // With "prepare DIR" it only makes the system in DIR and writes the update's key script to
 // DIR/update.keys (for measuring one run under a profiler), and measures nothing.
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -90,6 +97,38 @@ int main(int argc, char** argv) {
   bool started = true;
   Figures startProcess = Measure(repetitions, {}, [&] { started = RunProcess(binary, SessionArgs(dir, "x")) == 0 && started; });
   startProcess.Print("start-up to the main menu, whole tlx process");
+
+  // Start and quit (F1 at the main menu), whole process, paired run by run with what closing the
+  // folder watch of the name cache used to add at every exit (an inotify descriptor watching the data
+  // folder, made and closed): once on a quiet machine, once with every core kept busy.
+  for (const bool busy : {false, true}) {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    if (busy) {
+      for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+        load.emplace_back([&] {
+          volatile unsigned long n = 0;
+          while (!stop.load(std::memory_order_relaxed)) n = n + 1;
+        });
+      }
+    }
+    Figures quit, watch;
+    for (int i = 0; i < repetitions; ++i) {
+      auto start = Clock::now();
+      started = RunProcess(binary, SessionArgs(dir, "x<F1>")) == 0 && started;
+      quit.Add(Clock::now() - start);
+      const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      ::inotify_add_watch(fd, dir.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR);
+      start = Clock::now();
+      ::close(fd);
+      watch.Add(Clock::now() - start);
+    }
+    stop = true;
+    for (auto& t : load) t.join();
+    const std::string when = busy ? ", every core busy" : "";
+    quit.Print("start-up and quit, whole tlx process" + when);
+    watch.Print("  beside it: closing a folder watch, as each exit once did" + when);
+  }
 
   const std::string script = UpdateScript(dir);
   std::string first;

@@ -239,6 +239,7 @@ int main(int argc, char** argv) {
   // One program at a time at work on a data directory: two would file over each other's work.
   const tlx::platform::DirectoryLock lock(dir);
   if (!lock.Taken()) {
+    if (!lock.Problem().empty()) return Fail(lock.Problem());
     return Fail(dir.string() + " is in use: another tlx, or tlx_csv importing, is at work on it");
   }
 

@@ -184,11 +184,6 @@ int ReportLines(const std::vector<std::string>& problems, const std::vector<std:
   return 0;
 }
 
-int InUse(const std::string& dir) {
-  std::cerr << "tlx_csv: " << dir << " is in use by tlx; nothing was changed\n";
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -319,12 +314,26 @@ int main(int argc, char** argv) {
   try {
     // An import needs the directory to itself (a tlx at work on it would file over the import);
     // an export reads it as it stands.
-    const platform::DirectoryLock lock(dir);
-    if (!lock.Taken() && imp->parsed()) {
-      std::cerr << "tlx_csv: " << dir << " is in use by tlx; nothing was changed\n";
+    // An export writes nothing: a change of several files cut short is left for tlx or an import to
+    // finish, and the export waits for it (the files stand half old, half new until then).
+    const bool importing = imp->parsed() || splitCmd->parsed() || unitsCmd->parsed() ||
+                           (undoCmd->parsed() && !undoList);
+    std::optional<platform::DirectoryLock> lock;
+    if (importing) {
+      lock.emplace(dir);
+      if (!lock->Taken()) {
+        std::cerr << "tlx_csv: " << (lock->Problem().empty() ? dir + " is in use by tlx" : lock->Problem())
+                  << "; nothing was changed\n";
+        return 2;
+      }
+    } else if (undoCmd->parsed()) {
+      // The list of undo copies needs no lock; with it, a change cut short is finished first.
+      lock.emplace(dir);
+    } else if (const platform::DataDir data(dir); data.CommitWaits()) {
+      std::cerr << "tlx_csv: " << data.CommitWaitingNotice() << "; nothing was exported\n";
       return 2;
     }
-    Program p(dir, lock.Taken());
+    Program p(dir, lock && lock->Taken());
     csv::Range range;
     range.firstPeriod = from;
     range.lastPeriod = to;
@@ -332,7 +341,6 @@ int main(int argc, char** argv) {
       return program::CommandLineFailure(app, "--shares and --sectors need A-B or A: " + shareRange);
     }
     if (splitCmd->parsed()) {
-      if (!lock.Taken()) return InUse(dir);
       if (!csv::ParseRatio(ratio, split.newCount, split.oldCount)) {
         return program::CommandLineFailure(app, "--ratio needs NEW:OLD, whole numbers 1..1000 that differ: " + ratio);
       }
@@ -340,13 +348,11 @@ int main(int argc, char** argv) {
       return ReportLines(r.problems, r.changes);
     }
     if (unitsCmd->parsed()) {
-      if (!lock.Taken()) return InUse(dir);
       const csv::UnitsResult r = csv::ShowAndMoveUnits(p.t, unitsShare, unitsDry);
       return ReportLines(r.problems, r.lines);
     }
     if (undoCmd->parsed()) {
       if (undoList) return WriteOut(csv::UndoListText(p.t.Dir()), "");
-      if (!lock.Taken()) return InUse(dir);
       const csv::UndoResult r = csv::UndoLast(p.t.Dir(), undoForce);
       return ReportLines(r.problems, r.changes);
     }

@@ -57,7 +57,7 @@ std::optional<std::array<float, 61>> ReadParams(const platform::DataDir& dir) {
   auto text = dir.ReadAll("\\T\\PARAM.T");
   if (!text) return std::nullopt;
   std::array<float, 61> slots{};
-  size_t start = 0;
+  size_t start = text->rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // an editor's byte-order mark
   for (int i = 1; i <= 60 && start <= text->size(); ++i) {
     size_t end = text->find('\n', start);
     std::string line = text->substr(start, end == std::string::npos ? std::string::npos : end - start);
@@ -69,10 +69,9 @@ std::optional<std::array<float, 61>> ReadParams(const platform::DataDir& dir) {
   return slots;
 }
 
+// The whole records a file holds, up to its largest valid size (a link or a FIFO is refused by name).
 int64_t FileRecords(const System& s, const char* name, size_t length) {
-  std::error_code ec;
-  auto size = fs::file_size(s.dir.Resolve(name), ec);
-  return ec ? 0 : static_cast<int64_t>(size / length);
+  return platform::RecordFile(s.dir.Resolve(name), length, platform::RecordFile::ReadOnly{}).RecordCount();
 }
 
 // Periods from..to: the request's, else 1..slot 2 (or, without PARAM.T, as far as `available`).
@@ -298,6 +297,8 @@ int main(int argc, char** argv) {
     System s{platform::DataDir(positional[0]), std::nullopt, {}};
     std::error_code ec;
     if (!fs::is_directory(s.dir.Root(), ec)) return Fail("no directory " + positional[0]);
+    // It only reads: a change of several files cut short is left for tlx to finish, and said.
+    if (s.dir.CommitWaits()) std::cerr << "tlx_inspect: " << s.dir.CommitWaitingNotice() << "; the records are shown as they stand\n";
     s.params = ReadParams(s.dir);
     s.units = database::UnitTable::Load(s.dir);
     std::string file = Upper(positional[1]);

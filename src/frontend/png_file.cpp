@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/data_dir.h"
+
 namespace tlx::frontend {
 namespace {
 
@@ -91,9 +93,9 @@ bool WritePng(const std::filesystem::path& file, const RgbImage& image, std::str
     return fail("no picture");
   }
   // Written beside the target and renamed, so a failed write never leaves half a picture.
-  std::filesystem::path temporary = file;
-  temporary += ".part";
-  File f(std::fopen(temporary.c_str(), "wb"));
+  // A name of this process's own, which the start-up sweep removes once its writer is gone.
+  const std::filesystem::path temporary = platform::TemporaryBeside(file);
+  File f(std::fopen(temporary.c_str(), "wbx"));
   if (!f) return fail(std::strerror(errno));
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -161,17 +163,19 @@ std::optional<RgbImage> DecodePng(std::string_view bytes) {
 }
 
 std::optional<std::filesystem::path> NextScreenPrint(const std::filesystem::path& folder, std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    if (error != nullptr) *error = ec.message();
+  // The data directory's own prints folder: a link or a file in its place is refused.
+  try {
+    platform::RequireOwnFolder(folder, 9005);
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = e.what();
     return std::nullopt;
   }
+  std::error_code ec;
   for (int n = 1; n <= 9999; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "screen-%04d.png", n);
     std::filesystem::path p = folder / name;
-    if (!std::filesystem::exists(p, ec)) return p;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(p, ec))) return p;
   }
   if (error != nullptr) *error = "prints/ holds 9999 screen pictures already";
   return std::nullopt;

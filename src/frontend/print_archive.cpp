@@ -48,6 +48,20 @@ void WriteWhole(const fs::path& file, int fd, const std::string& text) {
   if (::close(fd) != 0) throw std::runtime_error("cannot write " + file.string());
 }
 
+// Appends `text` to the log `name` of the prints folder, when that is a folder of its own and the log
+// a regular file (a link or a FIFO there is left alone: the log is only a help).
+void AppendToLog(const fs::path& folder, const char* name, const std::string& text, int location) {
+  try {
+    platform::RequireOwnFolder(folder, location);
+  } catch (const platform::RunError&) {
+    return;
+  }
+  const int fd = platform::OpenRegularFile(folder / name, O_WRONLY | O_CREAT | O_APPEND, nullptr);
+  if (fd < 0) return;
+  (void)platform::WriteAllBytes(fd, text);
+  ::close(fd);
+}
+
 }  // namespace
 
 fs::path PrintsFolder(const fs::path& dataDir) { return dataDir / "prints"; }
@@ -66,7 +80,8 @@ void PrintArchive::Keep(platform::PrintJob& job, int location) {
   try {
     const platform::PrintedPages pages = platform::LayOutPrintJob(job.bytes);
     if (job.keptText.empty()) {
-      fs::create_directories(folder_);
+      // The prints folder is the data directory's own: a link or a file in its place is refused.
+      platform::RequireOwnFolder(folder_, location);
       int next = 1;
       for (const auto& entry : fs::directory_iterator(folder_)) {
         next = std::max(next, JobNumber(entry.path().filename().string()) + 1);
@@ -74,7 +89,7 @@ void PrintArchive::Keep(platform::PrintJob& job, int location) {
       // The text file claims the number; another program keeping jobs here at the same moment moves on.
       for (;; ++next) {
         const fs::path text = folder_ / (Stem(next, job.date, job.report) + ".txt");
-        const int fd = ::open(text.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int fd = ::open(text.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) throw std::runtime_error("cannot create " + text.string() + ": " + std::strerror(errno));
         WriteWhole(text, fd, platform::PrintJobText(pages));
@@ -90,9 +105,7 @@ void PrintArchive::Keep(platform::PrintJob& job, int location) {
   } catch (const std::exception& e) {
     // The printer's message on the screen has no room for the reason: it is written down here.
     const std::string reason = std::string("cannot keep the print job: ") + e.what();
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    std::ofstream(folder_ / kErrorLog, std::ios::app) << reason << "\n";
+    AppendToLog(folder_, kErrorLog, reason + "\n", location);
     throw platform::RunError(kDeviceFault, location, reason);
   }
 }
@@ -105,7 +118,7 @@ void PrintArchive::RunCommand(const fs::path& pdf, int location) {
   if (pid == 0) {
     ::setpgid(0, 0);
     const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    const int out = platform::OpenRegularFile(log, O_WRONLY | O_CREAT | O_APPEND, nullptr);
     if (in >= 0) ::dup2(in, STDIN_FILENO);
     if (out >= 0) {
       ::dup2(out, STDOUT_FILENO);

@@ -87,9 +87,10 @@ void WritePrintJobPdf(const platform::PrintedPages& pages, const std::filesystem
   const double width = landscape ? kA4Long : kA4Short;
   const double height = landscape ? kA4Short : kA4Long;
   // Written beside its place and put there whole once every byte is written.
-  const std::filesystem::path part = file.string() + ".part";
+  // A name of this process's own, which the start-up sweep removes once its writer is gone.
+  const std::filesystem::path part = platform::TemporaryBeside(file);
   PdfOutput output;
-  output.fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  output.fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (output.fd < 0) throw std::runtime_error("cannot create " + part.string() + ": " + std::strerror(errno));
   cairo_surface_t* surface = c.cairo_pdf_surface_create_for_stream(&PdfOutput::Write, &output, width, height);
   c.cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, std::string(title).c_str());

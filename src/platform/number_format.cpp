@@ -481,4 +481,12 @@ float ReadLeadingNumber(std::string_view line) {
   return s.negative ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
 }
 
+bool IsNumberText(std::string_view line) {
+  size_t begin = 0, end = line.size();
+  while (begin < end && IsBlank(line[begin])) ++begin;
+  while (end > begin && IsBlank(line[end - 1])) --end;
+  const NumberSyntax s = ScanNumber(line.substr(begin, end - begin));
+  return s.mantissaDigits > 0 && s.length == end - begin;
+}
+
 }  // namespace tlx::platform

@@ -75,5 +75,8 @@ std::optional<float> ParseNumber(std::string_view text);
 // "12x" reads as 12). A value beyond the single-precision range reads as the largest value of its
 // sign.
 float ReadLeadingNumber(std::string_view line);
+// True when the line, blanks before and after aside, is one number and nothing else ("12", "-0.5",
+// "1.5E+07"); false for an empty line, text ("abc", "NaN") or a number followed by anything.
+bool IsNumberText(std::string_view line);
 
 }  // namespace tlx::platform

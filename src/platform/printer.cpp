@@ -1,8 +1,12 @@
 #include "platform/printer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/clock.h"
+#include "platform/data_dir.h"
 #include "platform/errors.h"
 
 namespace tlx::platform {
@@ -17,11 +21,16 @@ void Printer::Send(std::string_view bytes, int location) {
     case PrinterState::kOutOfPaper: throw RunError(ErrorNumber::kOutOfPaper, location, "printer out of paper");
   }
   if (spool_) {
-    std::FILE* f = std::fopen(spool_->c_str(), "ab");
-    bool ok = f != nullptr;
-    if (ok) ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) throw RunError(ErrorNumber::kDeviceFault, location, "cannot write the printer spool file");
+    // Appended to a regular file only, never through a symbolic link (the spool is in the data
+    // directory, which may come from anyone).
+    std::string refusal;
+    const int fd = OpenRegularFile(*spool_, O_WRONLY | O_CREAT | O_APPEND, &refusal);
+    bool ok = fd >= 0 && WriteAllBytes(fd, bytes);
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok) {
+      throw RunError(ErrorNumber::kDeviceFault, location,
+                     "cannot write the printer spool file" + (refusal.empty() ? std::string() : ": " + refusal));
+    }
   }
   printed_.append(bytes);
   Track(bytes);

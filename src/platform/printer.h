@@ -1,5 +1,6 @@
 // The printer on the first parallel port: a byte sink that can be not ready, faulty or out of paper.
-// What is printed goes to a spool file (and is kept in memory for tests and scripted sessions).
+// What is printed goes to a spool file (and is kept in memory for tests and scripted sessions): a
+// regular file only, never reached through a symbolic link.
 //
 // Beside the byte stream the printer cuts what it receives into print jobs: a job begins with the
 // first byte after the previous job and ends with its form feed, or when the printing routine says

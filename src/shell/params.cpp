@@ -28,6 +28,9 @@ std::string ParamText(const float* slots) {
 }  // namespace
 
 std::array<float, kParamSlots + 1> ParamsFromText(std::string_view content, const std::string& where) {
+  // An editor's byte-order mark before the first line is no part of it.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark) content.remove_prefix(kByteOrderMark.size());
   std::vector<std::string> lines;
   std::string line;
   for (char c : content) {
@@ -44,7 +47,18 @@ std::array<float, kParamSlots + 1> ParamsFromText(std::string_view content, cons
                              "PARAM.T in " + where + " has " + std::to_string(lines.size()) + " lines; it needs 60");
   }
   std::array<float, kParamSlots + 1> slots{};
-  for (int i = 1; i <= kParamSlots; ++i) slots[static_cast<size_t>(i)] = platform::ReadLeadingNumber(lines[i - 1]);
+  for (int i = 1; i <= kParamSlots; ++i) {
+    // Every slot holds a number: text read as 0 would size the shares and periods (and be filed back).
+    const std::string& text = lines[static_cast<size_t>(i - 1)];
+    if (!platform::IsNumberText(text)) {
+      std::string shown;
+      for (char c : text.substr(0, 40)) shown += (static_cast<unsigned char>(c) >= 32 && c != 127) ? c : '?';
+      throw platform::RunError(platform::ErrorNumber::kSubscriptOutOfRange, kLocLoadParams,
+                               "PARAM.T in " + where + ": slot " + std::to_string(i) + " holds \"" + shown +
+                                   (text.size() > 40 ? "..." : "") + "\", which is not a number");
+    }
+    slots[static_cast<size_t>(i)] = platform::ReadLeadingNumber(text);
+  }
   // The number of shares and the current period size the per-share arrays, the loops over shares and
   // periods and the record numbers: a value outside its range stops the program before it is used.
   const struct {

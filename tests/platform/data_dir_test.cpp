@@ -1,7 +1,9 @@
 // The data directory's names and its fixed-record files.
 #include "platform/data_dir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -105,23 +107,23 @@ TEST(DataDirTest, RewritesAtOnceEachReplaceTheFileWhole) {
 TEST(DataDirTest, ChangesMadeTogetherAreFinishedAfterARunCutShort) {
   TempDir d;
   DataDir dir(d.Path());
-  dir.WriteAllAtomic("\\T\\A.T", "aaaaaaaaaa");
+  dir.WriteAllAtomic("\\T\\DB.T", "aaaaaaaaaa");
   const std::vector<DataDir::FileChange> changes = {
-      {"\\T\\A.T", 2, "XY"},
-      {"\\T\\B.T", 6000, "far"},
+      {"\\T\\DB.T", 2, "XY"},
+      {"\\T\\DBSEC.T", 6000, "far"},
       {"\\T\\UNITS.T", DataDir::kWholeFile, "2 1 0 0\r\n"},
   };
   {
     const tlx::testing::FileSizeLimit limit(4096);
     EXPECT_THROW(dir.CommitTogether(changes), RunError);
   }
-  EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "aaXYaaaaaa");
+  EXPECT_EQ(dir.ReadAll("\\T\\DB.T").value(), "aaXYaaaaaa");
   EXPECT_FALSE(dir.ReadAll("\\T\\UNITS.T").has_value());
   EXPECT_TRUE(std::filesystem::exists(d.Path() / "COMMIT.JNL"));
 
   EXPECT_TRUE(dir.FinishInterruptedCommit());
-  EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "aaXYaaaaaa");
-  const std::string b = dir.ReadAll("\\T\\B.T").value();
+  EXPECT_EQ(dir.ReadAll("\\T\\DB.T").value(), "aaXYaaaaaa");
+  const std::string b = dir.ReadAll("\\T\\DBSEC.T").value();
   EXPECT_EQ(b.size(), 6003u);
   EXPECT_EQ(b.substr(6000), "far");
   EXPECT_EQ(dir.ReadAll("\\T\\UNITS.T").value(), "2 1 0 0\r\n");
@@ -129,15 +131,15 @@ TEST(DataDirTest, ChangesMadeTogetherAreFinishedAfterARunCutShort) {
   EXPECT_FALSE(dir.FinishInterruptedCommit());
 
   // A whole run leaves no journal; a damaged journal, or one naming a file outside, stops the start.
-  dir.CommitTogether({{"\\T\\A.T", 0, "bb"}, {"\\T\\B.T", 0, "cc"}});
-  EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "bbXYaaaaaa");
+  dir.CommitTogether({{"\\T\\DB.T", 0, "bb"}, {"\\T\\DBSEC.T", 0, "cc"}});
+  EXPECT_EQ(dir.ReadAll("\\T\\DB.T").value(), "bbXYaaaaaa");
   EXPECT_FALSE(std::filesystem::exists(d.Path() / "COMMIT.JNL"));
   for (const char* journal : {"garbage", "tlx commit journal 1\n../PARAM.T\n0\n2\nxx",
-                              "tlx commit journal 1\nA.T\n0\n99\nxx"}) {
+                              "tlx commit journal 1\nDB.T\n0\n99\nxx"}) {
     std::ofstream(d.Path() / "COMMIT.JNL", std::ios::binary) << journal;
     EXPECT_THROW(dir.FinishInterruptedCommit(), RunError) << journal;
   }
-  EXPECT_EQ(dir.ReadAll("\\T\\A.T").value(), "bbXYaaaaaa");
+  EXPECT_EQ(dir.ReadAll("\\T\\DB.T").value(), "bbXYaaaaaa");
 }
 
 // The temporary files of writers no longer running go; those of a running one, and files that only
@@ -247,6 +249,129 @@ TEST(RecordFileTest, OpenedForReadingAMissingFileReadsAsZerosAndIsNotCreated) {
   reader.ReadRun(2, run);
   EXPECT_EQ(run, (std::array<uint8_t, 8>{9, 8, 7, 6, 0, 0, 0, 0}));
   EXPECT_THROW(reader.Write(1, std::array<uint8_t, 4>{1, 2, 3, 4}), RunError);
+}
+
+}  // namespace
+}  // namespace tlx::platform
+
+namespace tlx::platform {
+namespace {
+
+// Names kept from a folder read long after its last change are the answer without reading it again,
+// until the folder's stamp changes: an entry made since is seen even when the folder's modification
+// time is put back as it was (its change time still moves).
+TEST(DataDirTest, NamesKeptOfAQuietFolderSeeEveryChangeOfIt) {
+  TempDir d;
+  DataDir dir(d.Path());
+  std::ofstream(d.Path() / "db.t") << "x";
+  const timespec past[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, d.Path().c_str(), past, 0), 0);
+  EXPECT_FALSE(dir.ReadAll("\\T\\UNITS.T").has_value());
+  EXPECT_FALSE(dir.ReadAll("\\T\\UNITS.T").has_value()) << "from the names kept";
+  std::ofstream(d.Path() / "units.t") << "2 1 0 0\n";
+  ASSERT_EQ(::utimensat(AT_FDCWD, d.Path().c_str(), past, 0), 0);
+  EXPECT_EQ(dir.ReadAll("\\T\\UNITS.T"), "2 1 0 0\n");
+  std::filesystem::rename(d.Path() / "units.t", d.Path() / "Units.T");
+  ASSERT_EQ(::utimensat(AT_FDCWD, d.Path().c_str(), past, 0), 0);
+  EXPECT_EQ(dir.Resolve("\\T\\UNITS.T"), d.Path() / "Units.T");
+  std::filesystem::remove(d.Path() / "Units.T");
+  ASSERT_EQ(::utimensat(AT_FDCWD, d.Path().c_str(), past, 0), 0);
+  EXPECT_FALSE(dir.ReadAll("\\T\\UNITS.T").has_value());
+  EXPECT_EQ(dir.Resolve("\\T\\DB.T"), d.Path() / "db.t");
+}
+
+// A tlx.lock that is not a regular file, reached through a link or not, is no lock: refused, saying why.
+TEST(DataDirTest, ALockThatIsNotAFileIsRefusedSayingWhy) {
+  const struct {
+    const char* what;
+    void (*make)(const std::filesystem::path& lock, const std::filesystem::path& outside);
+    const char* says;
+  } cases[] = {
+      {"a directory", [](const auto& lock, const auto&) { std::filesystem::create_directory(lock); }, "a directory"},
+      {"a link to a file outside", [](const auto& lock, const auto& outside) {
+         std::ofstream(outside) << "x";
+         std::filesystem::create_symlink(outside, lock);
+       }, "a symbolic link"},
+      {"a dangling link", [](const auto& lock, const auto& outside) { std::filesystem::create_symlink(outside / "none", lock); },
+       "a symbolic link"},
+      {"a FIFO", [](const auto& lock, const auto&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0); }, "a FIFO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d, outside;
+    c.make(d.Path() / "tlx.lock", outside.Path() / "file");
+    DirectoryLock lock(d.Path());
+    EXPECT_FALSE(lock.Taken());
+    EXPECT_NE(lock.Problem().find("tlx.lock"), std::string::npos) << lock.Problem();
+    EXPECT_NE(lock.Problem().find(c.says), std::string::npos) << lock.Problem();
+  }
+}
+
+// What a killed print or backup left: temporary files of writers gone, in prints/ and in TBAK beside
+// the directory, and text copies left empty; kept prints and a running writer's file stay.
+TEST(DataDirTest, StartUpSweepsWhatKilledPrintsAndBackupsLeft) {
+  TempDir top;
+  const auto data = top.Path() / "data", prints = data / "prints", backup = top.Path() / "TBAK";
+  std::filesystem::create_directories(prints);
+  std::filesystem::create_directories(backup);
+  const std::string mine = std::to_string(::getpid());
+  for (const auto& f : {prints / "0001-2026-12-24-listing.pdf.tmp.999999999.0", prints / "0002-2026-12-24-listing.txt",
+                        backup / "DB.T.tmp.999999998.3"}) {
+    std::ofstream(f) << "";
+  }
+  std::ofstream(prints / "0001-2026-12-24-listing.txt") << "kept\n";
+  std::ofstream(prints / ("0003-2026-12-24-listing.pdf.tmp." + mine + ".1")) << "%PDF";
+  std::ofstream(backup / "DB.T") << "xx";
+  DataDir(data).RecoverFromInterruptedRuns();
+  std::vector<std::string> left;
+  for (const auto& folder : {prints, backup}) {
+    for (const auto& e : std::filesystem::directory_iterator(folder)) left.push_back(e.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"0001-2026-12-24-listing.txt", "0003-2026-12-24-listing.pdf.tmp." + mine + ".1",
+                                            "DB.T"}));
+}
+
+// Every file of the directory is read, written and replaced only as a regular file of its own: a
+// link (to a file outside, or dangling) or a FIFO is refused by name, and the outside is untouched.
+TEST(DataDirTest, LinksAndSpecialFilesAreRefusedByName) {
+  TempDir d, outside;
+  DataDir dir(d.Path());
+  std::ofstream(outside.Path() / "bashrc") << "own\n";
+  std::filesystem::create_symlink(outside.Path() / "bashrc", d.Path() / "DB.T");
+  std::filesystem::create_symlink(outside.Path() / "new", d.Path() / "NAM.T");
+  ASSERT_EQ(::mkfifo((d.Path() / "UNITS.T").c_str(), 0644), 0);
+  auto refusal = [](auto&& step) -> std::string {
+    try {
+      step();
+    } catch (const RunError& e) {
+      return e.what();
+    }
+    return "no refusal";
+  };
+  for (const char* name : {"DB.T", "NAM.T"}) {
+    SCOPED_TRACE(name);
+    const std::string system = std::string("\\T\\") + name;
+    for (const std::string& why : {refusal([&] { dir.ReadAll(system); }),
+                                   refusal([&] { RecordFile(dir.Resolve(system), 2); }),
+                                   refusal([&] { RecordFile(dir.Resolve(system), 2, RecordFile::ReadOnly{}); }),
+                                   refusal([&] { dir.WriteAllAtomic(system, "pwned"); })}) {
+      EXPECT_NE(why.find(name), std::string::npos) << why;
+      EXPECT_NE(why.find("symbolic link"), std::string::npos) << why;
+    }
+  }
+  EXPECT_NE(refusal([&] { dir.ReadAll("\\T\\UNITS.T"); }).find("UNITS.T in " + d.Path().string() + " is a FIFO"),
+            std::string::npos);
+  EXPECT_NE(refusal([&] { RecordFile(dir.Resolve("\\T\\UNITS.T"), 2); }).find("FIFO"), std::string::npos);
+  EXPECT_EQ(FileBytes(outside.Path() / "bashrc"), "own\n");
+  EXPECT_FALSE(std::filesystem::exists(outside.Path() / "new"));
+  // A commit naming them is refused before anything is written.
+  EXPECT_THROW(dir.CommitTogether({{"\\T\\DB.T", 0, "pwned"}, {"\\T\\DBSEC.T", 0, "x"}}), RunError);
+  EXPECT_THROW(dir.CommitTogether({{"\\T\\EVIL.sh", DataDir::kWholeFile, "x"}, {"\\T\\DBSEC.T", 0, "x"}}), RunError);
+  EXPECT_FALSE(std::filesystem::exists(d.Path() / "EVIL.sh"));
+  EXPECT_FALSE(std::filesystem::exists(d.Path() / "DBSEC.T"));
+  EXPECT_FALSE(std::filesystem::exists(d.Path() / "COMMIT.JNL"));
+  EXPECT_EQ(FileBytes(outside.Path() / "bashrc"), "own\n");
 }
 
 }  // namespace

@@ -244,29 +244,6 @@ TEST_F(StartUpTest, MissingOrShortParamFileIsAFatalErrorNamingTheFile) {
   }
 }
 
-TEST_F(StartUpTest, ParamLinesThatAreNotNumbersReadAsTheNumberReadingGives) {
-  NewSystem();
-  Run("x");
-  std::vector<float> slots = ReadParamFile(dir.Path());
-  std::ostringstream text;
-  for (int i = 1; i <= 60; ++i) {
-    if (i == 3) {
-      text << "abc\r\n";  // not a number: reads as 0
-    } else if (i == 4) {
-      text << "  12,5\r\n";  // the number ends at the comma
-    } else {
-      text << (i == 17 ? "1" : std::to_string(static_cast<int>(slots[static_cast<size_t>(i)]))) << "\r\n";
-    }
-  }
-  std::ofstream(dir.Path() / "PARAM.T", std::ios::binary | std::ios::trunc) << text.str();
-  SessionResult r = Run("x<F1>");
-  EXPECT_EQ(r.exitStatus, 0);
-  std::vector<float> after = ReadParamFile(dir.Path());
-  EXPECT_EQ(after[3], 0.0f);
-  EXPECT_EQ(after[4], 12.0f);
-}
-
-
 // A PARAM.T of a installed system with the given slots changed (values as text).
 void WriteParamsWith(const std::filesystem::path& dir, const std::vector<std::pair<int, std::string>>& changes) {
   std::vector<std::string> lines(61, "0");
@@ -298,6 +275,22 @@ std::string FileText(const std::filesystem::path& p) {
   return ss.str();
 }
 
+// An editor that saves PARAM.T puts a byte-order mark before the first line: it is no part of slot 1
+// (read as text it made slot 1 read as 0, and share 1 was then filed over as a new share).
+TEST_F(StartUpTest, AByteOrderMarkBeforeParamsFirstLineIsSkipped) {
+  NewSystem();
+  Run("x");
+  const std::string plain = FileText(dir.Path() / "PARAM.T");
+  std::string text = plain;
+  text.replace(0, text.find('\r'), "3");
+  std::ofstream(dir.Path() / "PARAM.T", std::ios::binary | std::ios::trunc) << "\xEF\xBB\xBF" + text;
+  SessionResult r = Run("x<F1>");
+  EXPECT_EQ(r.exitStatus, 0) << r.finalScreen;
+  std::vector<float> after = ReadParamFile(dir.Path());
+  EXPECT_EQ(after[1], 3.0f);
+  EXPECT_EQ(FileText(dir.Path() / "PARAM.T").substr(0, 3), "3\r\n") << "filed back without the mark";
+}
+
 // The number of shares and the current period size arrays, loops and record numbers: outside their
 // ranges they stop the program at once, naming the file, the slot and the value, and nothing is
 // written (slot 1 = 200 used to write past the per-share arrays and grow DB.T).
@@ -311,6 +304,10 @@ TEST_F(StartUpTest, ShareCountOrPeriodOutOfRangeIsFatalAndNothingIsWritten) {
       {1, "1E+38", "slot 1 (number of shares) is 1E+38"}, {1, "2.5", "slot 1 (number of shares) is 2.5"},
       {1, "129", "is 129; it must be a whole number 0..128"}, {2, "521", "slot 2 (current period) is 521"},
       {2, "-1", "slot 2 (current period) is -1"}, {2, "1E+38", "slot 2 (current period) is 1E+38"},
+      // Text where a number belongs (it used to read as 0, and the data was filed over).
+      {1, "abc", "slot 1 holds \"abc\", which is not a number"}, {2, "NaN", "slot 2 holds \"NaN\", which is not a number"},
+      {1, "", "slot 1 holds \"\", which is not a number"}, {2, "12,5", "slot 2 holds \"12,5\", which is not a number"},
+      {9, "ten", "slot 9 holds \"ten\", which is not a number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("slot ") + std::to_string(c.slot) + " = " + c.value);
