@@ -25,7 +25,7 @@ struct WindowFrontEnd::Sdl {
   F(SDL_GetWindowSurface) F(SDL_UpdateWindowSurface) F(SDL_UpdateWindowSurfaceRects) F(SDL_SetWindowTitle)    \
   F(SDL_SetWindowFullscreen) F(SDL_GetDisplayUsableBounds) F(SDL_WaitEventTimeout) F(SDL_PollEvent)           \
   F(SDL_MapRGB) F(SDL_HideWindow) F(SDL_StartTextInput) F(SDL_FillRect) F(SDL_LockSurface)                    \
-  F(SDL_UnlockSurface) F(SDL_SetWindowMinimumSize)
+  F(SDL_UnlockSurface) F(SDL_SetWindowMinimumSize) F(SDL_GetCurrentVideoDriver)
 #define TLX_SDL_POINTER(name) decltype(&::name) name = nullptr;
   TLX_SDL_FUNCTIONS(TLX_SDL_POINTER)
 #undef TLX_SDL_POINTER
@@ -166,8 +166,17 @@ WindowFrontEnd::WindowFrontEnd(const WindowOptions& options) : options_(options)
   // OpenGL driver at the start), and a TrueColor visual whose pixel values are the colours.
   s.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   setenv("SDL_VIDEO_X11_NODIRECTCOLOR", "1", 0);
+  // A desktop's display only (SDL would go on to windows nobody sees), unless SDL_VIDEODRIVER says otherwise.
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  const bool anyDriver = named != nullptr && *named != '\0';
+  if (!anyDriver) s.SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
   if (s.SDL_Init(SDL_INIT_VIDEO) != 0) {
     throw WindowUnavailable(std::string("the window cannot be opened: ") + s.SDL_GetError());
+  }
+  const char* driver = s.SDL_GetCurrentVideoDriver();
+  if (!anyDriver && (driver == nullptr || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
+    s.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw WindowUnavailable("the window cannot be opened: no X11 or Wayland display");
   }
   if (options_.textCellHeight == 16) {
     const std::filesystem::path dir = platform::VgaFonts::SystemDir();
