@@ -16,7 +16,8 @@ declare -gA _tlx_subcommands=(
 # Options, by command.
 declare -gA _tlx_options=(
   [tlx]="-h --help --version -d --dir --new-system --daily --script --keys --screen-out --attributes
-         --graphics-modes --date --time --printer --print-command --blink-bright-bg --colours --colors --graphics"
+         --graphics-modes --date --time --printer --print-command --blink-bright-bg --colours --colors --graphics
+         --window --window-scale --window-font --full-screen"
   [tlx_csv]="-h --help --version"
   [tlx_csv export]="-h --help"
   [tlx_csv export prices]="-h --help -d --dir -o --output --from --to --shares"
@@ -53,6 +54,7 @@ declare -gA _tlx_values=(
   [--graphics-modes]="2,8,9 2,8 2,9 8,9 2 8 9 none"
   [--colours]="auto 16 8 mono" [--colors]="auto 16 8 mono"
   [--graphics]="auto sixel kitty iterm2 symbols"
+  [--window-scale]="1 2 3 4" [--window-font]="14 16"
 )
 
 # A command's arguments: dir (a data directory), file (a data directory, then a file), none; and the

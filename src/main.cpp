@@ -14,6 +14,7 @@
 
 #include "frontend/print_archive.h"
 #include "frontend/terminal_front_end.h"
+#include "frontend/window_front_end.h"
 #include "platform/clock.h"
 #include "platform/vga_font.h"
 #include "shell/params.h"
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
   std::optional<fs::path> printer;
   std::optional<std::string> printCommand;
   tlx::frontend::TerminalOptions termOptions;
+  tlx::frontend::WindowOptions windowOptions;
+  bool window = false;
 
   CLI::App app(
       "Runs tlx on the data directory: --dir DIR, else $TLX_DIR, else the working directory when it holds\n"
@@ -180,7 +183,27 @@ int main(int argc, char** argv) {
          "how graphics screens are shown: auto (the default: what the terminal can show), sixel, kitty, iterm2 "
          "or symbols; the variable TLX_GRAPHICS says the same when the option is not given")
       ->type_name("WAY");
+  app.add_flag("--window", window,
+               "show the PC's screen in a window of its own (SDL2) instead of the terminal; the variable "
+               "TLX_FRONT_END=window says the same (auto and terminal: the terminal)");
+  app.add_option("--window-scale", windowOptions.scale,
+                 "with --window: show the screen N times its size (default: as large as the window allows)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 8));
+  app.add_option("--window-font", windowOptions.textCellHeight,
+                 "with --window: the rows of the text screen's characters, 14 (the default, as the graphics "
+                 "screens' text) or 16")
+      ->type_name("ROWS")
+      ->check(CLI::IsMember({14, 16}));
+  app.add_flag("--full-screen", windowOptions.fullScreen, "with --window: start on the full screen");
   if (std::optional<int> status = tlx::program::ParseCommandLine(app, argc, argv)) return *status;
+  if (const char* frontEnd = std::getenv("TLX_FRONT_END"); frontEnd != nullptr && !window) {
+    const std::string choice = frontEnd;
+    if (choice == "window") window = true;
+    else if (!choice.empty() && choice != "auto" && choice != "terminal") {
+      return Fail("TLX_FRONT_END is auto, terminal or window, not " + choice);
+    }
+  }
 
   if (newSystem) {
     if (newSystem->empty()) {
@@ -271,6 +294,25 @@ int main(int argc, char** argv) {
     return result.exitStatus;
   }
 
+  if (window) {
+    std::optional<tlx::frontend::WindowFrontEnd> front;
+    try {
+      windowOptions.dataDirName = fs::absolute(dir).lexically_normal().string();
+      windowOptions.printsDir = dir / "prints";
+      windowOptions.blinkAsBrightBackground = termOptions.blinkAsBrightBackground;
+      front.emplace(windowOptions);
+    } catch (const std::exception& e) {
+      return Fail(e.what());
+    }
+    try {
+      tlx::platform::SystemClock systemClock;
+      tlx::platform::FixedClock fixedClock(fixed.value_or(tlx::platform::DateTime{}));
+      tlx::platform::Clock& clock = fixed ? static_cast<tlx::platform::Clock&>(fixedClock) : systemClock;
+      return tlx::shell::RunProgramOn(*front, clock, dir, spool, nullptr, &prints);
+    } catch (const std::exception& e) {
+      return Fail(e.what());
+    }
+  }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     return Fail("the terminal front end needs a terminal (use --script for a headless session)");
   }

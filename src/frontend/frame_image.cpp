@@ -15,9 +15,6 @@ constexpr std::array<std::array<uint8_t, 3>, 16> kPcRgb = {{
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
 
-// The text screen's cells are 8 x 14 pixels in pictures, as on the PC's 350-line text screen.
-constexpr int kTextCellHeight = 14;
-
 }  // namespace
 
 std::array<uint8_t, 3> PcColourRgb(int pcColour) { return kPcRgb[static_cast<size_t>(pcColour & 15)]; }
@@ -37,49 +34,67 @@ int NearestPcColour(uint8_t r, uint8_t g, uint8_t b) {
   return best;
 }
 
-ColourImage FrameColours(const platform::Frame& frame, const PictureStyle& style) {
-  ColourImage out;
+void FrameColoursSize(const platform::Frame& frame, const PictureStyle& style, int& width, int& height) {
+  if (frame.InGraphics()) {
+    width = frame.Width();
+    height = frame.Height() * (style.doubleShortRows && frame.Height() < 350 ? 2 : 1);
+  } else {
+    width = platform::TextScreen::kCols * platform::BitmapFont::kWidth;
+    height = platform::TextScreen::kRows * style.textCellHeight;
+  }
+}
+
+void DrawFrameColourRows(const platform::Frame& frame, const PictureStyle& style, int y0, int y1,
+                         ColourImage& out) {
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, out.height);
   if (frame.InGraphics()) {
     const platform::GraphicsScreen& g = frame.Graphics();
-    const int repeat = style.doubleShortRows && frame.Height() < 350 ? 2 : 1;
-    out.width = frame.Width();
-    out.height = frame.Height() * repeat;
-    out.colours.resize(static_cast<size_t>(out.width) * out.height);
+    const int repeat = out.height / std::max(frame.Height(), 1);
     std::array<uint8_t, 16> shown{};
     for (int i = 0; i < 16; ++i) shown[static_cast<size_t>(i)] = g.DisplayColour(static_cast<uint8_t>(i));
+    if (style.blackAndWhite) {
+      // Paper where the screen shows its background, ink everywhere else.
+      const uint8_t background = shown[0];
+      for (uint8_t& c : shown) c = c == background ? 15 : 0;
+    }
     const std::vector<uint8_t>& pixels = g.Pixels();
-    for (int y = 0; y < out.height; ++y) {
+    for (int y = y0; y < y1; ++y) {
       const uint8_t* src = pixels.data() + static_cast<size_t>(y / repeat) * out.width;
       uint8_t* dst = out.colours.data() + static_cast<size_t>(y) * out.width;
       for (int x = 0; x < out.width; ++x) dst[x] = shown[src[x] & 15];
     }
-    if (style.blackAndWhite) {
-      // Paper where the screen shows its background, ink everywhere else.
-      const uint8_t background = shown[0];
-      for (uint8_t& c : out.colours) c = c == background ? 15 : 0;
-    }
-    return out;
+    return;
   }
   using platform::TextScreen;
-  const platform::BitmapFont* font = platform::VgaFonts::System().ForHeight(kTextCellHeight);
-  out.width = TextScreen::kCols * platform::BitmapFont::kWidth;
-  out.height = TextScreen::kRows * kTextCellHeight;
-  out.colours.resize(static_cast<size_t>(out.width) * out.height);
-  for (int r = 0; r < TextScreen::kRows; ++r) {
-    for (int c = 0; c < TextScreen::kCols; ++c) {
+  const int cellHeight = style.textCellHeight;
+  const platform::BitmapFont* font =
+      style.textFont != nullptr ? style.textFont : platform::VgaFonts::System().ForHeight(cellHeight);
+  for (int y = y0; y < y1; ++y) {
+    const int r = y / cellHeight, gy = y % cellHeight;
+    uint8_t* dst = out.colours.data() + static_cast<size_t>(y) * out.width;
+    for (int c = 0; c < TextScreen::kCols; ++c, dst += 8) {
       const platform::Cell cell = frame.Text().At(r, c);
       uint8_t fg = cell.attr & 15, bg = (cell.attr >> 4) & 7;
       if (style.blackAndWhite) {
         fg = fg != 0 ? 0 : 15;
         bg = 15;
+      } else if (style.blinkAsBrightBackground) {
+        bg = (cell.attr >> 4) & 15;
+      } else if (style.blinkHidden && (cell.attr & 0x80) != 0) {
+        fg = bg;
       }
-      for (int y = 0; y < kTextCellHeight; ++y) {
-        const uint8_t bits = platform::GlyphRow(font, cell.ch, y, kTextCellHeight);
-        uint8_t* dst = out.colours.data() + static_cast<size_t>(r * kTextCellHeight + y) * out.width + c * 8;
-        for (int x = 0; x < 8; ++x) dst[x] = (bits & (0x80 >> x)) != 0 ? fg : bg;
-      }
+      const uint8_t bits = platform::GlyphRow(font, cell.ch, gy, cellHeight);
+      for (int x = 0; x < 8; ++x) dst[x] = (bits & (0x80 >> x)) != 0 ? fg : bg;
     }
   }
+}
+
+ColourImage FrameColours(const platform::Frame& frame, const PictureStyle& style) {
+  ColourImage out;
+  FrameColoursSize(frame, style, out.width, out.height);
+  out.colours.resize(static_cast<size_t>(out.width) * out.height);
+  DrawFrameColourRows(frame, style, 0, out.height, out);
   return out;
 }
 

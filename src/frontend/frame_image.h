@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace tlx::platform {
+class BitmapFont;
 class Frame;
 }
 
@@ -39,12 +40,25 @@ struct PictureStyle {
   // Each row of a 200-line screen is shown twice (640 x 400), so the picture keeps the shape of the
   // screen.
   bool doubleShortRows = true;
+  // Text screens: the pixel rows of a cell (14, or 16 with `textFont` a font of that height) and the
+  // font (nullptr: the PC's font of 14 rows).
+  int textCellHeight = 14;
+  const platform::BitmapFont* textFont = nullptr;
+  // Text screens: the blink bit gives a bright background; otherwise, with `blinkHidden`, the
+  // characters that blink show their background (the blink's dark half).
+  bool blinkAsBrightBackground = false;
+  bool blinkHidden = false;
 };
 
 // The frame in PC colours: a graphics frame's pixels through its palette (with its 200-line rows
 // doubled unless the style says not), or a text screen drawn in 8 x 14 cells (640 x 350) with the
 // cells' colours (the blink bit shows the foreground steadily).
 ColourImage FrameColours(const platform::Frame& frame, const PictureStyle& style = {});
+// The picture's size (as FrameColours makes it).
+void FrameColoursSize(const platform::Frame& frame, const PictureStyle& style, int& width, int& height);
+// Pixel rows [y0, y1) of FrameColours(frame, style) drawn into `image`, which has the picture's size.
+void DrawFrameColourRows(const platform::Frame& frame, const PictureStyle& style, int y0, int y1,
+                         ColourImage& image);
 // The same as RGB, in the style's colours.
 RgbImage FrameRgb(const platform::Frame& frame, const PictureStyle& style = {});
 RgbImage ToRgb(const ColourImage& image, bool blackAndWhite = false);

@@ -64,6 +64,10 @@ TEST(SeamsTest, EachPartIncludesOnlyWhatItMayUse) {
           if (!part.systemHeadersAllowed) {
             EXPECT_EQ(line.find("getenv("), std::string::npos) << where << " reads the environment";
           }
+          // The window's library belongs to the front ends alone.
+          if (dir != "frontend" && std::regex_search(line, m, angled)) {
+            EXPECT_FALSE(m[1].str().starts_with("SDL")) << where << " includes " << line;
+          }
         }
       }
     }

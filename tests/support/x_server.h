@@ -11,12 +11,14 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace tlx::testing {
 
 class XServer {
  public:
-  XServer() {
+  // `screen`: the screen's width x height x depth.
+  explicit XServer(std::string screen = "1024x768x24") : screen_(std::move(screen)) {
     // X servers of tests running at once choose their display numbers one after another: two
     // choosing at the same moment can end up sharing a number's sockets.
     const int lock = ::open("/tmp/tlx-tests-x-server.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -45,7 +47,7 @@ class XServer {
     if (pid_ == 0) {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-nolisten", "tcp",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -70,6 +72,7 @@ class XServer {
     }
   }
 
+  std::string screen_;
   std::string display_;
   pid_t pid_ = -1;
 };
