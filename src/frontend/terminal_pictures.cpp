@@ -393,8 +393,8 @@ namespace {
 // where that is free, and where places stand closer together than cells are wide (the digits of a
 // figure, the columns of a chart) the run of them spread over the cells around their middles, each
 // as near its own as the run allows (the units of a figure at their place).
-void OverlayGlyphs(OutGrid& grid, const platform::Frame& frame, int cellW, int cellH) {
-  const std::vector<platform::GraphicsScreen::Glyph> glyphs = frame.Glyphs();
+void OverlayGlyphs(OutGrid& grid, const platform::Frame& frame,
+                   const std::vector<platform::GraphicsScreen::Glyph>& glyphs, int cellW, int cellH) {
   if (glyphs.empty() || cellW <= 0 || cellH <= 0) return;
   // Middles in half pixels; the places are the runs of middles less than three pixels apart.
   std::vector<int> middles;
@@ -453,7 +453,14 @@ OutGrid PictureEncoder::Symbols(const platform::Frame& frame) const {
   OutGrid grid(kRows, kCols);
   if (!frame.InGraphics()) return grid;
   const uint8_t background = frame.Graphics().DisplayColour(0);
-  const ColourImage pixels = FrameColours(frame, TerminalStyle());
+  ColourImage pixels = FrameColours(frame, TerminalStyle());
+  // The glyphs are shown as characters: their pixels make no symbols (in the cells beside theirs).
+  const std::vector<platform::GraphicsScreen::Glyph> glyphs = frame.Glyphs();
+  for (const auto& g : glyphs) {
+    for (size_t at : g.pixels) {
+      if (at < pixels.colours.size()) pixels.colours[at] = background;
+    }
+  }
   // The screen brought down to the 2 x 4 dots of a braille cell, keeping thin lines.
   const ColourImage dots = ScaleKeepingLines(pixels, kCols * 2, kRows * 4, background);
   const int cellW = pixels.width / kCols, cellH = pixels.height / kRows;
@@ -482,7 +489,7 @@ OutGrid PictureEncoder::Symbols(const platform::Frame& frame) const {
       out.ch = SymbolFor(mask);
     }
   }
-  OverlayGlyphs(grid, frame, cellW, cellH);
+  OverlayGlyphs(grid, frame, glyphs, cellW, cellH);
   OverlayShadow(grid, frame);
   return grid;
 }

@@ -396,7 +396,7 @@ void GraphicsScreen::Put(float x, float y, std::span<const int16_t> words, PutAc
   const bool sameDepth = bpp == BitsPerPixel();
   const uint8_t bright = Fit(15);
   const int mask = (1 << bpp) - 1;
-  GlyphRecord record{{glyph, 0, width_, height_, -1, -1}, p, {}};
+  GlyphRecord record{{glyph, 0, width_, height_, -1, -1, {}}, p, {}};
   std::array<int, 16> litColours{};
   for (int r = 0; r < h; ++r) {
     for (int col = 0; col < w; ++col) {
@@ -455,7 +455,9 @@ void GraphicsScreen::Remember(GlyphRecord record) {
 std::vector<GraphicsScreen::Glyph> GraphicsScreen::Glyphs() const {
   std::vector<Glyph> out;
   for (const GlyphRecord& g : glyphs_) {
-    if (Stands(g)) out.push_back(g.glyph);
+    if (!Stands(g)) continue;
+    out.push_back(g.glyph);
+    for (const auto& lit : g.lit) out.back().pixels.push_back(lit.first);
   }
   return out;
 }

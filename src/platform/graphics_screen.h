@@ -147,12 +147,13 @@ class GraphicsScreen : public CellListener {
   void Put(float x, float y, std::span<const int16_t> words, PutAction action = PutAction::kPset,
            char glyph = 0);
 
-  // A glyph on the screen: its character, the colour (attribute) of its lit pixels, and the box of
-  // its lit pixels on the screen.
+  // A glyph on the screen: its character, the colour (attribute) of its lit pixels, the box of its
+  // lit pixels on the screen, and those pixels (y * Width() + x).
   struct Glyph {
     char ch = 0;
     uint8_t colour = 0;
     int left = 0, top = 0, right = 0, bottom = 0;
+    std::vector<size_t> pixels;
   };
   // The glyphs put since the screen was last cleared that still stand, oldest first: a glyph goes
   // when the mode changes, the screen is cleared or scrolled, another glyph is put at its place, or

@@ -376,6 +376,13 @@ TEST(PictureEncoderTest, SymbolsShowGlyphFiguresAndChartColumnsAsCharacters) {
                               << std::string(read.begin(), read.end());
             if (end >= 0) {
               EXPECT_EQ(grid.At(row, end).fg, mode == 2 ? 15 : 14) << what << ", figure " << number;
+              // Nothing of the figure is left as symbols above or below it.
+              for (int r : {row - 1, row + 1}) {
+                for (int k = 0; k < static_cast<int>(number.size()); ++k) {
+                  EXPECT_EQ(grid.At(r, end - k).ch, U' ')
+                      << what << ", figure " << number << ": cell " << r << "," << end - k;
+                }
+              }
             }
           }
         }
@@ -424,6 +431,16 @@ TEST(PictureEncoderTest, SymbolsShowGlyphFiguresAndChartColumnsAsCharacters) {
         }
       }
       EXPECT_EQ(columnCell.size(), static_cast<size_t>(chart.columns)) << what;
+      // Inside the frame nothing of the glyphs is left as symbols beside the characters.
+      const auto corner = s.graphics.ToPixel(0, 0);
+      const auto far = s.graphics.ToPixel(100, graphs::kPlotHeight);
+      for (int row = far.y / cellH + 1; row < corner.y / cellH; ++row) {
+        for (int col = corner.x / 8 + 1; col < far.x / 8; ++col) {
+          const char32_t ch = grid.At(row, col).ch;
+          EXPECT_TRUE(ch == U' ' || ch == U'x' || ch == U'o')
+              << what << ": symbol " << static_cast<int>(ch) << " at " << row << "," << col;
+        }
+      }
     }
   }
 }
