@@ -384,11 +384,83 @@ void PictureEncoder::Forget() {
   shown_ = {};
 }
 
+namespace {
+
+// The glyphs standing on the screen (figures, point-and-figure crosses and rings) as their
+// characters in their own colours over the symbols. A glyph goes in the row of the middle of its lit
+// pixels. Across the screen, the glyphs with one middle (one digit place of the figures, one column
+// of a chart) keep one text column, in the order of their middles: in the cell of their middle
+// where that is free, and where places stand closer together than cells are wide (the digits of a
+// figure, the columns of a chart) the run of them spread over the cells around their middles, each
+// as near its own as the run allows (the units of a figure at their place).
+void OverlayGlyphs(OutGrid& grid, const platform::Frame& frame,
+                   const std::vector<platform::GraphicsScreen::Glyph>& glyphs, int cellW, int cellH) {
+  if (glyphs.empty() || cellW <= 0 || cellH <= 0) return;
+  // Middles in half pixels; the places are the runs of middles less than three pixels apart.
+  std::vector<int> middles;
+  for (const auto& g : glyphs) middles.push_back(g.left + g.right);
+  std::sort(middles.begin(), middles.end());
+  struct Place {
+    int first, last, col;
+  };
+  std::vector<Place> places;
+  for (int m : middles) {
+    if (places.empty() || m - places.back().last >= 6) places.push_back({m, m, 0});
+    places.back().last = m;
+  }
+  // Runs of places in consecutive cells, from the left: a run starts at `start`; each place's cell
+  // less its index in the run lies between `low` and `high`. A run that reaches the next is joined
+  // with it, and the joined run starts half way between its extremes (rounded to the left).
+  struct Run {
+    int start, count, low, high;
+  };
+  std::vector<Run> runs;
+  for (const Place& p : places) {
+    const int natural = std::clamp((p.first + p.last) / 4 / cellW, 0, kCols - 1);
+    runs.push_back({natural, 1, natural, natural});
+    while (runs.size() > 1 && runs[runs.size() - 2].start + runs[runs.size() - 2].count > runs.back().start) {
+      const Run right = runs.back();
+      runs.pop_back();
+      Run& left = runs.back();
+      left.low = std::min(left.low, right.low - left.count);
+      left.high = std::max(left.high, right.high - left.count);
+      left.count += right.count;
+      left.start = std::clamp((left.low + left.high) / 2, 0, std::max(kCols - left.count, 0));
+    }
+  }
+  size_t at = 0;
+  for (const Run& run : runs) {
+    for (int k = 0; k < run.count; ++k) places[at++].col = run.start + k;
+  }
+  const uint8_t background = frame.Graphics().DisplayColour(0);
+  for (const auto& g : glyphs) {
+    const int middle = g.left + g.right;
+    const auto p = std::lower_bound(places.begin(), places.end(), middle,
+                                    [](const Place& place, int m) { return place.last < m; });
+    const int row = (g.top + g.bottom) / 2 / cellH;
+    if (p == places.end() || p->col >= kCols || row < 0 || row >= kRows) continue;
+    OutCell& out = grid.At(row, p->col);
+    out.ch = static_cast<char32_t>(static_cast<unsigned char>(g.ch));
+    out.fg = frame.Graphics().DisplayColour(g.colour);
+    out.bg = background;
+    out.blink = false;
+  }
+}
+
+}  // namespace
+
 OutGrid PictureEncoder::Symbols(const platform::Frame& frame) const {
   OutGrid grid(kRows, kCols);
   if (!frame.InGraphics()) return grid;
   const uint8_t background = frame.Graphics().DisplayColour(0);
-  const ColourImage pixels = FrameColours(frame, TerminalStyle());
+  ColourImage pixels = FrameColours(frame, TerminalStyle());
+  // The glyphs are shown as characters: their pixels make no symbols (in the cells beside theirs).
+  const std::vector<platform::GraphicsScreen::Glyph> glyphs = frame.Glyphs();
+  for (const auto& g : glyphs) {
+    for (size_t at : g.pixels) {
+      if (at < pixels.colours.size()) pixels.colours[at] = background;
+    }
+  }
   // The screen brought down to the 2 x 4 dots of a braille cell, keeping thin lines.
   const ColourImage dots = ScaleKeepingLines(pixels, kCols * 2, kRows * 4, background);
   const int cellW = pixels.width / kCols, cellH = pixels.height / kRows;
@@ -417,6 +489,7 @@ OutGrid PictureEncoder::Symbols(const platform::Frame& frame) const {
       out.ch = SymbolFor(mask);
     }
   }
+  OverlayGlyphs(grid, frame, glyphs, cellW, cellH);
   OverlayShadow(grid, frame);
   return grid;
 }

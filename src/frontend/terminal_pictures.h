@@ -98,7 +98,8 @@ class PictureEncoder {
   void Forget();
 
   // The symbols of a graphics frame in 80 x 25 cells, in the frame's own colours (see
-  // ChooseSymbolColours), the text shadow's characters in their cells.
+  // ChooseSymbolColours), the glyphs (figures, crosses, rings) as their characters, and the text
+  // shadow's characters in their cells.
   OutGrid Symbols(const platform::Frame& frame) const;
   // The bytes that take every picture off the screen (kitty keeps pictures apart from the text).
   std::string RemovePictures() const;

@@ -16,4 +16,16 @@ inline constexpr int kGlyphSetWords = 400;
 inline constexpr int kGlyphStoreWords = kGlyphSetWords + kGlyphs * kGlyphWords + 1;
 using GlyphStore = std::array<int16_t, kGlyphStoreWords>;
 
+// The character a glyph shows ('0'..'9', 'x', 'o', '.'); 0 for a number that is not a glyph.
+constexpr char GlyphCharacter(int glyph) {
+  if (glyph >= 1 && glyph <= 9) return static_cast<char>('0' + glyph);
+  switch (glyph) {
+    case 10: return '0';
+    case 11: return 'x';
+    case 12: return 'o';
+    case 13: return '.';
+    default: return 0;
+  }
+}
+
 }  // namespace tlx::graphs

@@ -148,7 +148,7 @@ void PutGlyph(platform::GraphicsScreen& screen, const GlyphStore& store, int gly
   const auto words = std::span<const int16_t>(store).subspan(
       static_cast<size_t>(kGlyphSetWords * set + kGlyphWords * (glyph - 1)), kGlyphWords);
   if (words[0] == 0 || words[1] == 0) return;  // a set that was never captured
-  screen.Put(x, y, words, platform::GraphicsScreen::PutAction::kOr);
+  screen.Put(x, y, words, platform::GraphicsScreen::PutAction::kOr, GlyphCharacter(glyph));
 }
 
 void DrawGlyphNumber(platform::GraphicsScreen& screen, const GlyphStore& store, float value, float x, float y) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/graphics_screen.h"
 #include "platform/text_screen.h"
@@ -35,6 +36,9 @@ class Frame {
   int CellHeight() const { return graphics_.InGraphics() ? graphics_.CellHeight() : 0; }
   // The PC colour (0..15) that pixel (x, y) shows.
   uint8_t PixelColour(int x, int y) const { return graphics_.DisplayColour(graphics_.Pixel(x, y)); }
+  // The glyphs standing on a graphics frame (figures, crosses, rings), for a front end that shows
+  // them as characters.
+  std::vector<GraphicsScreen::Glyph> Glyphs() const { return graphics_.Glyphs(); }
   // The screen is to be copied as the black-and-white screen print was (dark ink on white paper).
   bool HardCopyInBlackAndWhite() const { return InGraphics() && graphics_.HardCopyInBlackAndWhite(); }
 

@@ -80,6 +80,7 @@ void GraphicsScreen::SetMode(int mode, int location) {
   windowSet_ = false;
   pen_ = {w / 2, h / 2};
   foreground_ = colours - 1;
+  glyphs_.clear();
   ++version_;
   ClearShadow();
 }
@@ -93,6 +94,7 @@ void GraphicsScreen::SetTextMode() {
   windowSet_ = false;
   pen_ = {};
   hardCopyBlackAndWhite_ = false;
+  glyphs_.clear();
   ++version_;
   if (leaving) ClearShadow();
 }
@@ -147,6 +149,7 @@ void GraphicsScreen::CellWritten(int row, int col, Cell cell) { DrawCell(row, co
 
 void GraphicsScreen::Filled(Cell cell) {
   if (!InGraphics() || clearingShadow_) return;
+  glyphs_.clear();
   if (cell.ch == ' ' || cell.ch == 0) {
     std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
     TouchAllRows();
@@ -160,6 +163,7 @@ void GraphicsScreen::Filled(Cell cell) {
 
 void GraphicsScreen::ScrolledUp(uint8_t) {
   if (!InGraphics()) return;
+  glyphs_.clear();
   const size_t shift = static_cast<size_t>(CellHeight()) * width_;
   const size_t text = std::min(pixels_.size(), shift * TextScreen::kRows);
   std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(shift), pixels_.begin() + static_cast<std::ptrdiff_t>(text),
@@ -193,6 +197,7 @@ void GraphicsScreen::SetPixel(int x, int y, uint8_t colour) {
 
 void GraphicsScreen::Clear(uint8_t colour) {
   std::fill(pixels_.begin(), pixels_.end(), Fit(colour));
+  glyphs_.clear();
   TouchAllRows();
   ++version_;
   if (InGraphics()) ClearShadow();
@@ -381,7 +386,7 @@ void GraphicsScreen::Save(float x1, float y1, float x2, float y2, std::span<int1
   }
 }
 
-void GraphicsScreen::Put(float x, float y, std::span<const int16_t> words, PutAction action) {
+void GraphicsScreen::Put(float x, float y, std::span<const int16_t> words, PutAction action, char glyph) {
   PixelPoint p;
   if (!InGraphics() || !ToPixelChecked(x, y, p) || words.size() < 3) IllegalCall("bad image to put");
   const int w = words[0], h = words[1], bpp = words[2];
@@ -391,6 +396,8 @@ void GraphicsScreen::Put(float x, float y, std::span<const int16_t> words, PutAc
   const bool sameDepth = bpp == BitsPerPixel();
   const uint8_t bright = Fit(15);
   const int mask = (1 << bpp) - 1;
+  GlyphRecord record{{glyph, 0, width_, height_, -1, -1, {}}, p, {}};
+  std::array<int, 16> litColours{};
   for (int r = 0; r < h; ++r) {
     for (int col = 0; col < w; ++col) {
       const int sx = p.x + col, sy = p.y + r;
@@ -407,9 +414,52 @@ void GraphicsScreen::Put(float x, float y, std::span<const int16_t> words, PutAc
         case PutAction::kOr: pixel = Fit(pixel | v8); break;
         case PutAction::kXor: pixel = Fit(pixel ^ v8); break;
       }
+      if (glyph != 0 && v8 != 0) {
+        record.lit.emplace_back(static_cast<size_t>(sy) * width_ + sx, pixel);
+        ++litColours[v8];
+        Glyph& g = record.glyph;
+        g.left = std::min(g.left, sx);
+        g.right = std::max(g.right, sx);
+        g.top = std::min(g.top, sy);
+        g.bottom = std::max(g.bottom, sy);
+      }
     }
   }
+  if (!record.lit.empty()) {
+    record.glyph.colour = static_cast<uint8_t>(std::max_element(litColours.begin(), litColours.end()) -
+                                               litColours.begin());
+    Remember(std::move(record));
+  }
   ++version_;
+}
+
+bool GraphicsScreen::Stands(const GlyphRecord& record) const {
+  size_t kept = 0;
+  for (const auto& [at, value] : record.lit) kept += at < pixels_.size() && pixels_[at] == value;
+  return 2 * kept > record.lit.size();
+}
+
+void GraphicsScreen::Remember(GlyphRecord record) {
+  // A glyph put at the place of another replaces it.
+  std::erase_if(glyphs_, [&](const GlyphRecord& g) { return g.at.x == record.at.x && g.at.y == record.at.y; });
+  // Screens that are drawn over and over without a clear keep only the glyphs that stand, and at
+  // most a screenful or so.
+  constexpr size_t kMostGlyphs = 4096;
+  if (glyphs_.size() >= kMostGlyphs) {
+    std::erase_if(glyphs_, [&](const GlyphRecord& g) { return !Stands(g); });
+    if (glyphs_.size() >= kMostGlyphs) glyphs_.erase(glyphs_.begin(), glyphs_.begin() + kMostGlyphs / 2);
+  }
+  glyphs_.push_back(std::move(record));
+}
+
+std::vector<GraphicsScreen::Glyph> GraphicsScreen::Glyphs() const {
+  std::vector<Glyph> out;
+  for (const GlyphRecord& g : glyphs_) {
+    if (!Stands(g)) continue;
+    out.push_back(g.glyph);
+    for (const auto& lit : g.lit) out.back().pixels.push_back(lit.first);
+  }
+  return out;
 }
 
 }  // namespace tlx::platform

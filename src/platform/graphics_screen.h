@@ -10,7 +10,9 @@
 //   - vector strings (Draw): U D L R E F G H move the pen one pixel up, down, left, right, up-right,
 //     down-right, down-left, up-left drawing in the foreground colour; a number after a command repeats
 //     it; B before a command moves without drawing. The pen is the last point referenced, in pixels;
-//   - saving a rectangle into 16-bit words (Save) and putting it back (Put).
+//   - saving a rectangle into 16-bit words (Save) and putting it back (Put); an image put as a glyph
+//     (a figure, a cross, a ring) is remembered with its character, so that a front end that cannot
+//     show pixels can show the character instead (Glyphs).
 //   - text: while a graphics mode is on, every write to the attached text screen (cursor output,
 //     PutText, clearing, scrolling) is drawn into the framebuffer with the PC's bitmap font, 80 x 25
 //     cells of 8 x 8 pixels in the 200-line modes and 8 x 14 in mode 9: a character replaces the
@@ -33,6 +35,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/text_screen.h"
@@ -140,7 +143,22 @@ class GraphicsScreen : public CellListener {
   int SaveWords(int w, int h) const;
   // Puts a saved image with its top left corner at window point (x, y). An image saved in a mode
   // with another number of colours is put with its lit pixels in the brightest colour.
-  void Put(float x, float y, std::span<const int16_t> words, PutAction action = PutAction::kPset);
+  // `glyph`, when not 0, is the character the image shows: the put is remembered as a glyph.
+  void Put(float x, float y, std::span<const int16_t> words, PutAction action = PutAction::kPset,
+           char glyph = 0);
+
+  // A glyph on the screen: its character, the colour (attribute) of its lit pixels, the box of its
+  // lit pixels on the screen, and those pixels (y * Width() + x).
+  struct Glyph {
+    char ch = 0;
+    uint8_t colour = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::vector<size_t> pixels;
+  };
+  // The glyphs put since the screen was last cleared that still stand, oldest first: a glyph goes
+  // when the mode changes, the screen is cleared or scrolled, another glyph is put at its place, or
+  // later drawing changes most of its lit pixels.
+  std::vector<Glyph> Glyphs() const;
 
  private:
   int BitsPerPixel() const { return colours_ == 2 ? 1 : 4; }
@@ -152,6 +170,15 @@ class GraphicsScreen : public CellListener {
   void PixelLine(int x1, int y1, int x2, int y2, uint8_t colour);
   void PixelFill(int x1, int y1, int x2, int y2, uint8_t colour);
   bool ToPixelChecked(float x, float y, PixelPoint& p) const;
+
+  // A glyph as it was put: where, and each lit pixel's index with the value the put left in it.
+  struct GlyphRecord {
+    Glyph glyph;
+    PixelPoint at;
+    std::vector<std::pair<size_t, uint8_t>> lit;
+  };
+  bool Stands(const GlyphRecord& record) const;
+  void Remember(GlyphRecord record);
 
   ModeProbe probe_;
   int mode_ = 0;
@@ -166,6 +193,7 @@ class GraphicsScreen : public CellListener {
   const VgaFonts* fonts_ = nullptr;
   bool clearingShadow_ = false;
   bool hardCopyBlackAndWhite_ = false;
+  std::vector<GlyphRecord> glyphs_;
 
   bool windowSet_ = false;
   float winX1_ = 0, winY1_ = 0, winX2_ = 0, winY2_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -9,6 +10,8 @@
 #include "frontend/frame_image.h"
 #include "frontend/png_file.h"
 #include "frontend/terminal_pictures.h"
+#include "graphs/graph_frame.h"
+#include "graphs/point_figure.h"
 #include "platform/console.h"
 #include "platform/frame.h"
 #include "platform/graphics_screen.h"
@@ -293,6 +296,153 @@ TEST(PictureEncoderTest, SymbolCellsTakeTheGraphsOwnColours) {
   EXPECT_EQ(SymbolFor(0x47), U'\u258C');
   EXPECT_EQ(SymbolFor(0xB8), U'\u2590');
   EXPECT_EQ(SymbolFor(0x09), U'\u2809');
+}
+
+// The middle of the lit pixels of one glyph put alone at window point (x, y).
+std::pair<int, int> GlyphMiddle(int mode, const graphs::GlyphStore& store, int glyph, float x, float y) {
+  platform::GraphicsScreen g{[](int) { return true; }};
+  g.SetMode(mode, 0);
+  graphs::SetGraphWindow(g);
+  graphs::PutGlyph(g, store, glyph, x, y);
+  int left = g.Width(), right = -1, top = g.Height(), bottom = -1;
+  for (int py = 0; py < g.Height(); ++py) {
+    for (int px = 0; px < g.Width(); ++px) {
+      if (g.Pixel(px, py) == 0) continue;
+      left = std::min(left, px);
+      right = std::max(right, px);
+      top = std::min(top, py);
+      bottom = std::max(bottom, py);
+    }
+  }
+  return {(left + right) / 2, (top + bottom) / 2};
+}
+
+// The glyph figures of the graphs (the four-to-a-screen y-axis figures) and the crosses and rings of a
+// point-and-figure chart show as their characters among the symbols: each in the row of its middle
+// and in the cell of its middle or at most two beside it (figures' digits and a chart's columns stand
+// closer than cells are wide), every column of a chart in one text column, the columns in order.
+TEST(PictureEncoderTest, SymbolsShowGlyphFiguresAndChartColumnsAsCharacters) {
+  for (int mode : {9, 8, 2}) {
+    const std::string what = "mode " + std::to_string(mode);
+    graphs::GlyphStore store{};
+    {
+      Screens capture;
+      capture.graphics.SetMode(mode, 0);
+      graphs::CaptureGlyphSet(capture.graphics, store, mode == 2 ? 1 : 0);
+    }
+    const int cellH = mode == 9 ? 14 : 8;
+
+    // Four graphs' figures: 100, 675 and 1250 beside each graph.
+    {
+      Screens s;
+      s.graphics.SetMode(mode, 0);
+      graphs::SetGraphWindow(s.graphics);
+      graphs::GraphScale scale;
+      scale.low = 100;
+      scale.high = 1250;
+      for (int a = 0; a <= 1; ++a) {
+        for (int b = 0; b <= 1; ++b) {
+          graphs::SetGraphWindow(s.graphics);
+          s.graphics.Line(60.0f * a, 88.0f * b, 60.0f * a, 88.0f * b + 70, 15);
+          graphs::DrawSplitFigures(s.graphics, store, scale, a, b, true);
+        }
+      }
+      PictureEncoder encoder(GraphicsProtocol::kSymbols);
+      const OutGrid grid = encoder.Symbols(s.Frame());
+      const char* figures[] = {"100", "675", "1250"};
+      for (int a = 0; a <= 1; ++a) {
+        for (int b = 0; b <= 1; ++b) {
+          for (int c = 0; c <= 2; ++c) {
+            const float x = 60.0f * a - 8.0f, y = 37.0f * c + 88.0f * b - 3.0f;
+            const auto [ux, uy] = GlyphMiddle(mode, store, 10, x + 5.2f, y);  // the units place
+            const std::string number = figures[c];
+            const int row = uy / cellH, units = ux / 8;
+            std::u32string read;
+            int end = -1;
+            for (int col = units - 2; col <= units + 2; ++col) {
+              std::u32string at;
+              for (int k = 0; k < static_cast<int>(number.size()); ++k) {
+                const int cc = col - static_cast<int>(number.size()) + 1 + k;
+                at += cc >= 0 ? grid.At(row, cc).ch : U'?';
+              }
+              if (std::equal(at.begin(), at.end(), number.begin(), number.end(),
+                             [](char32_t u, char n) { return u == static_cast<char32_t>(n); })) {
+                end = col;
+              }
+              if (col == units) read = at;
+            }
+            EXPECT_GE(end, 0) << what << ", figure " << number << " of graph " << a << "," << b << " in row " << row
+                              << " ending near column " << units << ": read "
+                              << std::string(read.begin(), read.end());
+            if (end >= 0) {
+              EXPECT_EQ(grid.At(row, end).fg, mode == 2 ? 15 : 14) << what << ", figure " << number;
+              // Nothing of the figure is left as symbols above or below it.
+              for (int r : {row - 1, row + 1}) {
+                for (int k = 0; k < static_cast<int>(number.size()); ++k) {
+                  EXPECT_EQ(grid.At(r, end - k).ch, U' ')
+                      << what << ", figure " << number << ": cell " << r << "," << end - k;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+
+    // A chart rising, falling, rising and falling again, and many narrow columns after.
+    {
+      Screens s;
+      s.graphics.SetMode(mode, 0);
+      std::vector<float> prices = {105, 130, 160, 140, 115, 125, 175, 150};
+      for (int i = 0; i < 30; ++i) prices.push_back(i % 2 == 0 ? 130 : 120);
+      const graphs::PointFigureChart chart = graphs::BuildPointFigure(prices, 100, 200);
+      ASSERT_GT(chart.columns, 30);
+      graphs::DrawPointFigure(s.graphics, store, chart);
+      PictureEncoder encoder(GraphicsProtocol::kSymbols);
+      const OutGrid grid = encoder.Symbols(s.Frame());
+      // Each row read from the left holds the columns' characters in order, one for each column with
+      // a box in the row, each near its middle, and a column keeps its text column in every row.
+      std::map<int, std::map<int, std::pair<char, int>>> rows;  // row -> chart column -> (glyph, middle cell)
+      for (const graphs::PointFigureMark& m : chart.marks) {
+        const auto [mx, my] = GlyphMiddle(mode, store, m.glyph, chart.ColumnX(m.column),
+                                          graphs::kPointFigureBoxHeight * static_cast<float>(m.box));
+        rows[my / cellH][m.column] = {m.glyph == graphs::kGlyphCross ? 'x' : 'o', mx / 8};
+      }
+      std::map<int, int> columnCell;  // chart column -> text column
+      for (const auto& [row, columns] : rows) {
+        std::string want, read;
+        std::vector<int> readAt;
+        for (const auto& [column, glyph] : columns) want += glyph.first;
+        for (int col = 0; col < 80; ++col) {
+          const char32_t ch = grid.At(row, col).ch;
+          if (ch == U'x' || ch == U'o') {
+            read += static_cast<char>(ch);
+            readAt.push_back(col);
+          }
+        }
+        EXPECT_EQ(read, want) << what << ", row " << row;
+        if (read != want) continue;
+        size_t i = 0;
+        for (const auto& [column, glyph] : columns) {
+          const int col = readAt[i++];
+          EXPECT_LE(std::abs(col - glyph.second), 2) << what << ", row " << row << ", column " << column;
+          const auto [it, fresh] = columnCell.emplace(column, col);
+          EXPECT_EQ(it->second, col) << what << ": column " << column << " keeps one text column";
+        }
+      }
+      EXPECT_EQ(columnCell.size(), static_cast<size_t>(chart.columns)) << what;
+      // Inside the frame nothing of the glyphs is left as symbols beside the characters.
+      const auto corner = s.graphics.ToPixel(0, 0);
+      const auto far = s.graphics.ToPixel(100, graphs::kPlotHeight);
+      for (int row = far.y / cellH + 1; row < corner.y / cellH; ++row) {
+        for (int col = corner.x / 8 + 1; col < far.x / 8; ++col) {
+          const char32_t ch = grid.At(row, col).ch;
+          EXPECT_TRUE(ch == U' ' || ch == U'x' || ch == U'o')
+              << what << ": symbol " << static_cast<int>(ch) << " at " << row << "," << col;
+        }
+      }
+    }
+  }
 }
 
 TEST(PictureEncoderTest, SixelPicturesUseThePcColoursAndStartAtTheTopLeft) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 #include <utility>
@@ -251,6 +252,53 @@ TEST_F(GraphicsDrawTest, PutCombinesClipsAndConvertsDepth) {
   // A malformed image is refused.
   const std::array<int16_t, 3> bad{4, 4, 1};
   EXPECT_THROW(g.Put(0, 0, bad), RunError);
+}
+
+// A glyph put with its character is remembered (its character, colour and the box of its lit pixels)
+// while most of its lit pixels stand as the put left them.
+TEST_F(GraphicsDrawTest, GlyphsPutAreRememberedUntilDrawingCoversThem) {
+  // A ring of eight pixels in colour 14, 3 x 3, its corner at (100, 100).
+  const auto ring = [](GraphicsScreen& s, std::array<int16_t, 16>& words) {
+    s.Box(10, 10, 12, 12, 14);
+    s.Save(10, 10, 12, 12, words);
+    s.Clear();
+  };
+  const struct {
+    const char* what;
+    std::function<void(GraphicsScreen&, const std::array<int16_t, 16>&)> after;
+    std::vector<char> standing;
+  } cases[] = {
+      {"nothing drawn after it", [](GraphicsScreen&, const auto&) {}, {'o'}},
+      {"a line through its middle row", [](GraphicsScreen& s, const auto&) { s.Line(0, 101, 639, 101, 12); },
+       {'o'}},
+      {"a box filled over it", [](GraphicsScreen& s, const auto&) { s.FilledBox(90, 90, 110, 110, 0); }, {}},
+      {"a text cell drawn over it", [](GraphicsScreen& s, const auto&) { s.DrawCell(7, 12, Cell{'A', 0x07}); }, {}},
+      {"the screen cleared", [](GraphicsScreen& s, const auto&) { s.Clear(); }, {}},
+      {"another mode", [](GraphicsScreen& s, const auto&) { s.SetMode(8, 0); }, {}},
+      {"the text mode", [](GraphicsScreen& s, const auto&) { s.SetTextMode(); }, {}},
+      {"another glyph at its place",
+       [](GraphicsScreen& s, const auto& w) { s.Put(100, 100, w, GraphicsScreen::PutAction::kOr, '0'); }, {'0'}},
+      {"the same image put without a character elsewhere",
+       [](GraphicsScreen& s, const auto& w) { s.Put(200, 100, w, GraphicsScreen::PutAction::kOr); }, {'o'}},
+  };
+  for (const auto& c : cases) {
+    g.SetMode(9, 0);
+    std::array<int16_t, 16> words{};
+    ring(g, words);
+    g.Put(100, 100, words, GraphicsScreen::PutAction::kOr, 'o');
+    c.after(g, words);
+    const std::vector<GraphicsScreen::Glyph> glyphs = g.Glyphs();
+    std::vector<char> chars;
+    for (const auto& glyph : glyphs) chars.push_back(glyph.ch);
+    EXPECT_EQ(chars, c.standing) << c.what;
+    if (glyphs.size() == 1) {
+      EXPECT_EQ(glyphs[0].colour, 14) << c.what;
+      EXPECT_EQ(glyphs[0].left, 100) << c.what;
+      EXPECT_EQ(glyphs[0].top, 100) << c.what;
+      EXPECT_EQ(glyphs[0].right, 102) << c.what;
+      EXPECT_EQ(glyphs[0].bottom, 102) << c.what;
+    }
+  }
 }
 
 }  // namespace
