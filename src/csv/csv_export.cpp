@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "csv/csv_text.h"
-#include "csv/csv_values.h"
+#include "core/csv_text.h"
+#include "core/csv_values.h"
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "database/units.h"
@@ -13,7 +13,7 @@
 #include "platform/errors.h"
 #include "platform/number_format.h"
 #include "portfolio/valuation.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 #include "signals/signal_file.h"
 #include "signals/signal_levels.h"
 

@@ -9,16 +9,16 @@
 
 #include "database/catalogue.h"
 #include "database/price_db.h"
-#include "database/unit_moves.h"
+#include "services/unit_moves.h"
 #include "fundamentals/fundamental_analysis.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
-#include "shell/menu_kit.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/menu_kit.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::database {
 

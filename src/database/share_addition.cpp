@@ -5,13 +5,13 @@
 
 #include "database/catalogue.h"
 #include "database/price_db.h"
-#include "database/unit_moves.h"
+#include "services/unit_moves.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
-#include "shell/params.h"
-#include "shell/tlx.h"
+#include "core/params.h"
+#include "core/tlx.h"
 
 namespace tlx::database {
 

@@ -9,9 +9,9 @@
 #include "database/price_db.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "portfolio/portfolio_files.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "database/portfolio_files.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::portfolio {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/text_kit.h"
+#include "core/text_kit.h"
 
 namespace tlx::shell {
 struct Tlx;

@@ -3,7 +3,7 @@
 #include "platform/frame.h"
 #include "platform/machine.h"
 #include "shell/session.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::program {
 

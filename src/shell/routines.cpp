@@ -9,9 +9,9 @@
 #include "histgraph/historic_graph.h"
 #include "portfolio/portfolio.h"
 #include "reports/print_routine.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 #include "signals/signal_generation.h"
-#include "update/graph_pause.h"
+#include "shell/graph_pause.h"
 
 namespace tlx::shell {
 

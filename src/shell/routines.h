@@ -2,7 +2,7 @@
 // here; a choice whose routine is not part of the program yet returns to the main menu at once.
 #pragma once
 
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::shell {
 

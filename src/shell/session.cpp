@@ -7,8 +7,8 @@
 #include "platform/machine.h"
 #include "shell/main_menu.h"
 #include "shell/report_names.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::shell {
 namespace {

@@ -13,9 +13,9 @@
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
 #include "portfolio/valuation.h"
-#include "shell/params.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/params.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 #include "signals/signal_levels.h"
 #include "update/price_update.h"
 

@@ -17,7 +17,7 @@
 #include "database/price_db.h"
 #include "platform/data_dir.h"
 #include "platform/errors.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "program/headless_session.h"
 #include "support/headless_machine.h"
 

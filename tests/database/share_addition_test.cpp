@@ -17,7 +17,7 @@
 #include "platform/data_dir.h"
 #include "platform/errors.h"
 #include "platform/number_format.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "program/headless_session.h"
 #include "support/headless_machine.h"
 

@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 #include "support/temp_dir.h"
 
 namespace tlx::testing {

@@ -1,9 +1,9 @@
-#include "shell/text_kit.h"
+#include "core/text_kit.h"
 
 #include <algorithm>
 
 #include "platform/errors.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::shell {
 

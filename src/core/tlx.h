@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "graphs/glyph_store.h"
+#include "core/glyph_store.h"
 #include "platform/machine.h"
 #include "platform/version.h"
-#include "shell/text_kit.h"
+#include "core/text_kit.h"
 
 namespace tlx::shell {
 
