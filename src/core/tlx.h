@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/glyph_store.h"
+#include "core/routine_calls.h"
 #include "platform/machine.h"
 #include "platform/version.h"
 #include "core/text_kit.h"
@@ -122,6 +123,8 @@ struct Tlx {
   std::array<float, 53> Ma25Series{};
   graphs::GlyphStore GraphBuffer{};
   UpdateRunState Update;
+  // What a routine needs of another routine, handed in by the shell.
+  RoutineCalls Calls;
 
   // Shared variables.
   int ShareNo = 0;

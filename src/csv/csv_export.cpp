@@ -12,7 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/number_format.h"
-#include "portfolio/valuation.h"
+#include "services/holding_values.h"
 #include "core/tlx.h"
 #include "signals/signal_file.h"
 #include "signals/signal_levels.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "database/import_backup.h"
+#include "maintenance/import_backup.h"
 #include "graphs/graph_frame.h"
 #include "platform/errors.h"
 #include "shell/display_mode.h"

@@ -6,6 +6,9 @@
 
 namespace tlx::shell {
 
+// Hands the state the calls by which one routine runs another's work (core/routine_calls.h); done
+// once, when the state is made.
+void HandInRoutineCalls(Tlx& t);
 // The price update (MenuChoice::kPriceUpdate) with its graph pauses.
 void RunUpdateCycle(Tlx& t);
 // MenuChoice::kSignals after the mode probe: the signal-system menu and the signal generation.

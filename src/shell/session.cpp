@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "shell/main_menu.h"
 #include "shell/report_names.h"
+#include "shell/routines.h"
 #include "core/text_kit.h"
 #include "core/tlx.h"
 
@@ -42,6 +43,7 @@ void FinishPrintJobs(platform::Machine& machine) {
 
 int RunOnMachine(platform::Machine& machine, Tlx& t, bool& exhausted) {
   exhausted = false;
+  HandInRoutineCalls(t);
   {
     try {
       try {

@@ -20,7 +20,7 @@ struct Part {
   bool systemHeadersAllowed;      // operating-system and library headers (<unistd.h>, <curses.h>, ...)
 };
 
-const std::set<std::string> kRoutineDirs = {"core", "services", "shell",     "database",  "update",    "signals",     "reports",
+const std::set<std::string> kRoutineDirs = {"core", "services", "shell", "database", "maintenance",  "update",    "signals",     "reports",
                                             "graphs",    "histgraph", "portfolio", "fundamentals", "csv"};
 
 std::set<std::string> RoutinesAndPlatform() {

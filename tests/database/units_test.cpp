@@ -13,10 +13,10 @@
 
 #include "database/catalogue.h"
 #include "demo/demo_system.h"
-#include "database/import_backup.h"
+#include "maintenance/import_backup.h"
 #include "database/price_db.h"
-#include "database/revision.h"
-#include "database/share_addition.h"
+#include "maintenance/revision.h"
+#include "maintenance/share_addition.h"
 #include "services/unit_moves.h"
 #include "platform/errors.h"
 #include "portfolio/portfolio.h"

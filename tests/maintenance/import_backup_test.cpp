@@ -1,6 +1,6 @@
 // The additional data import (where the drive letter points, the shares and prices it copies, what it
 // refuses and the failures that stop it before anything changes) and the backup into TBAK.
-#include "database/import_backup.h"
+#include "maintenance/import_backup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

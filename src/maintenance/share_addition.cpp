@@ -1,4 +1,4 @@
-#include "database/share_addition.h"
+#include "maintenance/share_addition.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "database/import_backup.h"
+#include "maintenance/import_backup.h"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "database/revision.h"
+#include "maintenance/revision.h"
 
 #include <array>
 #include <cmath>
@@ -10,7 +10,6 @@
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "services/unit_moves.h"
-#include "fundamentals/fundamental_analysis.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
 #include "platform/keyboard.h"
@@ -410,11 +409,8 @@ void RevisionMenu(shell::Tlx& t) {
   }
   t.RevisionChoice = shell::RunMenu(t, kRevisionMenu);
 
-  // F6 and F7, not shown on the menu, start the fundamental analysis.
-  if (t.RevisionChoice == 6 || t.RevisionChoice == 7) {
-    fundamentals::RunFundamentalAnalysis(t, t.RevisionChoice);
-    return;
-  }
+  // F6 and F7, not shown on the menu, start the fundamental analysis, which the caller runs.
+  if (FundamentalAnalysisChosen(t.RevisionChoice)) return;
   RevisionRoutine(t);
 }
 
