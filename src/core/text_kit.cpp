@@ -53,11 +53,6 @@ void DrawSingleBox(Tlx& t, int top, int bottom, int left, int right, TextStyle s
   DrawBox(t, top, bottom, left, right, style, kSingle);
 }
 
-void ClearFramedScreen(Tlx& t, TextStyle frame) {
-  t.Out().Cls();
-  DrawDoubleBox(t, 1, 24, 1, 79, frame);
-}
-
 void KeysOff(Tlx& t) { t.Keys().KeysOff(); }
 
 void ClearPromptAt(Tlx& t, int row, int col) {

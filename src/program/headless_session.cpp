@@ -21,7 +21,7 @@ SessionResult RunHeadlessSession(const std::filesystem::path& dataDir, std::stri
   shell::Tlx t(machine);
   shell::KeepPrintJobs(machine, t, options.prints);
   SessionResult result;
-  result.exitStatus = shell::RunOnMachine(machine, t, result.scriptExhausted);
+  result.exitStatus = shell::RunOnMachine(t, result.scriptExhausted);
   shell::FinishPrintJobs(machine);
   fe.Show(platform::Frame(machine.screen, machine.graphics), true);
   fe.Close(machine.screen);

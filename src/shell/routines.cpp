@@ -23,19 +23,6 @@ void RunUpdateCycle(Tlx& t) { update::UpdateCycle(t); }
 
 void RunSignalPath(Tlx& t) { signals::SignalSystemPath(t); }
 
-bool MenuRoutineBuilt(MenuChoice menuChoice) {
-  switch (menuChoice) {
-    case MenuChoice::kPrintRoutine:
-    case MenuChoice::kHistoricGraphs:
-    case MenuChoice::kAddShares:
-    case MenuChoice::kRevision:
-    case MenuChoice::kPortfolio:
-    case MenuChoice::kBackup:
-    case MenuChoice::kImport: return true;
-    default: return false;
-  }
-}
-
 void RunMenuRoutine(Tlx& t, MenuChoice menuChoice) {
   switch (menuChoice) {
     case MenuChoice::kPrintRoutine: reports::PriceSignalPrintRoutine(t); break;

@@ -19,7 +19,4 @@ void RunMenuRoutine(Tlx& t, MenuChoice menuChoice);
 // reading each with ShareNo set to it in turn would.
 void ReadShareRecordsHook(Tlx& t, int last);
 
-// Whether the routine of a main-menu choice is part of the program yet.
-bool MenuRoutineBuilt(MenuChoice menuChoice);
-
 }  // namespace tlx::shell

@@ -41,7 +41,7 @@ void FinishPrintJobs(platform::Machine& machine) {
   }
 }
 
-int RunOnMachine(platform::Machine& machine, Tlx& t, bool& exhausted) {
+int RunOnMachine(Tlx& t, bool& exhausted) {
   exhausted = false;
   HandInRoutineCalls(t);
   {
@@ -68,7 +68,6 @@ int RunOnMachine(platform::Machine& machine, Tlx& t, bool& exhausted) {
       return 0;
     }
   }
-  (void)machine;
   return 0;
 }
 
@@ -83,7 +82,7 @@ int RunProgramOn(platform::FrontEnd& frontEnd, platform::Clock& clock, const std
   Tlx t(machine);
   KeepPrintJobs(machine, t, prints);
   bool exhausted = false;
-  int status = RunOnMachine(machine, t, exhausted);
+  int status = RunOnMachine(t, exhausted);
   FinishPrintJobs(machine);
   machine.keyboard.Show(true);
   if (lastScreen) *lastScreen = machine.screen;
