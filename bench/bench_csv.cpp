@@ -18,7 +18,7 @@
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
 #include "demo/demo_system.h"
-#include "shell/params.h"
+#include "core/params.h"
 
 using namespace tlx::bench;
 

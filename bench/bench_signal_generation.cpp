@@ -23,9 +23,9 @@
 #include "bench_support.h"
 #include "database/catalogue.h"
 #include "database/price_db.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "program/headless_session.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 #include "signals/signal_generation.h"
 
 using namespace tlx::bench;

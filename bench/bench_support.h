@@ -21,7 +21,7 @@
 #include "frontend/headless_front_end.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 extern char** environ;
 

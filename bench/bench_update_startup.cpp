@@ -28,7 +28,7 @@
 #include "bench_support.h"
 #include "database/catalogue.h"
 #include "platform/data_dir.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "program/headless_session.h"
 #include "signals/signal_generation.h"
 

@@ -7,8 +7,8 @@
 
 #include "platform/errors.h"
 #include "platform/number_format.h"
-#include "shell/params.h"
-#include "shell/tlx.h"
+#include "core/params.h"
+#include "core/tlx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

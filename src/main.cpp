@@ -17,7 +17,7 @@
 #include "frontend/window_front_end.h"
 #include "platform/clock.h"
 #include "platform/vga_font.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "program/command_line.h"
 #include "program/headless_session.h"
 #include "shell/session.h"

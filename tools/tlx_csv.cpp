@@ -26,8 +26,8 @@
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "program/command_line.h"
-#include "shell/params.h"
-#include "shell/tlx.h"
+#include "core/params.h"
+#include "core/tlx.h"
 
 namespace fs = std::filesystem;
 using namespace tlx;

@@ -5,7 +5,7 @@
 #include "csv/csv_undo.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::csv {
 

@@ -4,16 +4,16 @@
 #include <functional>
 #include <vector>
 
-#include "csv/csv_text.h"
-#include "csv/csv_values.h"
+#include "core/csv_text.h"
+#include "core/csv_values.h"
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "database/units.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/number_format.h"
-#include "portfolio/valuation.h"
-#include "shell/tlx.h"
+#include "services/holding_values.h"
+#include "core/tlx.h"
 #include "signals/signal_file.h"
 #include "signals/signal_levels.h"
 

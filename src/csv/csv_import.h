@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "csv/csv_text.h"
-#include "csv/csv_values.h"
+#include "core/csv_text.h"
+#include "core/csv_values.h"
 
 namespace tlx::shell {
 struct Tlx;

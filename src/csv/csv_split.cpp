@@ -5,15 +5,15 @@
 
 #include "csv/csv_change.h"
 #include "csv/csv_export.h"
-#include "csv/csv_values.h"
+#include "core/csv_values.h"
 #include "database/catalogue.h"
 #include "database/price_db.h"
-#include "database/unit_moves.h"
+#include "services/unit_moves.h"
 #include "database/units.h"
 #include "platform/cp437.h"
 #include "platform/data_dir.h"
-#include "portfolio/portfolio_files.h"
-#include "shell/tlx.h"
+#include "database/portfolio_files.h"
+#include "core/tlx.h"
 #include "signals/signal_generation.h"
 
 namespace tlx::csv {

@@ -6,9 +6,9 @@
 #include "csv/csv_change.h"
 #include "csv/csv_export.h"
 #include "database/catalogue.h"
-#include "database/unit_moves.h"
+#include "services/unit_moves.h"
 #include "database/units.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::csv {
 

@@ -7,8 +7,8 @@
 #include "platform/data_dir.h"
 #include "platform/number_format.h"
 #include "platform/rounding.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::database {
 

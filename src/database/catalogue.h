@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/text_kit.h"
+#include "core/text_kit.h"
 
 #include "database/units.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/errors.h"
 #include "platform/rounding.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::database {
 

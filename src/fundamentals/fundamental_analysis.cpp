@@ -11,9 +11,9 @@
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
-#include "shell/params.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/params.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::fundamentals {
 

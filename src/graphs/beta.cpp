@@ -6,7 +6,7 @@
 #include "graphs/graph_labels.h"
 #include "platform/data_dir.h"
 #include "platform/number_format.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::graphs {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/errors.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::graphs {
 

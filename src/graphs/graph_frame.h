@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "graphs/glyph_store.h"
+#include "core/glyph_store.h"
 #include "platform/graphics_screen.h"
 
 namespace tlx::shell {

@@ -6,7 +6,7 @@
 #include "database/price_db.h"
 #include "platform/keyboard.h"
 #include "platform/number_format.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::graphs {
 

@@ -1,7 +1,7 @@
 #include "graphs/graph_menus.h"
 
-#include "shell/menu_kit.h"
-#include "shell/tlx.h"
+#include "core/menu_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::graphs {
 

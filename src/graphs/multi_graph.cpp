@@ -5,7 +5,7 @@
 
 #include "graphs/graph_frame.h"
 #include "platform/number_format.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::graphs {
 

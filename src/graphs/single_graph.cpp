@@ -9,7 +9,7 @@
 #include "graphs/point_figure.h"
 #include "platform/keyboard.h"
 #include "platform/number_format.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 #include "signals/signal_levels.h"
 
 namespace tlx::graphs {

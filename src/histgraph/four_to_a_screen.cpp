@@ -5,7 +5,7 @@
 #include "database/catalogue.h"
 #include "graphs/multi_graph.h"
 #include "platform/keyboard.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::histgraph {
 

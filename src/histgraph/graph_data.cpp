@@ -6,7 +6,7 @@
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "graphs/graph_frame.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 #include "signals/signal_file.h"
 
 namespace tlx::histgraph {

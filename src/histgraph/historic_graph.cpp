@@ -10,9 +10,9 @@
 #include "platform/line_entry.h"
 #include "platform/number_format.h"
 #include "platform/rounding.h"
-#include "shell/menu_kit.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/menu_kit.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::histgraph {
 

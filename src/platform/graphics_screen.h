@@ -91,7 +91,6 @@ class GraphicsScreen : public CellListener {
   void SetColor(int fore, int back);
   // The PC colour (0..15) that attribute `index` shows on the screen.
   uint8_t DisplayColour(uint8_t index) const;
-  const std::array<uint8_t, 16>& Palette() const { return palette_; }
 
   // Draws one character cell of the 80 x 25 text grid (0-based row and column) into the pixels.
   void DrawCell(int row, int col, Cell cell);

@@ -26,7 +26,6 @@ class Keyboard {
 
   // The global Esc trap: while armed, a plain Esc read anywhere throws EscapeTrap.
   void SetEscTrap(bool armed) { escTrap_ = armed; }
-  bool EscTrapArmed() const { return escTrap_; }
 
   // Function keys armed by a menu (bit n set = Fn armed). Armed keys are taken by the menu mechanism
   // (WaitArmedKey) and never reach Poll or Wait; `KeysOff` disarms them all.

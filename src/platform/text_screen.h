@@ -38,7 +38,6 @@ class TextScreen {
   // 0-based row and column.
   Cell& At(int row, int col) { return cells_[row * kCols + col]; }
   const Cell& At(int row, int col) const { return cells_[row * kCols + col]; }
-  const std::array<Cell, kRows * kCols>& Cells() const { return cells_; }
 
   // Writes one cell; marks the screen changed.
   void Put(int row, int col, uint8_t ch, uint8_t attr);

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string>
 
-#include "database/unit_moves.h"
+#include "services/unit_moves.h"
 #include "database/units.h"
 #include "platform/console.h"
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::portfolio {
 

@@ -9,12 +9,12 @@
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
-#include "portfolio/portfolio_files.h"
+#include "database/portfolio_files.h"
 #include "portfolio/sub_portfolios.h"
 #include "portfolio/valuation.h"
-#include "shell/menu_kit.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/menu_kit.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::portfolio {
 

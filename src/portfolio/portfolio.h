@@ -4,7 +4,7 @@
 #pragma once
 
 #include "portfolio/holding_entry.h"
-#include "shell/text_kit.h"
+#include "core/text_kit.h"
 
 namespace tlx::shell {
 struct Tlx;

@@ -11,12 +11,12 @@
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
 #include "portfolio/portfolio.h"
-#include "portfolio/portfolio_files.h"
+#include "database/portfolio_files.h"
 #include "portfolio/valuation.h"
-#include "shell/params.h"
-#include "shell/menu_kit.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/params.h"
+#include "core/menu_kit.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::portfolio {
 

@@ -1,77 +1,26 @@
 #include "portfolio/valuation.h"
 
-#include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 
-#include "database/catalogue.h"
 #include "database/price_db.h"
+#include "services/holding_values.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "portfolio/portfolio_files.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "database/portfolio_files.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::portfolio {
 
 namespace {
 
-enum class Variant { kSingle, kSub, kMaster };
+using Variant = Holdings;
 
-// The sort key of a share that is not (or no longer) to be listed.
-constexpr float kNotListed = -999999.0f;
-constexpr int kYearPeriods = 52;
-constexpr int kThreeMonthDays = 60;
-
-struct Report {
-  Variant variant;
-  int portfolio = 0;
+struct Report : ValuationBasis {
   bool printed = false;
   shell::TextStyle screen{};  // the caller's screen colours, for the printer reminder
-  bool threeMonths = false;  // sub and master reports in daily mode
-  int distance = kYearPeriods;
 };
-
-// The holding of share n: the per-share arrays (refreshed from NAM.T), or the sub-portfolio's
-// holding record.
-struct ShareHolding {
-  float shares = 0;
-  float cost = 0;
-};
-
-// `withRecord`: the share-name record is read too (always for the single and master reports).
-ShareHolding LoadHolding(shell::Tlx& t, const Report& r, PortfolioFiles* files, int n, bool withRecord) {
-  if (withRecord || r.variant != Variant::kSub) {
-    t.ShareNo = n;
-    database::ReadShareRecord(t);
-  }
-  if (r.variant == Variant::kSub) {
-    Holding h = files->ReadHolding(r.portfolio, n);
-    return ShareHolding{static_cast<float>(h.shares), static_cast<float>(h.cost)};
-  }
-  auto i = static_cast<size_t>(n);
-  return ShareHolding{t.SharesHeld[i], t.HoldingCost[i]};
-}
-
-// S(n, j), with j brought up to period 1 when the comparison reaches before the first period.
-float Stored(database::PriceFile& prices, int k, int n, int j) {
-  if (k < 1) return 0;
-  return prices.ReadTenths(n, j < 1 ? 1 : j);
-}
-
-// The value in pounds of a holding at the price of period j: every period's value is worked out
-// alike, so that an unchanged price gives the same value and no profit.
-float ValueAt(database::PriceFile& prices, int k, int n, int j, float shares) {
-  const float price = Stored(prices, k, n, j) / 10.0f;
-  return std::floor(price * shares / 100.0f);
-}
-
-float ValueNow(database::PriceFile& prices, int k, int n, float shares) { return ValueAt(prices, k, n, k, shares); }
-
-float Percentage(const Report& r, float gain, float cost) {
-  return r.variant == Variant::kSub ? 100.0f * gain / cost : 100.0f / cost * gain;
-}
 
 void PrintedHeading(shell::Tlx& t, const Report& r) {
   auto& lpt = t.Lpt();
@@ -109,59 +58,6 @@ void ScreenHeading(shell::Tlx& t, const Report& r) {
   out.Tab(46).Text("Profit").Tab(59).Text("Now").Tab(70).Text("Overall").NewLine();
 }
 
-// The figures of a report: the held shares in falling order of overall profit (equal profits in
-// share-number order), each share's name record read as it is listed, and the totals.
-Figures ValueHoldings(shell::Tlx& t, const Report& r, PortfolioFiles* files) {
-  Figures f;
-  f.threeMonths = r.threeMonths;
-  f.distance = r.distance;
-
-  // Sort keys: the overall profit of every held share.
-  database::PriceFile prices(t.Dir());
-  const int shares = std::min(t.Shares(), shell::kMaxShares);
-  const int k = t.Period();
-  auto& key = t.PriceSeries;
-  for (int n = 1; n <= shares; ++n) {
-    auto i = static_cast<size_t>(n);
-    key[i] = kNotListed;
-    ShareHolding h = LoadHolding(t, r, files, n, false);
-    if (h.shares != 0) key[i] = ValueNow(prices, k, n, h.shares) - h.cost;
-  }
-
-  for (;;) {
-    int n = 0;
-    float best = kNotListed;
-    for (int j = 1; j <= shares; ++j) {
-      if (key[static_cast<size_t>(j)] > best) {
-        best = key[static_cast<size_t>(j)];
-        n = j;
-      }
-    }
-    if (n == 0) break;
-    key[static_cast<size_t>(n)] = kNotListed;
-    ShareHolding h = LoadHolding(t, r, files, n, true);
-
-    ValuedShare s;
-    s.share = n;
-    s.name = t.ShareName;
-    s.shares = h.shares;
-    s.cost = h.cost;
-    s.price = Stored(prices, k, n, k) / 10.0f;
-    s.value = std::floor(s.price * h.shares / 100.0f);
-    s.lastPeriod = ValueAt(prices, k, n, k - 1, h.shares);
-    s.yearAgo = ValueAt(prices, k, n, k - r.distance, h.shares);
-    s.profit = s.value - h.cost;
-    if (h.cost > 0) s.percent = Percentage(r, s.profit, h.cost);
-    f.cost += h.cost;
-    f.yearAgo += s.yearAgo;
-    f.lastPeriod += s.lastPeriod;
-    f.value += s.value;
-    f.profit += s.profit;
-    f.lines.push_back(s);
-  }
-  if (f.cost > 0) f.percent = 100.0f * f.profit / f.cost;
-  return f;
-}
 
 void Valuation(shell::Tlx& t, Report r, bool all) {
   auto& out = t.Out();
@@ -248,22 +144,16 @@ void Valuation(shell::Tlx& t, Report r, bool all) {
 }  // namespace
 
 void PortfolioValuation(shell::Tlx& t, bool printed, shell::TextStyle screen) {
-  Valuation(t, Report{Variant::kSingle, 0, printed, screen}, false);
+  Valuation(t, Report{{Variant::kSingle, 0}, printed, screen}, false);
 }
 
 void SubPortfolioValuation(shell::Tlx& t, int portfolio, bool printed, bool all) {
-  Valuation(t, Report{Variant::kSub, portfolio, printed}, all);
+  Valuation(t, Report{{Variant::kSub, portfolio}, printed}, all);
 }
 
 void MasterPortfolioValuation(shell::Tlx& t, bool printed, bool all) {
-  Valuation(t, Report{Variant::kMaster, 0, printed}, all);
+  Valuation(t, Report{{Variant::kMaster, 0}, printed}, all);
 }
 
-Figures PortfolioFigures(shell::Tlx& t, bool master) {
-  Report r{master ? Variant::kMaster : Variant::kSingle, 0, false};
-  r.threeMonths = r.variant != Variant::kSingle && t.Daily();
-  r.distance = r.threeMonths ? kThreeMonthDays : kYearPeriods;
-  return ValueHoldings(t, r, nullptr);
-}
 
 }  // namespace tlx::portfolio

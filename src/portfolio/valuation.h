@@ -3,10 +3,8 @@
 // order of overall profit, with totals; on the screen, and on the printer as well when printed.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "shell/text_kit.h"
+#include "core/text_kit.h"
+#include "services/holding_values.h"
 
 namespace tlx::shell {
 struct Tlx;
@@ -37,24 +35,5 @@ void SubPortfolioValuation(shell::Tlx& t, int portfolio, bool printed, bool all)
 
 // The master portfolio: the holdings in SharesHeld and HoldingCost, compared as the sub report.
 void MasterPortfolioValuation(shell::Tlx& t, bool printed, bool all);
-
-// One held share of a valuation in the numbers the report shows: the value now, a year (or three
-// months) ago and a period ago in pounds, the current price in pence, the overall profit and its
-// percentage of the cost (0 when the cost is not above 0).
-struct ValuedShare {
-  int share = 0;
-  std::string name;  // as the report shows it (the first 15 characters)
-  float shares = 0, cost = 0, price = 0, yearAgo = 0, lastPeriod = 0, value = 0, profit = 0, percent = 0;
-};
-struct Figures {
-  std::vector<ValuedShare> lines;  // in the report's order
-  float cost = 0, yearAgo = 0, lastPeriod = 0, value = 0, profit = 0, percent = 0;  // the totals
-  bool threeMonths = false;  // compared with 60 periods earlier (the "3 Mth" columns)
-  int distance = 52;
-};
-
-// The figures of the single portfolio, or of the master portfolio (`master`), as their reports
-// compute them (the per-share arrays and PriceSeries are used as the reports use them).
-Figures PortfolioFigures(shell::Tlx& t, bool master);
 
 }  // namespace tlx::portfolio

@@ -3,7 +3,7 @@
 #include "platform/frame.h"
 #include "platform/machine.h"
 #include "shell/session.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::program {
 
@@ -21,7 +21,7 @@ SessionResult RunHeadlessSession(const std::filesystem::path& dataDir, std::stri
   shell::Tlx t(machine);
   shell::KeepPrintJobs(machine, t, options.prints);
   SessionResult result;
-  result.exitStatus = shell::RunOnMachine(machine, t, result.scriptExhausted);
+  result.exitStatus = shell::RunOnMachine(t, result.scriptExhausted);
   shell::FinishPrintJobs(machine);
   fe.Show(platform::Frame(machine.screen, machine.graphics), true);
   fe.Close(machine.screen);

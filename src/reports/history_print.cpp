@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::reports {
 

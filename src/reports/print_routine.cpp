@@ -13,9 +13,9 @@
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
 #include "reports/history_print.h"
-#include "shell/menu_kit.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/menu_kit.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 #include "signals/signal_file.h"
 #include "signals/signal_levels.h"
 

@@ -1,9 +1,9 @@
 #include "shell/display_mode.h"
 
 #include "platform/errors.h"
-#include "shell/params.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/params.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::shell {
 namespace {

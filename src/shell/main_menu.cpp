@@ -9,16 +9,16 @@
 #include <string_view>
 #include <vector>
 
-#include "database/import_backup.h"
+#include "maintenance/import_backup.h"
 #include "graphs/graph_frame.h"
 #include "platform/errors.h"
 #include "shell/display_mode.h"
-#include "shell/menu_kit.h"
-#include "shell/params.h"
+#include "core/menu_kit.h"
+#include "core/params.h"
 #include "shell/routines.h"
 #include "shell/session.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::shell {
 namespace {

@@ -1,6 +1,6 @@
 #include "shell/report_names.h"
 
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::shell {
 namespace {

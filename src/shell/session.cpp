@@ -7,8 +7,9 @@
 #include "platform/machine.h"
 #include "shell/main_menu.h"
 #include "shell/report_names.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "shell/routines.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::shell {
 namespace {
@@ -40,8 +41,9 @@ void FinishPrintJobs(platform::Machine& machine) {
   }
 }
 
-int RunOnMachine(platform::Machine& machine, Tlx& t, bool& exhausted) {
+int RunOnMachine(Tlx& t, bool& exhausted) {
   exhausted = false;
+  HandInRoutineCalls(t);
   {
     try {
       try {
@@ -66,7 +68,6 @@ int RunOnMachine(platform::Machine& machine, Tlx& t, bool& exhausted) {
       return 0;
     }
   }
-  (void)machine;
   return 0;
 }
 
@@ -81,7 +82,7 @@ int RunProgramOn(platform::FrontEnd& frontEnd, platform::Clock& clock, const std
   Tlx t(machine);
   KeepPrintJobs(machine, t, prints);
   bool exhausted = false;
-  int status = RunOnMachine(machine, t, exhausted);
+  int status = RunOnMachine(t, exhausted);
   FinishPrintJobs(machine);
   machine.keyboard.Show(true);
   if (lastScreen) *lastScreen = machine.screen;

@@ -23,7 +23,7 @@ struct Tlx;
 
 // Runs the program on a machine until it ends and returns the exit status; `exhausted` tells whether
 // a scripted keyboard ran out of keys. The front end stays open.
-int RunOnMachine(platform::Machine& machine, Tlx& t, bool& exhausted);
+int RunOnMachine(Tlx& t, bool& exhausted);
 
 // Print jobs of the run go to `prints` (not kept when null), named after the report being printed.
 void KeepPrintJobs(platform::Machine& machine, Tlx& t, platform::PrintJobSink* prints);

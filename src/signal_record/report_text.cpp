@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "csv/csv_text.h"
-#include "csv/csv_values.h"
+#include "core/csv_text.h"
+#include "core/csv_values.h"
 
 namespace tlx::signal_record {
 namespace {

@@ -7,14 +7,14 @@
 #include <memory>
 #include <stdexcept>
 
-#include "csv/csv_values.h"
+#include "core/csv_values.h"
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "database/units.h"
 #include "platform/cp437.h"
 #include "platform/data_dir.h"
 #include "platform/errors.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "signals/signal_file.h"
 #include "signals/signal_levels.h"
 

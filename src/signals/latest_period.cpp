@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/errors.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 #include "signals/signal_levels.h"
 
 namespace tlx::signals {

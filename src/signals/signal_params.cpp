@@ -3,9 +3,9 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
-#include "shell/params.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/params.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::signals {
 

@@ -11,8 +11,8 @@
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 #include "update/price_update.h"
 
 namespace tlx::update {

@@ -12,10 +12,9 @@
 #include "platform/data_dir.h"
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
-#include "portfolio/valuation.h"
-#include "shell/params.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/params.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 #include "signals/signal_levels.h"
 #include "update/price_update.h"
 
@@ -235,7 +234,7 @@ void SummaryAndFiling(shell::Tlx& t) {
   // The printed valuation is headed with the date of the period just filed (what F4 or F7 left in
   // PeriodDate would be blank or stale).
   t.PeriodDate = t.Update.dateText;
-  portfolio::PortfolioValuation(t, portfolioPrinted, t.Update.screenStyle);
+  t.Calls.portfolioValuation(t, portfolioPrinted, t.Update.screenStyle);
 }
 
 }  // namespace tlx::update

@@ -1,10 +1,15 @@
-// The seams between the program's libraries: what each part of src/ may include. The routines and
-// the shell run on the platform alone (never a front end, the program or an operating-system
-// header); the platform uses nothing above it; the front ends use the platform only.
+// The floors of the program and what each may include. Every folder of src/ (and main.cpp and
+// tools/) stands on a floor and uses only the floors below it: the platform is the machine; core the
+// state, the kits and PARAM.T; then the data layer (database, with signals above it); the services
+// several routines share; the graph displays; the routines, which never include one another; the
+// shell on top of them; the program, main.cpp and the tools above all. The front ends use the
+// platform alone. Only the platform and the front ends open files or call the operating system: a
+// routine goes through DataDir and the platform's file calls.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -14,19 +19,46 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Part {
-  std::vector<std::string> dirs;
-  std::set<std::string> mayUse;   // the src/ directories its quoted includes may name
-  bool systemHeadersAllowed;      // operating-system and library headers (<unistd.h>, <curses.h>, ...)
+// The floors from the ground up; a folder may include its own headers and those of the floors below.
+// Folders on one floor do not include each other.
+const std::vector<std::vector<std::string>> kFloors = {
+    {"platform"},
+    {"core"},
+    {"database"},
+    {"signals"},
+    {"services"},
+    {"graphs"},
+    {"update", "reports", "portfolio", "fundamentals", "histgraph", "csv", "maintenance", "signal_record"},
+    {"shell"},
+    {"program"},
 };
 
-const std::set<std::string> kRoutineDirs = {"shell",     "database",  "update",    "signals",     "reports",
-                                            "graphs",    "histgraph", "portfolio", "fundamentals", "csv"};
+// Beside the floors: the front ends, on the platform alone, and who may use them besides the
+// program, main.cpp and the tools.
+const std::set<std::string> kFrontEndUsers = {"program", "signal_record"};  // tlx_report's PNG charts
 
-std::set<std::string> RoutinesAndPlatform() {
-  std::set<std::string> s = kRoutineDirs;
-  s.insert("platform");
-  return s;
+// What a folder may include: itself, the floors below it, and the front ends where it may use them.
+std::map<std::string, std::set<std::string>> MayUse() {
+  std::map<std::string, std::set<std::string>> may;
+  std::set<std::string> below;
+  for (const auto& floor : kFloors) {
+    for (const auto& dir : floor) {
+      may[dir] = below;
+      may[dir].insert(dir);
+      if (kFrontEndUsers.count(dir)) may[dir].insert("frontend");
+    }
+    below.insert(floor.begin(), floor.end());
+  }
+  may["frontend"] = {"platform", "frontend"};
+  return may;
+}
+
+// Headers that only the platform, the front ends and the programs (src/program, main.cpp, tools/) may include:
+// files and the operating system.
+bool FileOrSystemHeader(const std::string& name) {
+  static const std::set<std::string> files = {"filesystem", "fstream", "fcntl.h", "unistd.h",
+                                              "dirent.h", "dlfcn.h", "termios.h", "poll.h", "signal.h", "csignal"};
+  return files.count(name) > 0 || name.rfind("sys/", 0) == 0;
 }
 
 // Headers of the C++ and C standard libraries end in no ".h", or are the C ones below.
@@ -35,44 +67,134 @@ bool StandardHeader(const std::string& name) {
   return name.find('.') == std::string::npos || c.count(name) > 0;
 }
 
-TEST(SeamsTest, EachPartIncludesOnlyWhatItMayUse) {
-  const fs::path src = fs::path(TLX_SOURCE_DIR) / "src";
-  std::vector<Part> parts = {
-      {{"platform"}, {"platform"}, true},
-      {{"frontend"}, {"platform", "frontend"}, true},
-      {std::vector<std::string>(kRoutineDirs.begin(), kRoutineDirs.end()), RoutinesAndPlatform(), false},
-  };
-  const std::regex quoted(R"re(^\s*#\s*include\s*"([^/"]+)/[^"]*")re");
-  const std::regex angled(R"re(^\s*#\s*include\s*<([^>]+)>)re");
+// The calls that open, make or remove files or read the process environment.
+const std::regex kFileCall(
+    R"re(std::ifstream|std::ofstream|std::fstream|\bfopen\(|\bmkdtemp\(|\bgetenv\(|(fs|std::filesystem)::(exists|remove|remove_all|rename|create_director(y|ies)|directory_iterator|recursive_directory_iterator|is_regular_file|is_directory|file_size|status|symlink_status|copy|copy_file|temp_directory_path|absolute|weakly_canonical|canonical)\b)re");
+
+// Files of the floors above the platform that still use <filesystem> or a file call of
+// their own, waiting for the platform calls that will serve them. The list only shrinks: a file
+// not on it that includes such a header or makes such a call fails the test.
+const std::set<std::string> kNotYetThroughThePlatform = {
+    "core/params.cpp",
+    "core/params.h",
+    "csv/csv_change.cpp",
+    "csv/csv_change.h",
+    "csv/csv_import.cpp",
+    "csv/csv_undo.cpp",
+    "csv/csv_undo.h",
+    "maintenance/import_backup.cpp",
+    "maintenance/import_backup.h",
+    "shell/main_menu.cpp",
+    "shell/session.h",
+    "signal_record/report_charts.cpp",
+    "signal_record/report_charts.h",
+    "signals/signal_file.h",
+};
+
+struct Source {
+  std::string name;  // relative to the folder its floor is read from
+  fs::path path;
+};
+
+std::vector<Source> SourcesIn(const fs::path& dir, const fs::path& relativeTo) {
+  std::vector<Source> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) out.push_back({entry.path().lexically_relative(relativeTo).string(), entry.path()});
+  }
+  return out;
+}
+
+// One file's includes against what it may use. `systemHeaders`: it may include file, library and
+// operating-system headers (the platform, the front ends, and the programs: src/program with their
+// command lines, main.cpp, the tools).
+struct Rule {
+  std::set<std::string> mayUse;
+  bool systemHeaders = false;
+  std::set<std::string> libraryHeaders = {};  // the headers of a library the folder links itself
+};
+
+// The signal record draws its charts with cairo (its own library, tlx_signal_record, links it).
+const std::map<std::string, std::set<std::string>> kLibraryHeaders = {{"signal_record", {"cairo.h", "cairo-pdf.h"}}};
+
+const std::regex kQuoted(R"re(^\s*#\s*include\s*"([^/"]+)/[^"]*")re");
+const std::regex kAngled(R"re(^\s*#\s*include\s*<([^>]+)>)re");
+
+// The breaches of one file: "where: what", one a line.
+std::vector<std::string> Breaches(const Source& file, const Rule& rule, bool waiting) {
+  std::vector<std::string> out;
+  std::ifstream in(file.path);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    const std::string where = file.name + ":" + std::to_string(n) + " ";
+    std::smatch m;
+    if (std::regex_search(line, m, kQuoted)) {
+      if (rule.mayUse.count(m[1].str()) == 0) out.push_back(where + "includes " + line);
+    } else if (std::regex_search(line, m, kAngled) && !rule.systemHeaders) {
+      const std::string h = m[1].str();
+      const bool allowed = FileOrSystemHeader(h) ? waiting : StandardHeader(h) || rule.libraryHeaders.count(h) > 0;
+      if (!allowed) out.push_back(where + "includes " + line);
+    }
+    // The window's library belongs to the front ends alone.
+    if (std::regex_search(line, m, kAngled) && m[1].str().starts_with("SDL") && !file.name.starts_with("frontend/")) {
+      out.push_back(where + "includes the window's library: " + line);
+    }
+    if (!rule.systemHeaders && !waiting && std::regex_search(line, kFileCall)) {
+      out.push_back(where + "opens files or reads the environment itself: " + line);
+    }
+  }
+  return out;
+}
+
+TEST(SeamsTest, EachFloorIncludesOnlyTheFloorsBelowIt) {
+  const fs::path root(TLX_SOURCE_DIR);
+  const fs::path src = root / "src";
+  const auto may = MayUse();
   int files = 0;
-  for (const Part& part : parts) {
-    for (const std::string& dir : part.dirs) {
-      if (!fs::exists(src / dir)) continue;
-      for (const auto& entry : fs::recursive_directory_iterator(src / dir)) {
-        if (!entry.is_regular_file()) continue;
-        ++files;
-        std::ifstream in(entry.path());
-        std::string line;
-        for (int n = 1; std::getline(in, line); ++n) {
-          std::smatch m;
-          const std::string where = entry.path().lexically_relative(src).string() + ":" + std::to_string(n);
-          if (std::regex_search(line, m, quoted)) {
-            EXPECT_TRUE(part.mayUse.count(m[1].str()) > 0) << where << " includes " << line;
-          } else if (!part.systemHeadersAllowed && std::regex_search(line, m, angled)) {
-            EXPECT_TRUE(StandardHeader(m[1].str())) << where << " includes " << line;
-          }
-          if (!part.systemHeadersAllowed) {
-            EXPECT_EQ(line.find("getenv("), std::string::npos) << where << " reads the environment";
-          }
-          // The window's library belongs to the front ends alone.
-          if (dir != "frontend" && std::regex_search(line, m, angled)) {
-            EXPECT_FALSE(m[1].str().starts_with("SDL")) << where << " includes " << line;
-          }
-        }
+  std::set<std::string> known;
+  for (const auto& entry : fs::directory_iterator(src)) {
+    if (!entry.is_directory()) continue;
+    const std::string dir = entry.path().filename().string();
+    known.insert(dir);
+    ASSERT_TRUE(may.count(dir)) << "src/" << dir << " stands on no floor (add it to kFloors)";
+    Rule rule{may.at(dir), dir == "platform" || dir == "frontend" || dir == "program"};
+    if (kLibraryHeaders.count(dir)) rule.libraryHeaders = kLibraryHeaders.at(dir);
+    for (const Source& file : SourcesIn(entry.path(), src)) {
+      ++files;
+      for (const std::string& b : Breaches(file, rule, kNotYetThroughThePlatform.count(file.name) > 0)) {
+        ADD_FAILURE() << b;
       }
     }
   }
-  EXPECT_GT(files, 50);
+  // main.cpp and the tools stand above everything; they may use the operating system as programs.
+  std::set<std::string> all = known;
+  Rule top{all, true};
+  for (const Source& file : {Source{"main.cpp", src / "main.cpp"}}) {
+    ++files;
+    for (const std::string& b : Breaches(file, top, true)) ADD_FAILURE() << b;
+  }
+  top.mayUse.insert("demo");
+  for (const Source& file : SourcesIn(root / "tools", root)) {
+    ++files;
+    for (const std::string& b : Breaches(file, top, true)) ADD_FAILURE() << b;
+  }
+  EXPECT_GT(files, 150);
+}
+
+// The list of files waiting for the platform names only files that exist and still need it, so that
+// a file mended through the platform leaves it.
+TEST(SeamsTest, TheFilesWaitingForThePlatformStillNeedIt) {
+  const fs::path src = fs::path(TLX_SOURCE_DIR) / "src";
+  const auto may = MayUse();
+  for (const std::string& name : kNotYetThroughThePlatform) {
+    const fs::path path = src / name;
+    ASSERT_TRUE(fs::exists(path)) << name;
+    const std::string dir = name.substr(0, name.find('/'));
+    Rule rule{may.at(dir), false};
+    if (kLibraryHeaders.count(dir)) rule.libraryHeaders = kLibraryHeaders.at(dir);
+    const auto breaches = Breaches(Source{name, path}, rule, false);
+    EXPECT_FALSE(breaches.empty()) << name << " no longer needs the exception";
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "database/catalogue.h"
 #include "database/units.h"
 #include "platform/data_dir.h"
-#include "portfolio/portfolio_files.h"
+#include "database/portfolio_files.h"
 
 namespace tlx::csvtest {
 namespace {

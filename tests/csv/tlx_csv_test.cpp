@@ -12,8 +12,8 @@
 
 #include "csv/csv_export.h"
 #include "csv/csv_import.h"
-#include "csv/csv_text.h"
-#include "csv/csv_values.h"
+#include "core/csv_text.h"
+#include "core/csv_values.h"
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "database/units.h"

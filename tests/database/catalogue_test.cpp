@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "shell/text_kit.h"
+#include "core/text_kit.h"
 #include "support/file_bytes.h"
 #include "support/headless_machine.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "database/import_backup.h"
+#include "maintenance/import_backup.h"
 #include "platform/data_dir.h"
 #include "support/file_bytes.h"
 #include "support/shell_command.h"

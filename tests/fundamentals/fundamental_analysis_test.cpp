@@ -16,7 +16,7 @@
 #include "database/price_db.h"
 #include "platform/data_dir.h"
 #include "platform/errors.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "support/file_bytes.h"
 #include "support/headless_machine.h"
 

@@ -11,7 +11,7 @@
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "platform/errors.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "signals/signal_file.h"
 #include "support/test_system.h"
 #include "support/headless_machine.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "demo/demo_system.h"
-#include "portfolio/portfolio_files.h"
+#include "database/portfolio_files.h"
 #include "portfolio/portfolio_test_system.h"
 #include "program/headless_session.h"
 #include "portfolio/sub_portfolios.h"

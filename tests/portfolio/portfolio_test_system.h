@@ -13,8 +13,8 @@
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "platform/errors.h"
-#include "shell/params.h"
-#include "shell/tlx.h"
+#include "core/params.h"
+#include "core/tlx.h"
 #include "support/headless_machine.h"
 #include "support/test_system.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "portfolio/portfolio.h"
-#include "portfolio/portfolio_files.h"
+#include "database/portfolio_files.h"
 #include "portfolio/portfolio_test_system.h"
 #include "support/file_bytes.h"
 

@@ -6,7 +6,7 @@
 
 #include "database/units.h"
 #include "portfolio/portfolio.h"
-#include "portfolio/portfolio_files.h"
+#include "database/portfolio_files.h"
 #include "portfolio/portfolio_test_system.h"
 
 namespace tlx::portfolio {

@@ -14,7 +14,7 @@
 #include "database/price_db.h"
 #include "platform/errors.h"
 #include "reports/print_routine.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "signals/signal_file.h"
 #include "support/test_system.h"
 #include "support/headless_machine.h"

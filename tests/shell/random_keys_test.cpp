@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "demo/demo_system.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "program/headless_session.h"
 #include "support/temp_dir.h"
 

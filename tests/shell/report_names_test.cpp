@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::shell {
 namespace {

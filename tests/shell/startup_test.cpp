@@ -10,7 +10,7 @@
 
 #include "platform/data_dir.h"
 #include "platform/number_format.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "program/headless_session.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"

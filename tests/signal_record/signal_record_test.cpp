@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "csv/csv_text.h"
+#include "core/csv_text.h"
 #include "database/price_db.h"
 #include "database/units.h"
 #include "demo/demo_system.h"

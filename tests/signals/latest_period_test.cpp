@@ -8,7 +8,7 @@
 #include <map>
 
 #include "signals/signal_levels.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "support/headless_machine.h"
 
 namespace tlx::signals {

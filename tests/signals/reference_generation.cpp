@@ -7,7 +7,7 @@
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "platform/console.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 #include "signals/indicators.h"
 #include "signals/signal_file.h"
 #include "signals/signal_levels.h"

@@ -10,7 +10,7 @@
 #include "database/catalogue.h"
 #include "platform/number_format.h"
 #include "platform/text_screen.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "program/headless_session.h"
 #include "signals/reference_generation.h"
 #include "signals/signal_file.h"

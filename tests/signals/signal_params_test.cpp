@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/data_dir.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "support/headless_machine.h"
 
 namespace tlx::signals {

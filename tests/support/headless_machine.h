@@ -8,7 +8,8 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
+#include "shell/routines.h"
 #include "support/temp_dir.h"
 
 namespace tlx::testing {
@@ -20,6 +21,7 @@ struct HeadlessMachine {
         t(machine) {
     frontEnd.AddScript(script);
     frontEnd.AttachPrinter(&machine.printer);
+    shell::HandInRoutineCalls(t);
   }
 
   std::string Row(int row) const { return machine.screen.RowBytes(row); }

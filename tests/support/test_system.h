@@ -16,7 +16,7 @@
 #include "support/file_bytes.h"
 #include "database/catalogue.h"
 #include "platform/number_format.h"
-#include "shell/params.h"
+#include "core/params.h"
 
 namespace tlx::testing {
 

@@ -13,12 +13,12 @@
 #include "platform/data_dir.h"
 #include "platform/errors.h"
 #include "platform/number_format.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "program/headless_session.h"
 #include "signals/latest_period.h"
 #include "signals/signal_file.h"
 #include "support/headless_machine.h"
-#include "update/graph_pause.h"
+#include "shell/graph_pause.h"
 
 namespace tlx::update {
 namespace {

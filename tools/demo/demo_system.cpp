@@ -15,8 +15,8 @@
 #include "frontend/headless_front_end.h"
 #include "platform/data_dir.h"
 #include "platform/machine.h"
-#include "shell/params.h"
-#include "shell/tlx.h"
+#include "core/params.h"
+#include "core/tlx.h"
 
 namespace fs = std::filesystem;
 

@@ -29,9 +29,6 @@ void PutText(Tlx& t, int row, int col, std::string_view text, TextStyle style);
 void DrawDoubleBox(Tlx& t, int top, int bottom, int left, int right, TextStyle style);
 void DrawSingleBox(Tlx& t, int top, int bottom, int left, int right, TextStyle style);
 
-// Clears the screen and frames it with a double box at rows 1..24, columns 1..79.
-void ClearFramedScreen(Tlx& t, TextStyle frame);
-
 // Disarms F1..F10.
 void KeysOff(Tlx& t);
 

@@ -1,6 +1,6 @@
-#include "shell/menu_kit.h"
+#include "core/menu_kit.h"
 
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::shell {
 

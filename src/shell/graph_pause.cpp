@@ -1,4 +1,4 @@
-#include "update/graph_pause.h"
+#include "shell/graph_pause.h"
 
 #include <array>
 
@@ -7,7 +7,7 @@
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "shell/main_menu.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 #include "update/price_update.h"
 
 namespace tlx::update {

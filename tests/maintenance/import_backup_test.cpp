@@ -1,6 +1,6 @@
 // The additional data import (where the drive letter points, the shares and prices it copies, what it
 // refuses and the failures that stop it before anything changes) and the backup into TBAK.
-#include "database/import_backup.h"
+#include "maintenance/import_backup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -26,10 +26,10 @@
 #include "platform/errors.h"
 #include "platform/machine.h"
 #include "platform/number_format.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "program/headless_session.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged.h"

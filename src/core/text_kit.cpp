@@ -1,9 +1,9 @@
-#include "shell/text_kit.h"
+#include "core/text_kit.h"
 
 #include <algorithm>
 
 #include "platform/errors.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::shell {
 
@@ -51,11 +51,6 @@ void DrawDoubleBox(Tlx& t, int top, int bottom, int left, int right, TextStyle s
 }
 void DrawSingleBox(Tlx& t, int top, int bottom, int left, int right, TextStyle style) {
   DrawBox(t, top, bottom, left, right, style, kSingle);
-}
-
-void ClearFramedScreen(Tlx& t, TextStyle frame) {
-  t.Out().Cls();
-  DrawDoubleBox(t, 1, 24, 1, 79, frame);
 }
 
 void KeysOff(Tlx& t) { t.Keys().KeysOff(); }

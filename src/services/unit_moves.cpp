@@ -1,4 +1,4 @@
-#include "database/unit_moves.h"
+#include "services/unit_moves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +12,8 @@
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
 #include "platform/number_format.h"
-#include "portfolio/portfolio_files.h"
-#include "shell/tlx.h"
+#include "database/portfolio_files.h"
+#include "core/tlx.h"
 #include "signals/signal_file.h"
 #include "signals/signal_generation.h"
 

@@ -1,17 +1,17 @@
-#include "database/share_addition.h"
+#include "maintenance/share_addition.h"
 
 #include <string>
 #include <vector>
 
 #include "database/catalogue.h"
 #include "database/price_db.h"
-#include "database/unit_moves.h"
+#include "services/unit_moves.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
-#include "shell/params.h"
-#include "shell/tlx.h"
+#include "core/params.h"
+#include "core/tlx.h"
 
 namespace tlx::database {
 

@@ -1,6 +1,6 @@
 // The revision routines: the menu and its hidden keys, the paged grid of the price revision for
 // shares and sectors, the details revision, the sector catalogue routine and the catalogue prints.
-#include "database/revision.h"
+#include "maintenance/revision.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "database/price_db.h"
 #include "platform/data_dir.h"
 #include "platform/errors.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "program/headless_session.h"
 #include "support/headless_machine.h"
 
@@ -72,13 +72,14 @@ class RevisionTest : public ::testing::Test {
     }
   }
 
-  // Runs the revision routine of `choice` (or the menu for choice -1) on the script; true when it
-  // returned before the script ran out.
+  // Runs the revision routine of `choice` (or the menu for choice -1, as the main menu's dispatch
+  // runs it, with the fundamental analysis of its hidden keys) on the script; true when it returned
+  // before the script ran out.
   bool Run(int choice, std::string_view script) {
     m.frontEnd.AddScript(script);
     try {
       if (choice < 0) {
-        RevisionMenu(t);
+        shell::RunMenuRoutine(t, shell::MenuChoice::kRevision);
       } else {
         t.RevisionChoice = choice;
         RevisionRoutine(t);

@@ -1,6 +1,6 @@
 // Share addition: the block size and its limits, each new share's details and prices, the back
 // history, and the parameters and files it leaves behind.
-#include "database/share_addition.h"
+#include "maintenance/share_addition.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "platform/data_dir.h"
 #include "platform/errors.h"
 #include "platform/number_format.h"
-#include "shell/params.h"
+#include "core/params.h"
 #include "program/headless_session.h"
 #include "support/headless_machine.h"
 

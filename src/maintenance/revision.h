@@ -12,8 +12,13 @@ namespace tlx::database {
 
 // The revision menu: draws it, waits for F1..F7, sets RevisionChoice (F1 0, F2 2, F3 3, F4 4, F5 5,
 // F6 6, F7 7) and runs the chosen routine; returns to the caller (the main dispatch) afterwards.
-// F6 and F7, not shown on the menu, belong to the fundamental analysis.
+// F6 and F7, not shown on the menu, belong to the fundamental analysis: the menu returns at once
+// with that choice, and the caller runs the analysis (the fundamentals routine is not the
+// revision's to include).
 void RevisionMenu(shell::Tlx& t);
+
+// Whether a revision choice (F6, F7) asks for the fundamental analysis.
+constexpr bool FundamentalAnalysisChosen(int revisionChoice) { return revisionChoice == 6 || revisionChoice == 7; }
 
 // The revision routine for RevisionChoice 0, 2, 3, 4 or 5 (DB.T and DBSEC.T are opened again).
 //

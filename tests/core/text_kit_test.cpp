@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
-#include "shell/text_kit.h"
+#include "core/text_kit.h"
 #include "support/headless_machine.h"
 
 namespace tlx::shell {

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "graphs/glyph_store.h"
+#include "core/glyph_store.h"
+#include "core/routine_calls.h"
 #include "platform/machine.h"
 #include "platform/version.h"
-#include "shell/text_kit.h"
+#include "core/text_kit.h"
 
 namespace tlx::shell {
 
@@ -122,6 +123,8 @@ struct Tlx {
   std::array<float, 53> Ma25Series{};
   graphs::GlyphStore GraphBuffer{};
   UpdateRunState Update;
+  // What a routine needs of another routine, handed in by the shell.
+  RoutineCalls Calls;
 
   // Shared variables.
   int ShareNo = 0;

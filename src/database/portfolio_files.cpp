@@ -1,10 +1,10 @@
-#include "portfolio/portfolio_files.h"
+#include "database/portfolio_files.h"
 
 #include <algorithm>
 #include <array>
 
 #include "platform/rounding.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::portfolio {
 

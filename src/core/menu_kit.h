@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/text_kit.h"
+#include "core/text_kit.h"
 
 namespace tlx::shell {
 

@@ -1,4 +1,4 @@
-#include "database/import_backup.h"
+#include "maintenance/import_backup.h"
 
 #include <array>
 #include <cctype>
@@ -22,8 +22,8 @@
 #include "platform/line_entry.h"
 #include "platform/number_format.h"
 #include "platform/rounding.h"
-#include "shell/params.h"
-#include "shell/tlx.h"
+#include "core/params.h"
+#include "core/tlx.h"
 
 namespace fs = std::filesystem;
 

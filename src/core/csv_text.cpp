@@ -1,4 +1,4 @@
-#include "csv/csv_text.h"
+#include "core/csv_text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The menu kit: a menu table draws its items in order, takes only its keys (shown or not), yields
 // the choice of the key pressed and disarms unless the routine keeps the keys armed.
-#include "shell/menu_kit.h"
+#include "core/menu_kit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "csv/csv_values.h"
+#include "core/csv_values.h"
 
 #include <algorithm>
 #include <chrono>

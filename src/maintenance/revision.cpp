@@ -1,4 +1,4 @@
-#include "database/revision.h"
+#include "maintenance/revision.h"
 
 #include <array>
 #include <cmath>
@@ -9,16 +9,15 @@
 
 #include "database/catalogue.h"
 #include "database/price_db.h"
-#include "database/unit_moves.h"
-#include "fundamentals/fundamental_analysis.h"
+#include "services/unit_moves.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
 #include "platform/rounding.h"
-#include "shell/menu_kit.h"
-#include "shell/text_kit.h"
-#include "shell/tlx.h"
+#include "core/menu_kit.h"
+#include "core/text_kit.h"
+#include "core/tlx.h"
 
 namespace tlx::database {
 
@@ -410,11 +409,8 @@ void RevisionMenu(shell::Tlx& t) {
   }
   t.RevisionChoice = shell::RunMenu(t, kRevisionMenu);
 
-  // F6 and F7, not shown on the menu, start the fundamental analysis.
-  if (t.RevisionChoice == 6 || t.RevisionChoice == 7) {
-    fundamentals::RunFundamentalAnalysis(t, t.RevisionChoice);
-    return;
-  }
+  // F6 and F7, not shown on the menu, start the fundamental analysis, which the caller runs.
+  if (FundamentalAnalysisChosen(t.RevisionChoice)) return;
   RevisionRoutine(t);
 }
 

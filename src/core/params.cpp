@@ -1,4 +1,4 @@
-#include "shell/params.h"
+#include "core/params.h"
 
 #include <cmath>
 #include <fstream>
@@ -10,7 +10,7 @@
 #include "platform/data_dir.h"
 #include "platform/errors.h"
 #include "platform/number_format.h"
-#include "shell/tlx.h"
+#include "core/tlx.h"
 
 namespace tlx::shell {
 namespace {
