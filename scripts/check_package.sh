@@ -88,7 +88,7 @@ echo "check_package: man pages read without warnings"
 # The completion, loaded in bash as bash-completion loads it (the file of the command's name).
 words=$(bash -c 'source "$1"; COMP_WORDS=(tlx_csv ""); COMP_CWORD=1; _tlx_complete; echo "${COMPREPLY[*]}"' _ \
   "$root/usr/share/bash-completion/completions/tlx_csv")
-[[ $words == "export import" ]] || fail "completion of tlx_csv gives: $words"
+[[ $words == "export import split units undo" ]] || fail "completion of tlx_csv gives: $words"
 echo "check_package: completion of tlx_csv gives $words"
 
 # cmake --install with a prefix installs the same files.

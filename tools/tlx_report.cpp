@@ -190,6 +190,11 @@ int main(int argc, char** argv) {
   }
 
   try {
+    // The files stand half old and half new while a change of several files waits to be finished.
+    if (const platform::DataDir data(dir); data.CommitWaits()) {
+      std::cerr << "tlx_report: " << data.CommitWaitingNotice() << "; nothing was reported\n";
+      return 2;
+    }
     const SystemHistory history = LoadSystemHistory(platform::DataDir(dir));
     if (history.periods == 0) return program::CommandLineFailure(app, dir + " holds no periods yet");
     if (from > history.periods) {

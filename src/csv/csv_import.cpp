@@ -206,10 +206,11 @@ constexpr std::pair<int, int> kCommonRatios[] = {{2, 1}, {3, 1}, {4, 1}, {5, 1},
 // of a day is the stored close of that day over the ratio, give or take the rounding and a dividend).
 constexpr double kSplitTolerance = 0.05;
 
-// Where the file's prices meet the stored ones: each period both have a price (or, where they have
-// none in common, the file's first new price against the last stored one before it), checked as a
-// typed price is. A slip of pounds for pence is refused naming it; a jump that matches a common split
-// ratio says so; other moves beyond 30 % are listed.
+// Where the file's prices meet the stored ones: each period both have a price, and the file's first
+// new price against the last stored one before it (whether or not the file also holds the periods
+// before, as a week's quotes often do), checked as a typed price is. A slip of pounds for pence is
+// refused naming it; a jump that matches a common split ratio says so; other moves beyond 30 % are
+// listed.
 void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, int oldPeriods,
                const std::vector<std::string>& periodDates, bool poundsFlagKnown, bool acceptMoves,
                ImportResult& result, size_t& movesDropped) {
@@ -225,19 +226,17 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
     const int64_t v = c.tenths[static_cast<size_t>(p - 1)], s = storedTenths[static_cast<size_t>(p - 1)];
     if (v > 0 && s > 0) meets.push_back({p, s, v, p});
   }
-  if (meets.empty()) {
-    for (int p = oldPeriods + 1; p <= n; ++p) {
-      const int64_t v = c.tenths[static_cast<size_t>(p - 1)];
-      if (v <= 0) continue;
-      for (int q = oldPeriods; q >= 1; --q) {
-        const int64_t s = storedTenths[static_cast<size_t>(q - 1)];
-        if (s > 0) {
-          meets.push_back({p, s, v, q});
-          break;
-        }
+  for (int p = oldPeriods + 1; p <= n; ++p) {
+    const int64_t v = c.tenths[static_cast<size_t>(p - 1)];
+    if (v <= 0) continue;
+    for (int q = oldPeriods; q >= 1; --q) {
+      const int64_t s = storedTenths[static_cast<size_t>(q - 1)];
+      if (s > 0) {
+        meets.push_back({p, s, v, q});
+        break;
       }
-      break;
     }
+    break;
   }
   auto dateOf = [&](int p) { return p >= 1 && p <= static_cast<int>(periodDates.size()) ? periodDates[static_cast<size_t>(p - 1)] : std::string(); };
   auto storedText = [](const Meet& m) {
@@ -269,7 +268,8 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
     }
     if (!match || (split && *split != *match)) splitThroughout = false;
     if (match && !split) split = match;
-    if (match) lastSplitPeriod = std::max(lastSplitPeriod, m.period);
+    // A new period's price is the new count's: the split came after the stored period it meets.
+    if (match) lastSplitPeriod = std::max(lastSplitPeriod, m.storedPeriod);
     beyond.push_back(m);
   }
   if (beyond.empty()) return;

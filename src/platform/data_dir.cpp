@@ -272,7 +272,7 @@ std::optional<std::string> ReadFileBytes(const fs::path& path, int64_t limit) {
   const int fd = OpenRegularFile(path, O_RDONLY, &refusal);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    throw RunError(FileErrorNumber(errno), kLocOpen, "cannot read " + refusal);
+    throw RunError(FileErrorNumber(errno), kLocOpen, refusal);
   }
   auto tooLarge = [&](int64_t size) {
     ::close(fd);
@@ -787,7 +787,7 @@ RecordFile::RecordFile(const fs::path& path, size_t recordLength) : path_(path),
 RecordFile::RecordFile(const fs::path& path, size_t recordLength, ReadOnly) : path_(path), recordLength_(recordLength) {
   std::string refusal;
   fd_ = OpenRegularFile(path, O_RDONLY, &refusal);
-  if (fd_ < 0 && errno != ENOENT) throw RunError(FileErrorNumber(errno), kLocOpen, "cannot open " + refusal);
+  if (fd_ < 0 && errno != ENOENT) throw RunError(FileErrorNumber(errno), kLocOpen, refusal);
   limit_ = SystemFileLimit(path.filename().string());
 }
 

@@ -570,6 +570,43 @@ TEST(CsvJoinTest, MovesBeyondThirtyPercentNeedAcceptMoves) {
   EXPECT_EQ(within.status, 0) << within.output;
 }
 
+// A new period's price is checked against the last stored one whether or not the file also holds the
+// weeks before (as a week's quotes from a site often do): a move beyond 30 % is refused the same way,
+// and a split in the new week is dated by the new period.
+TEST(CsvJoinTest, ANewPeriodsMoveIsCheckedWithOrWithoutTheWeeksBefore) {
+  TempDir tmp;
+  const fs::path dir = Demo(tmp, "s", {1, 6, 20, false, {2026, 12, 18, 0, 0, 0}});
+  const std::string code = CodeOf(dir, 4);
+  const int64_t stored = Tenths(dir, 4, 20);
+  const auto before = Snapshot(dir);
+  const std::string week = QuoteFile(dir, 4, 18, 20, [](int) { return 1.0; });
+  const std::string halvedWeek = QuoteFile(dir, 4, 18, 20, [](int) { return 0.5; });
+  const auto newRow = [&](int64_t tenths) { return "2026-12-25," + TenthsText(tenths) + "\n"; };
+  const std::string moved = "period 21 (25/12/26): stored " + TenthsText(stored) + " (period 20), file " +
+                            TenthsText((stored * 135 + 50) / 100) + " (+35.0 %)";
+  const struct {
+    const char* what;
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"the new week alone", "Date,Close\n" + newRow((stored * 135 + 50) / 100), moved},
+      {"the new week after the weeks before", week + newRow((stored * 135 + 50) / 100), moved},
+      {"a split in the new week", halvedWeek + newRow((stored + 1) / 2), "looks like a 2:1 split on 2026-12-25"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(tmp.Path() / "q.csv", c.file);
+    ToolRun r = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code " + code);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_TRUE(Snapshot(dir) == before);
+  }
+  WriteText(tmp.Path() / "q.csv", week + newRow((stored * 135 + 50) / 100));
+  ToolRun taken = Csv("import share " + Q(dir) + " " + Q(tmp.Path() / "q.csv") + " --code " + code + " --accept-moves");
+  ASSERT_EQ(taken.status, 0) << taken.output;
+  EXPECT_EQ(Tenths(dir, 4, 21), (stored * 135 + 50) / 100);
+}
+
 // A quote site's split-adjusted history against an unadjusted stored one: the jump at the join
 // matches a common ratio and the import says which split to make first, on which day.
 TEST(CsvJoinTest, AJumpOfACommonRatioHintsASplit) {

@@ -1,6 +1,6 @@
 // Data directories from anyone: symbolic links to a folder outside, FIFOs, huge sparse files, hostile
 // commit journals, text where PARAM.T holds numbers, a tlx.lock that is not a file. Each runs through
-// tlx's headless session and the tools that read a directory (tlx_csv export, tlx_inspect), each under
+// tlx's headless session and the tools that read a directory (tlx_csv export, tlx_inspect, tlx_report), each under
 // a time limit: nothing outside the directory changes, nothing hangs, a refusal names the file and
 // says why, and nothing inside is lost.
 #include <sys/stat.h>
@@ -251,6 +251,8 @@ TEST_P(HostileDirectoryTest, NothingOutsideChangesNothingHangsEachRefusalSaysWhy
        c.tlx},
       {"tlx_csv export", Quote(tools + "tlx_csv") + " export " + c.exportWhat + " " + Quote(data.string()), c.exportCsv},
       {"tlx_inspect", Quote(tools + "tlx_inspect") + " " + Quote(data.string()) + " " + c.inspectFile, c.inspect},
+      // The report reads what an export reads, and refuses where it refuses.
+      {"tlx_report", Quote(tools + "tlx_report") + " signals " + Quote(data.string()) + " --quiet", c.exportCsv},
   };
   for (const auto& run : runs) {
     SCOPED_TRACE(run.program);

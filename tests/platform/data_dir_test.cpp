@@ -332,6 +332,36 @@ TEST(DataDirTest, StartUpSweepsWhatKilledPrintsAndBackupsLeft) {
                                             "DB.T"}));
 }
 
+// A refusal to read a file that is not a regular one is one sentence that begins with the file's
+// name, whichever reader meets it (whole-file reads and read-only record files).
+TEST(DataDirTest, ARefusalToReadBeginsWithTheFilesName) {
+  TempDir d, outside;
+  DataDir dir(d.Path());
+  std::ofstream(outside.Path() / "db") << "own\n";
+  std::filesystem::create_symlink(outside.Path() / "db", d.Path() / "DB.T");
+  ASSERT_EQ(::mkfifo((d.Path() / "UNITS.T").c_str(), 0644), 0);
+  const std::string in = " in " + d.Path().string() + " is ";
+  struct Case {
+    const char* name;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"DB.T", "DB.T" + in + "a symbolic link; tlx does not follow links in a data directory"},
+                        Case{"UNITS.T", "UNITS.T" + in + "a FIFO, not a regular file"}}) {
+    SCOPED_TRACE(c.name);
+    const std::string system = std::string("\\T\\") + c.name;
+    auto refusal = [](auto&& step) -> std::string {
+      try {
+        step();
+      } catch (const RunError& e) {
+        return e.what();
+      }
+      return "no refusal";
+    };
+    EXPECT_EQ(refusal([&] { dir.ReadAll(system); }), c.expected);
+    EXPECT_EQ(refusal([&] { RecordFile(dir.Resolve(system), 2, RecordFile::ReadOnly{}); }), c.expected);
+  }
+}
+
 // Every file of the directory is read, written and replaced only as a regular file of its own: a
 // link (to a file outside, or dangling) or a FIFO is refused by name, and the outside is untouched.
 TEST(DataDirTest, LinksAndSpecialFilesAreRefusedByName) {
