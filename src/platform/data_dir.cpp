@@ -598,8 +598,40 @@ bool DataDir::CommitWaits() const {
 }
 
 std::string DataDir::CommitWaitingNotice() const {
-  return (root_ / kJournalName).string() + ": a change of several files was cut short and waits to be finished; run tlx on " +
+  const fs::path journal = root_ / kJournalName;
+  std::string why;
+  try {
+    if (const std::optional<std::string> text = ReadFileBytes(journal, kLargestJournal)) {
+      std::vector<JournalChange> changes;
+      std::vector<fs::path> targets;
+      why = JournalRefusal(*text, changes, targets);
+    }
+  } catch (const RunError& e) {
+    why = e.what();
+  }
+  if (!why.empty()) {
+    return journal.string() + ": a change of several files waits, but it is not one tlx can finish (" + why +
+           "); look at it, and remove it to go on";
+  }
+  return journal.string() + ": a change of several files was cut short and waits to be finished; run tlx on " +
          root_.string() + " (or a tlx_csv import into it) to finish it";
+}
+
+std::string DataDir::JournalRefusal(const std::string& text, std::vector<JournalChange>& changes,
+                                    std::vector<fs::path>& targets) const {
+  std::string why;
+  auto read = ReadCommitJournal(text, &why);
+  if (!read) return why;
+  changes = std::move(*read);
+  // Every file it changes is the directory's own regular file, or none yet, before any is changed.
+  for (const JournalChange& c : changes) {
+    targets.push_back(ResolveCaseInsensitive(root_, c.fileName));
+    struct stat st {};
+    if (::lstat(targets.back().c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return "it changes " + targets.back().filename().string() + ", which is " + KindOf(st.st_mode);
+    }
+  }
+  return "";
 }
 
 bool DataDir::FinishInterruptedCommit() const {
@@ -612,22 +644,12 @@ bool DataDir::FinishInterruptedCommit() const {
     throw RunError(e.Number(), e.Location(), std::string(e.what()) + kept);
   }
   if (!text) return false;
-  std::string why;
-  const auto changes = ReadCommitJournal(*text, &why);
-  auto refuse = [&](const std::string& reason) {
-    throw RunError(ErrorNumber::kDeviceIoError, kLocRead, journal.string() + " was not applied: " + reason + kept);
-  };
-  if (!changes) refuse(why);
-  // Every file it changes is the directory's own regular file, or none yet, before any is changed.
+  std::vector<JournalChange> changes;
   std::vector<fs::path> targets;
-  for (const JournalChange& c : *changes) {
-    targets.push_back(ResolveCaseInsensitive(root_, c.fileName));
-    struct stat st {};
-    if (::lstat(targets.back().c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      refuse("it changes " + targets.back().filename().string() + ", which is " + KindOf(st.st_mode));
-    }
+  if (const std::string why = JournalRefusal(*text, changes, targets); !why.empty()) {
+    throw RunError(ErrorNumber::kDeviceIoError, kLocRead, journal.string() + " was not applied: " + why + kept);
   }
-  for (size_t i = 0; i < changes->size(); ++i) ApplyChange(targets[i], (*changes)[i]);
+  for (size_t i = 0; i < changes.size(); ++i) ApplyChange(targets[i], changes[i]);
   ::unlink(journal.c_str());
   return true;
 }

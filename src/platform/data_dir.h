@@ -14,6 +14,8 @@
 
 namespace tlx::platform {
 
+struct JournalChange;
+
 class DataDir {
  public:
   explicit DataDir(std::filesystem::path root);
@@ -64,6 +66,11 @@ class DataDir {
   bool CommitWaits() const;
   // What a program that only reads says while one waits: which journal, and how to finish it.
   std::string CommitWaitingNotice() const;
+  // Why a waiting journal's text is not one to finish (not of this version, damaged, a name or range
+  // that is not the directory's own, a target that is no regular file), or "" with its changes and
+  // their files.
+  std::string JournalRefusal(const std::string& text, std::vector<JournalChange>& changes,
+                             std::vector<std::filesystem::path>& targets) const;
   // Removes the temporary files of whole-file rewrites ("NAME.tmp.PID.N") whose writer is no longer
   // running (a run killed between writing one and renaming it); the number removed.
   int SweepTemporaryFiles() const { return SweepTemporaryFilesIn(root_); }

@@ -151,25 +151,26 @@ const std::vector<Case>& Cases() {
          fs::create_symlink(c / "bashrc", d / "evil");
          Write(d / "COMMIT.JNL", kOldJournalAttack);
        },
-       Refuses({"COMMIT.JNL", "another version", "kept for you to look at"}), Refuses({"COMMIT.JNL", "waits", "run tlx"}),
+       Refuses({"COMMIT.JNL", "another version", "kept for you to look at"}),
+       Refuses({"COMMIT.JNL", "waits", "not one tlx can finish", "another version", "remove it"}),
        RunsSaying({"COMMIT.JNL", "waits"})},
       {"a whole journal naming a link to a file outside",
        [](const fs::path& d, const fs::path& c) {
          fs::create_symlink(c / "bashrc", d / "evil");
          Write(d / "COMMIT.JNL", Journal({{"evil", 0, "echo pwned #\n"}, {"DB.T", 0, "xx"}}));
        },
-       Refuses({"COMMIT.JNL", "\"evil\"", "not a data file"}), Refuses({"COMMIT.JNL", "waits"}),
+       Refuses({"COMMIT.JNL", "\"evil\"", "not a data file"}), Refuses({"COMMIT.JNL", "waits", "not one tlx can finish"}),
        RunsSaying({"COMMIT.JNL", "waits"})},
       {"a journal naming a script of its own",
        [](const fs::path& d, const fs::path&) { Write(d / "COMMIT.JNL", Journal({{"EVIL.sh", -1, "#!/bin/sh\nrm -rf ~\n"}})); },
-       Refuses({"COMMIT.JNL", "\"EVIL.sh\"", "not a data file"}), Refuses({"COMMIT.JNL", "waits"}),
+       Refuses({"COMMIT.JNL", "\"EVIL.sh\"", "not a data file"}), Refuses({"COMMIT.JNL", "waits", "not one tlx can finish"}),
        RunsSaying({"COMMIT.JNL", "waits"})},
       {"a journal naming a file of the folder above",
        [](const fs::path& d, const fs::path&) { Write(d / "COMMIT.JNL", Journal({{"../canary/bashrc", 0, "pwned"}})); },
-       Refuses({"COMMIT.JNL", "not a data file"}), Refuses({"COMMIT.JNL", "waits"}), RunsSaying({"COMMIT.JNL", "waits"})},
+       Refuses({"COMMIT.JNL", "not a data file"}), Refuses({"COMMIT.JNL", "waits", "not one tlx can finish"}), RunsSaying({"COMMIT.JNL", "waits"})},
       {"a journal writing 1 TB into DB.T",
        [](const fs::path& d, const fs::path&) { Write(d / "COMMIT.JNL", Journal({{"DB.T", int64_t{1} << 40, "far"}})); },
-       Refuses({"COMMIT.JNL", "DB.T", "reaches beyond the 133120 bytes"}), Refuses({"COMMIT.JNL", "waits"}),
+       Refuses({"COMMIT.JNL", "DB.T", "reaches beyond the 133120 bytes"}), Refuses({"COMMIT.JNL", "waits", "not one tlx can finish"}),
        RunsSaying({"COMMIT.JNL", "waits"})},
       {"a journal whose check does not match",
        [](const fs::path& d, const fs::path&) {
@@ -177,14 +178,14 @@ const std::vector<Case>& Cases() {
          j[j.find("ab")] = 'X';
          Write(d / "COMMIT.JNL", j);
        },
-       Refuses({"COMMIT.JNL", "check does not match"}), Refuses({"COMMIT.JNL", "waits"}), RunsSaying({"COMMIT.JNL", "waits"})},
+       Refuses({"COMMIT.JNL", "check does not match"}), Refuses({"COMMIT.JNL", "waits", "not one tlx can finish"}), RunsSaying({"COMMIT.JNL", "waits"})},
       {"a whole journal changing a data file that is a link outside",
        [](const fs::path& d, const fs::path& c) {
          fs::remove(d / "DBSEC.T");
          fs::create_symlink(c / "bashrc", d / "DBSEC.T");
          Write(d / "COMMIT.JNL", Journal({{"DB.T", 0, "ab"}, {"DBSEC.T", 0, "pwned"}}));
        },
-       Refuses({"COMMIT.JNL", "DBSEC.T", "symbolic link"}), Refuses({"COMMIT.JNL", "waits"}),
+       Refuses({"COMMIT.JNL", "DBSEC.T", "symbolic link"}), Refuses({"COMMIT.JNL", "waits", "not one tlx can finish"}),
        RunsSaying({"COMMIT.JNL", "waits"})},
       {"a byte-order mark before PARAM.T's first line",
        [](const fs::path& d, const fs::path&) { Write(d / "PARAM.T", "\xEF\xBB\xBF" + FileBytes(d / "PARAM.T")); },
