@@ -9,7 +9,8 @@
 // compared, so that a figure never comes from a run that filed something else.
 //
 //   bench_signal_generation [path/to/tlx] [repetitions] [passes]
-// With "passes" only the first measurement is made (for a profiler).
+// With "passes" only the first measurement is made; with "profile [threads]" only runs on the files
+// the run before left (for a profiler).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -78,10 +79,11 @@ void RemoveSignalFiles(const fs::path& dir) {
   for (int b = 1; b <= 8; ++b) fs::remove(dir / ("SIG" + std::to_string(b) + ".T"));
 }
 
-std::string SignalFiles(const fs::path& dir) {
-  std::string all;
-  for (int b = 1; b <= 8; ++b) all += FileBytes(dir / ("SIG" + std::to_string(b) + ".T")) + '|';
-  return all;
+// The bytes of each signal file, block 1 first.
+std::vector<std::string> SignalFiles(const fs::path& dir) {
+  std::vector<std::string> files;
+  for (int b = 1; b <= 8; ++b) files.push_back(FileBytes(dir / ("SIG" + std::to_string(b) + ".T")));
+  return files;
 }
 
 // Runs `run` `repetitions` times, each time on a data directory without signal files (or with
@@ -138,16 +140,7 @@ void IoFloor(const fs::path& dir, const std::vector<std::string>& want) {
 
 // Paired runs of the signal generation and its I/O floor, the order alternating, each on the same
 // starting files; prints both medians and the median of the ratios.
-void PairedWithFloor(const fs::path& dir, int repetitions, bool fresh, int threads, const std::string& computedFiles) {
-  std::vector<std::string> want;
-  {
-    size_t at = 0;
-    for (int b = 1; b <= 8; ++b) {
-      const size_t bar = computedFiles.find('|', at);
-      want.push_back(computedFiles.substr(at, bar - at));
-      at = bar + 1;
-    }
-  }
+void PairedWithFloor(const fs::path& dir, int repetitions, bool fresh, int threads, const std::vector<std::string>& want) {
   Program p(dir);
   tlx::shell::LoadParams(p.t);
   Figures run;
@@ -170,6 +163,7 @@ void PairedWithFloor(const fs::path& dir, int repetitions, bool fresh, int threa
     run.ms.push_back(a);
     floor.ms.push_back(f);
     ratios.push_back(a / f);
+    if (std::getenv("TLX_BENCH_PAIRS")) std::printf("  pair %d: run %.3f floor %.3f\n", i, a, f);
   }
   std::sort(ratios.begin(), ratios.end());
   std::printf("F4 All Indices (%s, %s): median %6.2f ms, its I/O floor %6.2f ms, ratio median %.2f (%d pairs)\n",
@@ -188,8 +182,18 @@ int main(int argc, char** argv) {
   std::printf("Signal generation, All Indices, %d shares x %d periods, parameters of a new system; %u cores\n", kShares,
               kPeriods, std::thread::hardware_concurrency());
 
+  // For a profiler: only runs on the files of the last run, with the threads given.
+  if (argc > 3 && std::string(argv[3]) == "profile") {
+    const int threads = argc > 4 ? std::atoi(argv[4]) : 0;
+    Program p(dir);
+    tlx::shell::LoadParams(p.t);
+    Figures f = MeasureRuns(dir, repetitions, false, [&] { tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares, threads); });
+    f.Print("passes and signal files (files as the last run left them)");
+    fs::remove_all(dir);
+    return 0;
+  }
   // 1. The passes and the files.
-  std::string computed;
+  std::vector<std::string> computed;
   for (bool fresh : {true, false}) {
     Program p(dir);
     tlx::shell::LoadParams(p.t);

@@ -172,11 +172,12 @@ constexpr size_t kShareRunBytes = static_cast<size_t>(kSignalPeriods) * kSignalR
 }  // namespace
 
 SignalFileImage::SignalFileImage(const platform::DataDir& dir, int block) : dir_(dir), block_(block) {
-  std::optional<std::string> file = dir.ReadAll(SignalFileName(block));
-  changed_ = !file;
-  size_ = file ? file->size() : 0;
-  bytes_.assign(std::max(size_, kBlockBytes), 0);
-  if (file) std::memcpy(bytes_.data(), file->data(), size_);
+  // One read of the file's records straight into the image (zeros after them up to a whole block).
+  changed_ = !dir.Exists(SignalFileName(block));
+  SignalFile file(dir, block, platform::RecordFile::ReadOnly{});
+  size_ = static_cast<size_t>(std::max<int64_t>(file.RecordCount(), 0)) * kSignalRecordLength;
+  bytes_.resize(std::max(size_, kBlockBytes));
+  file.ReadStored(1, std::span<uint8_t>(Data(), bytes_.size()));
 }
 
 void SignalFileImage::Load(ShareSignals& records, int share, int priceUnit) const {
@@ -213,7 +214,7 @@ void SignalFileImage::Store(ShareSignals& records, int share) {
                          encoded.data() + static_cast<size_t>(p - first) * kSignalRecordLength);
     }
   }
-  const size_t end = static_cast<size_t>(at - bytes_.data()) + length;
+  const size_t end = static_cast<size_t>(at - Data()) + length;
   if (end > size_ || std::memcmp(at, from, length) != 0) changed_ = true;
   std::memcpy(at, from, length);
   size_ = std::max(size_, end);
@@ -221,8 +222,7 @@ void SignalFileImage::Store(ShareSignals& records, int share) {
 
 void SignalFileImage::Save() {
   if (!changed_) return;
-  dir_.WriteAllAtomic(SignalFileName(block_),
-                      std::string_view(reinterpret_cast<const char*>(bytes_.data()), size_));
+  dir_.WriteAllAtomic(SignalFileName(block_), std::string_view(bytes_.data(), size_));
   changed_ = false;
 }
 
