@@ -9,8 +9,8 @@
 // compared, so that a figure never comes from a run that filed something else.
 //
 //   bench_signal_generation [path/to/tlx] [repetitions] [passes]
-// With "passes" only the first measurement is made; with "profile [threads]" only runs on the files
-// the run before left (for a profiler).
+// With "passes" only the first measurement is made; with "profile [threads] [new]" only runs on the
+// files the run before left, or on none (for a profiler).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -138,26 +138,41 @@ void IoFloor(const fs::path& dir, const std::vector<std::string>& want) {
   for (auto& w : writers) w.join();
 }
 
+// The signal files a run starts from: none, those a run left a period earlier (the weekly run after
+// the week's prices: every file changes), or those this run leaves (a run repeated: nothing changes).
+enum class Start { kNew, kWeekBefore, kUnchanged };
+
+void PutStart(const fs::path& dir, Start start, const std::vector<std::string>& weekBefore) {
+  if (start == Start::kNew) RemoveSignalFiles(dir);
+  if (start == Start::kWeekBefore) {
+    for (int b = 1; b <= 8; ++b) WriteFile(dir / ("SIG" + std::to_string(b) + ".T"), weekBefore[static_cast<size_t>(b - 1)]);
+  }
+}
+
 // Paired runs of the signal generation and its I/O floor, the order alternating, each on the same
-// starting files; prints both medians and the median of the ratios.
-void PairedWithFloor(const fs::path& dir, int repetitions, bool fresh, int threads, const std::vector<std::string>& want) {
+// starting files; prints both medians and the median of the ratios, and whether every run filed
+// the files wanted.
+void PairedWithFloor(const fs::path& dir, int repetitions, Start start, int threads, const std::vector<std::string>& want,
+                     const std::vector<std::string>& weekBefore) {
   Program p(dir);
   tlx::shell::LoadParams(p.t);
   Figures run;
   Figures floor;
   std::vector<double> ratios;
+  bool same = true;
   for (int i = 0; i < repetitions; ++i) {
     double a = 0;
     double f = 0;
     for (int k = 0; k < 2; ++k) {
-      if (fresh) RemoveSignalFiles(dir);
-      const auto start = Clock::now();
+      PutStart(dir, start, weekBefore);
+      const auto begin = Clock::now();
       if ((k == 0) == (i % 2 == 0)) {
         tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares, threads);
-        a = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        a = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        same = same && SignalFiles(dir) == want;
       } else {
         IoFloor(dir, want);
-        f = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        f = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
       }
     }
     run.ms.push_back(a);
@@ -166,10 +181,12 @@ void PairedWithFloor(const fs::path& dir, int repetitions, bool fresh, int threa
     if (std::getenv("TLX_BENCH_PAIRS")) std::printf("  pair %d: run %.3f floor %.3f\n", i, a, f);
   }
   std::sort(ratios.begin(), ratios.end());
-  std::printf("F4 All Indices (%s, %s): median %6.2f ms, its I/O floor %6.2f ms, ratio median %.2f (%d pairs)\n",
-              fresh ? "files new" : "files existing",
-              threads > 0 ? (std::to_string(threads) + " thread(s)").c_str() : "threads by the work", run.Median(),
-              floor.Median(), ratios[ratios.size() / 2], repetitions);
+  const char* what = start == Start::kNew ? "files new" : (start == Start::kWeekBefore ? "files of the week before" : "files unchanged");
+  const std::string threadText = threads > 0 ? std::to_string(threads) + " thread(s)"
+                                             : std::to_string(tlx::signals::SignalThreads(kShares, kPeriods)) + " threads by the work";
+  std::printf("F4 All Indices (%s, %s): median %6.2f ms, I/O floor %6.2f ms, ratio median %.2f (%d pairs)%s\n", what,
+              threadText.c_str(), run.Median(), floor.Median(), ratios[ratios.size() / 2], repetitions,
+              same ? "" : "  FILES DIFFER");
 }
 
 }  // namespace
@@ -185,10 +202,11 @@ int main(int argc, char** argv) {
   // For a profiler: only runs on the files of the last run, with the threads given.
   if (argc > 3 && std::string(argv[3]) == "profile") {
     const int threads = argc > 4 ? std::atoi(argv[4]) : 0;
+    const bool fresh = argc > 5 && std::string(argv[5]) == "new";
     Program p(dir);
     tlx::shell::LoadParams(p.t);
-    Figures f = MeasureRuns(dir, repetitions, false, [&] { tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares, threads); });
-    f.Print("passes and signal files (files as the last run left them)");
+    Figures f = MeasureRuns(dir, repetitions, fresh, [&] { tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares, threads); });
+    f.Print(fresh ? "passes and signal files (files new)" : "passes and signal files (files as the last run left them)");
     fs::remove_all(dir);
     return 0;
   }
@@ -213,8 +231,20 @@ int main(int argc, char** argv) {
   std::printf("threads: %d of %u cores; signal files alike at every thread count: %s\n", tlx::signals::SignalThreads(),
               std::thread::hardware_concurrency(), threadsSame ? "yes" : "NO");
   // Against the floor, paired.
-  for (bool fresh : {true, false}) PairedWithFloor(dir, repetitions, fresh, 0, computed);
-  PairedWithFloor(dir, repetitions, true, 1, computed);
+  // The files of a run a period earlier.
+  std::vector<std::string> weekBefore;
+  {
+    Program p(dir);
+    tlx::shell::LoadParams(p.t);
+    p.t.SysParam[tlx::shell::kSlotPeriod] = kPeriods - 1;
+    RemoveSignalFiles(dir);
+    tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares);
+    weekBefore = SignalFiles(dir);
+  }
+  for (Start start : {Start::kNew, Start::kWeekBefore, Start::kUnchanged}) {
+    PairedWithFloor(dir, repetitions, start, 0, computed, weekBefore);
+  }
+  for (Start start : {Start::kNew, Start::kWeekBefore}) PairedWithFloor(dir, repetitions, start, 1, computed, weekBefore);
 
   if (argc > 3 && std::string(argv[3]) == "passes") {
     fs::remove_all(dir);

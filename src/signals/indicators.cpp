@@ -349,6 +349,13 @@ TLX_WIDE_LOOPS void MavVotes(const float* price, const float* sma, const float* 
   }
 }
 
+TLX_WIDE_LOOPS void LimitedCombined(const float* combined, int count, float* out) {
+  for (int i = 0; i < count; ++i) {
+    const float c = combined[i];
+    out[i] = c < kLowestCombined ? kLowestCombined : (c > kHighestCombined ? kHighestCombined : c);
+  }
+}
+
 TLX_WIDE_LOOPS void AddVotes(const float* vote, int count, float* combined) {
   for (int i = 0; i < count; ++i) combined[i] += vote[i];
 }
@@ -611,9 +618,10 @@ PassPeriods HistoryRun::WeightedAveragePass(int first) {
 
 PassPeriods HistoryRun::FileCombinedSignal(int first) {
   PassPeriods r = Range(first);
-  for (int p = r.first; p <= r.last; ++p) {
-    records_.At(p).Set(Field::kCombined, LimitCombined(combined_[static_cast<size_t>(p)]), records_.PriceUnit());
-  }
+  if (r.Empty()) return r;
+  const int count = r.last - r.first + 1;
+  LimitedCombined(combined_.data() + r.first, count, a_.data());
+  Put(Field::kCombined, r.first, count, a_.data());
   records_.Touch(r.first, r.last);
   return r;
 }

@@ -175,8 +175,9 @@ SignalFileImage::SignalFileImage(const platform::DataDir& dir, int block) : dir_
   // One read of the file's records straight into the image (zeros after them up to a whole block).
   changed_ = !dir.Exists(SignalFileName(block));
   SignalFile file(dir, block, platform::RecordFile::ReadOnly{});
-  size_ = static_cast<size_t>(std::max<int64_t>(file.RecordCount(), 0)) * kSignalRecordLength;
-  bytes_.resize(std::max(size_, kBlockBytes));
+  constexpr int64_t kBlockRecords = static_cast<int64_t>(kBlockBytes / kSignalRecordLength);
+  size_ = static_cast<size_t>(std::clamp<int64_t>(file.RecordCount(), 0, kBlockRecords)) * kSignalRecordLength;
+  bytes_.resize(kBlockBytes);
   file.ReadStored(1, std::span<uint8_t>(Data(), bytes_.size()));
 }
 

@@ -223,8 +223,9 @@ class ShareSignals {
 // one share may run on other threads while another share of the block is stored.
 class SignalFileImage {
  public:
-  // The records of block b's file, read in one step (a missing file reads as empty; bytes after its
-  // last whole record, which no share's record reaches, are not kept).
+  // The records of block b's file, read in one step (a missing file reads as empty). Bytes after
+  // its last whole record or after a whole block's records, which no share's record reaches, are
+  // not kept (a file rewritten ends with the block's last record filed).
   SignalFileImage(const platform::DataDir& dir, int block);
   int Block() const { return block_; }
   // Share s's records, as ShareSignals::Load reads them from the file.
@@ -234,6 +235,8 @@ class SignalFileImage {
   // Writes the file whole when its bytes changed or it did not exist (it is then made, empty if
   // nothing was stored); a file whose bytes stand is left as it is.
   void Save();
+  // Whether Save has anything to write.
+  bool Unsaved() const { return changed_; }
   // The bytes the file is to hold.
   std::span<const uint8_t> Bytes() const { return {Data(), size_}; }
 
