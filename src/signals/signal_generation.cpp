@@ -353,9 +353,10 @@ class JobCount {
 // of work areas that the filing thread hands back as it files each share (so at most a ring's worth
 // of shares is ahead of the filing). While the share the filing thread needs next is not ready, it
 // computes the next unclaimed share itself; with no helper it computes each share just before
-// filing it. Every wait sleeps on a condition variable (no spinning), and a thread is woken only
-// when what it waits for has come: the filing thread when the share it waits for is ready, a helper
-// when the work area it waits for is handed back.
+// filing it. Every wait sleeps on a condition variable (no spinning), and a wake is sent only when
+// what a thread waits for has come: to the filing thread when the share it waits for is ready, to
+// the helpers when the work area one of them waits for is handed back (a wake costs the waker more
+// than filing a share takes).
 class ShareCompute {
  public:
   ShareCompute(const ShareComputer& computer, std::vector<int> shares, int helpers)
@@ -365,6 +366,7 @@ class ShareCompute {
     work_.resize(slots);
     for (auto& w : work_) w = std::make_unique<ShareWork>();
     freeFor_.resize(slots);
+    slotWaiters_.assign(slots, 0);
     for (size_t j = 0; j < slots; ++j) freeFor_[j] = static_cast<int64_t>(j);
     for (int h = 0; h < helpers_; ++h) {
       helping_.Add();
@@ -416,7 +418,7 @@ class ShareCompute {
     {
       std::lock_guard lock(m_);
       freeFor_[i % work_.size()] = static_cast<int64_t>(i + work_.size());
-      wake = slotWaiters_ > 0;
+      wake = slotWaiters_[i % work_.size()] > 0;
     }
     if (wake) slotFreed_.notify_all();
   }
@@ -429,9 +431,9 @@ class ShareCompute {
       if (stopped_ || next_ >= shares_.size()) return;
       const size_t i = next_++;
       while (!stopped_ && freeFor_[i % work_.size()] != static_cast<int64_t>(i)) {
-        ++slotWaiters_;
+        ++slotWaiters_[i % work_.size()];
         slotFreed_.wait(lock);
-        --slotWaiters_;
+        --slotWaiters_[i % work_.size()];
       }
       if (stopped_) return;
       lock.unlock();
@@ -457,7 +459,7 @@ class ShareCompute {
   std::condition_variable shareReady_;  // the filing thread's wait
   std::condition_variable slotFreed_;   // the helpers' wait
   int64_t filingWaitsFor_ = -1;         // the share the filing thread waits for
-  int slotWaiters_ = 0;
+  std::vector<int> slotWaiters_;        // the helpers that wait for each slot
   std::vector<bool> ready_;
   std::vector<std::unique_ptr<ShareWork>> work_;
   // The index of the share each slot is free for (a ring later than the one it last held).

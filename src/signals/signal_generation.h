@@ -39,7 +39,7 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
                      int threads = 0);
 
 // The number of threads that compute a signal generation run of `shares` shares over `periods`
-// periods (the main thread among them): one for each 32 shares of 520 periods of work, at most one
+// periods (the main thread among them): one for each 16 shares of 520 periods of work, at most one
 // per CPU the process may run on (its affinity) and at most 8, at least 1.
 int SignalThreads(int shares = 128, int periods = 520);
 
