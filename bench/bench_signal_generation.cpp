@@ -101,7 +101,7 @@ Figures MeasureRuns(const fs::path& dir, int repetitions, bool fresh, const std:
 // computed. NAM.T and UNITS.T are read, DB.T read share by share, each signal file read whole, and a
 // signal file whose bytes are to change (`want`, those of a run) written whole through a temporary
 // file, synced and renamed, several at once as the run does.
-void IoFloor(const fs::path& dir, const std::vector<std::string>& want) {
+void IoFloor(const fs::path& dir, const std::vector<std::string>& want, bool sync = true) {
   auto readAll = [](const fs::path& p, std::string& out) {
     out.clear();
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
@@ -124,11 +124,11 @@ void IoFloor(const fs::path& dir, const std::vector<std::string>& want) {
   for (int b = 1; b <= 8; ++b) {
     const fs::path file = dir / ("SIG" + std::to_string(b) + ".T");
     if (readAll(file, bytes) && bytes == want[static_cast<size_t>(b - 1)]) continue;
-    auto write = [file, &want, b] {
+    auto write = [file, &want, b, sync] {
       const fs::path tmp = file.string() + ".tmp";
       const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       const std::string& w = want[static_cast<size_t>(b - 1)];
-      if (::write(fd, w.data(), w.size()) < 0 || ::fsync(fd) != 0) std::perror("floor");
+      if (::write(fd, w.data(), w.size()) < 0 || (sync && ::fsync(fd) != 0)) std::perror("floor");
       ::close(fd);
       ::rename(tmp.c_str(), file.c_str());
     };
@@ -245,6 +245,9 @@ int main(int argc, char** argv) {
     PairedWithFloor(dir, repetitions, start, 0, computed, weekBefore);
   }
   for (Start start : {Start::kNew, Start::kWeekBefore}) PairedWithFloor(dir, repetitions, start, 1, computed, weekBefore);
+  // What the floor of new files would be if the files were renamed into place without their syncs.
+  MeasureRuns(dir, repetitions, true, [&] { IoFloor(dir, computed, false); })
+      .Print("I/O floor (files new) without the syncs, for comparison");
 
   if (argc > 3 && std::string(argv[3]) == "passes") {
     fs::remove_all(dir);

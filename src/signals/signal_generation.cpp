@@ -203,6 +203,35 @@ struct ShareWork {
   std::exception_ptr error;
 };
 
+// The prices of periods 1..n from their stored steps at a unit, each limited to 0..9999 pence (the
+// limit scaled with the unit, so no stored value reaches it), and the printed lengths of the prices
+// in pence; the longest printed length. (Vectorised: a step is divided by 1 or 10 and multiplied by
+// 1 or 10, which gives each price exactly as its unit's own operation does.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("vect-cost-model=dynamic")
+#endif
+int SharePrices(const int16_t* steps, int n, int unit, float* price, uint8_t* printedLength) {
+  const int factor = database::PriceStepFactor(unit);
+  const float ceiling = 9999.0f * static_cast<float>(factor);
+  const float divisor = unit <= 0 ? 10.0f : 1.0f;
+  const float multiplier = unit >= 2 ? 10.0f : 1.0f;
+  int longest = 0;
+  for (int i = 0; i < n; ++i) {
+    const int v = steps[i];
+    const float p = static_cast<float>(v) / divisor * multiplier;
+    const float atLeast0 = p < 0.0f ? 0.0f : p;
+    price[i] = ceiling < atLeast0 ? ceiling : atLeast0;
+    const int length = PrintedTenthsLength((v < 0 ? 0 : v) * factor);
+    printedLength[i] = static_cast<uint8_t>(length);
+    longest = length > longest ? length : longest;
+  }
+  return longest;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
 // What every share's computation reads: the parameters, the price file and the images of the
 // signal files (see SignalFileImage), each read once, by the thread that first computes a share of
 // its block (so the reads of later blocks overlap the computation of earlier ones), and written
@@ -233,18 +262,11 @@ class ShareComputer {
       // Each price is limited to 0..9999 pence, the limit scaled with the share's unit (so no stored
       // value reaches it); the printed lengths are those of the prices in pence.
       const int unit = units_.Of(share).price;
-      const int factor = database::PriceStepFactor(unit);
-      const float ceiling = 9999.0f * static_cast<float>(factor);
       w.price[0] = 0.0f;
-      for (int p = 1; p <= n_; ++p) {
-        const int16_t v = platform::GetInt16(stored.data() + 2 * (p - 1));
-        w.price[static_cast<size_t>(p)] =
-            std::min(std::max(database::PriceOfSteps(static_cast<float>(v), unit), 0.0f), ceiling);
-        const uint8_t len = static_cast<uint8_t>(PrintedTenthsLength(std::max<int>(v, 0) * factor));
-        w.printedLength[static_cast<size_t>(p)] = len;
-        w.maxPrinted = std::max<int>(w.maxPrinted, len);
-        w.CombinedSignal[static_cast<size_t>(p)] = kHoldCombined;
-      }
+      std::array<int16_t, database::kPeriodsPerBlock> steps;
+      for (int p = 1; p <= n_; ++p) steps[static_cast<size_t>(p - 1)] = platform::GetInt16(stored.data() + 2 * (p - 1));
+      w.maxPrinted = SharePrices(steps.data(), n_, unit, w.price.data() + 1, w.printedLength.data() + 1);
+      std::fill(w.CombinedSignal.begin() + 1, w.CombinedSignal.begin() + 1 + n_, kHoldCombined);
       if (shareFile_) w.records.Load(*shareFile_, share, unit);
       else ImageOf(SignalBlock(share)).Load(w.records, share, unit);
       HistoryRun run(params_, w.price, n_, w.records, w.CombinedSignal);
@@ -519,15 +541,6 @@ int SignalThreads(int shares, int periods) {
   const int64_t work = static_cast<int64_t>(std::max(shares, 0)) * std::max(periods, 1);
   const int byWork = static_cast<int>(std::clamp<int64_t>(work / kWorkPerThread, 1, 8));
   return std::clamp(std::min(byWork, platform::UsableCpus()), 1, 8);
-}
-
-int PrintedTenthsLength(int tenths) {
-  // A blank, the whole pence (none below one penny, "0" for nothing), the point and the tenth when
-  // there is one, a blank.
-  const int whole = static_cast<int>(tenths == 0) + static_cast<int>(tenths >= 10) + static_cast<int>(tenths >= 100) +
-                    static_cast<int>(tenths >= 1000) + static_cast<int>(tenths >= 10000) +
-                    static_cast<int>(tenths >= 100000) + static_cast<int>(tenths >= 1000000);
-  return 2 + whole + 2 * static_cast<int>(tenths % 10 != 0);
 }
 
 int SystemChoiceOfKey(int key) {
