@@ -534,13 +534,13 @@ class FileSaves {
 
 }  // namespace
 
-int SignalThreads(int shares, int periods) {
-  // About a quarter of a full system's passes for each thread: fewer shares or periods than that
+int SignalThreads(int shares, int periods, int cpus) {
+  // About an eighth of a full system's passes for each thread: fewer shares or periods than that
   // are done sooner by one thread than by waking another.
   constexpr int64_t kWorkPerThread = 16 * static_cast<int64_t>(kSignalPeriods);
   const int64_t work = static_cast<int64_t>(std::max(shares, 0)) * std::max(periods, 1);
   const int byWork = static_cast<int>(std::clamp<int64_t>(work / kWorkPerThread, 1, 8));
-  return std::clamp(std::min(byWork, platform::UsableCpus()), 1, 8);
+  return std::clamp(std::min(byWork, cpus > 0 ? cpus : platform::FreeCpus()), 1, 8);
 }
 
 int SystemChoiceOfKey(int key) {

@@ -40,8 +40,9 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
 
 // The number of threads that compute a signal generation run of `shares` shares over `periods`
 // periods (the main thread among them): one for each 16 shares of 520 periods of work, at most one
-// per CPU the process may run on (its affinity) and at most 8, at least 1.
-int SignalThreads(int shares = 128, int periods = 520);
+// per CPU of `cpus` (by default those the process may run on, its affinity, that the machine's
+// other work leaves free) and at most 8, at least 1.
+int SignalThreads(int shares = 128, int periods = 520, int cpus = 0);
 
 // The printed length, in a progress line, of a price held as tenths of a penny (0 and more): the
 // number text of tenths / 10 and its trailing blank.

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "database/catalogue.h"
+#include "platform/cpus.h"
 #include "platform/errors.h"
 #include "platform/number_format.h"
 #include "platform/text_screen.h"
@@ -331,6 +332,20 @@ TEST_F(SignalRoutineTest, ShareRecordsReadAsReadShareRecordReadsThem) {
   EXPECT_EQ(m->t.SharesHeld, other.t.SharesHeld);
   EXPECT_EQ(m->t.HoldingCost, other.t.HoldingCost);
   EXPECT_EQ(m->t.ShareIndexCode[4], 0);
+}
+
+TEST(SignalThreadsTest, OneForEach16SharesOfAFullHistoryWithinTheFreeCpusAndEight) {
+  struct Case {
+    int shares, periods, cpus, want;
+  };
+  for (const Case& c : {Case{128, 520, 15, 8}, Case{128, 520, 4, 4}, Case{128, 520, 1, 1}, Case{64, 520, 15, 4},
+                        Case{8, 520, 15, 1}, Case{15, 520, 15, 1}, Case{128, 52, 15, 1}, Case{128, 260, 15, 4},
+                        Case{0, 520, 15, 1}, Case{1000, 520, 64, 8}}) {
+    EXPECT_EQ(SignalThreads(c.shares, c.periods, c.cpus), c.want) << c.shares << " x " << c.periods << " on " << c.cpus;
+  }
+  const int byDefault = SignalThreads(128, 520);
+  EXPECT_GE(byDefault, 1);
+  EXPECT_LE(byDefault, std::min(8, platform::UsableCpus()));
 }
 
 TEST_F(SignalRoutineTest, SuppressedSharesArePassedOver) {
