@@ -226,7 +226,9 @@ class SignalFileImage {
   // The records of block b's file, read in one step (a missing file reads as empty). Bytes after
   // its last whole record or after a whole block's records, which no share's record reaches, are
   // not kept (a file rewritten ends with the block's last record filed).
-  SignalFileImage(const platform::DataDir& dir, int block);
+  // `buffer` is memory to hold the image in (another image's, given back by TakeBuffer), so that a
+  // run does not touch fresh memory for every file.
+  SignalFileImage(const platform::DataDir& dir, int block, std::string buffer = {});
   int Block() const { return block_; }
   // Share s's records, as ShareSignals::Load reads them from the file.
   void Load(ShareSignals& records, int share, int priceUnit) const;
@@ -237,6 +239,8 @@ class SignalFileImage {
   void Save();
   // Whether Save has anything to write.
   bool Unsaved() const { return changed_; }
+  // The image's memory, for another image, once it is saved and nothing more is loaded from it.
+  std::string TakeBuffer() { return std::move(bytes_); }
   // The bytes the file is to hold.
   std::span<const uint8_t> Bytes() const { return {Data(), size_}; }
 

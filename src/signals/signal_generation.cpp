@@ -253,6 +253,13 @@ class ShareComputer {
   }
   // The image of a block one of whose shares has been computed.
   SignalFileImage& Image(int block) { return *blocks_[static_cast<size_t>(block - 1)].image; }
+  // Takes back the memory of a block's image once its file is saved (the filing has left the block,
+  // so no share of it is loaded again), for the image of a later block.
+  void Recycle(SignalFileImage& image) {
+    std::string buffer = image.TakeBuffer();
+    std::lock_guard lock(spareLock_);
+    spare_.push_back(std::move(buffer));
+  }
   int PriceUnit(int share) const { return units_.Of(share).price; }
 
   void Compute(int share, ShareWork& w) const {
@@ -285,8 +292,15 @@ class ShareComputer {
   // The image of a block, read by the first caller (a failed read is tried again by the next).
   SignalFileImage& ImageOf(int block) const {
     Block& b = blocks_[static_cast<size_t>(block - 1)];
-    std::call_once(b.read, [&] { b.image = std::make_unique<SignalFileImage>(dir_, block); });
+    std::call_once(b.read, [&] { b.image = std::make_unique<SignalFileImage>(dir_, block, TakeSpare()); });
     return *b.image;
+  }
+  std::string TakeSpare() const {
+    std::lock_guard lock(spareLock_);
+    if (spare_.empty()) return {};
+    std::string buffer = std::move(spare_.back());
+    spare_.pop_back();
+    return buffer;
   }
 
   static constexpr int kSignalBlocks = shell::kMaxShares / kSharesPerSignalFile;
@@ -302,6 +316,8 @@ class ShareComputer {
   int n_;
   int firstPeriod_;
   mutable std::array<Block, kSignalBlocks> blocks_;
+  mutable std::mutex spareLock_;
+  mutable std::vector<std::string> spare_;  // the memory of saved images
   std::unique_ptr<SignalFile> shareFile_;
 };
 
@@ -498,16 +514,21 @@ class ShareCompute {
 // thread. Finish waits for every write and throws the first failure, in block order.
 class FileSaves {
  public:
-  FileSaves() = default;
   FileSaves(const FileSaves&) = delete;
   FileSaves& operator=(const FileSaves&) = delete;
   ~FileSaves() { count_.Wait(); }
 
+  explicit FileSaves(ShareComputer& computer) : computer_(computer) {}
+
   void Start(SignalFileImage& image) {
-    if (!image.Unsaved()) return;  // its file stands as it is
+    if (!image.Unsaved()) {  // its file stands as it is
+      computer_.Recycle(image);
+      return;
+    }
     count_.Add();
     JobPool::Instance().Run([this, &image] {
       Save(image);
+      computer_.Recycle(image);
       count_.Done();
     });
   }
@@ -528,6 +549,7 @@ class FileSaves {
     }
   }
 
+  ShareComputer& computer_;
   JobCount count_;
   std::array<std::exception_ptr, shell::kMaxShares / kSharesPerSignalFile> failures_{};
 };
@@ -640,7 +662,7 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
 
   // The signal file of each block the filing reaches is written whole once the filing has left the
   // block, or the run is over (or ended by Esc or a failure), holding every share filed before.
-  FileSaves saves;
+  FileSaves saves(computer);
   SignalFileImage* reached = nullptr;
   std::exception_ptr ended;
   try {
