@@ -155,21 +155,18 @@ class ShareProgress {
   // be the longest (the period number grows, the rest stays).
   void DrawPasses(const std::vector<PassGroup>& groups) {
     std::array<int, 26> longestLater{};
-    std::vector<size_t> shown;
+    std::vector<std::pair<int, std::string>> shown;  // row and text
     for (size_t g = groups.size(); g-- > 0;) {
       const PassGroup& group = groups[g];
       if (group.periods.Empty()) continue;
       const int row = RowOf(group.kind);
-      const int length = static_cast<int>(PassText(group.kind, group.periods.last).size());
-      if (length > longestLater[static_cast<size_t>(row)]) {
-        shown.push_back(g);
-        longestLater[static_cast<size_t>(row)] = length;
+      std::string text = PassText(group.kind, group.periods.last);
+      if (static_cast<int>(text.size()) > longestLater[static_cast<size_t>(row)]) {
+        longestLater[static_cast<size_t>(row)] = static_cast<int>(text.size());
+        shown.emplace_back(row, std::move(text));
       }
     }
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-      const PassGroup& group = groups[*it];
-      Draw(RowOf(group.kind), PassText(group.kind, group.periods.last));
-    }
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) Draw(it->first, it->second);
   }
 
  private:
