@@ -5,11 +5,14 @@
 //   3. the whole tlx process started with --keys (the binary named on the command line, or the one
 //      built beside this benchmark).
 // The first is also measured with fewer threads than the machine's (1, 2, 4, ...), as on a smaller
-// machine. It measures and prints; it does not pass or fail. The signal files of every run are
-// compared, so that a figure never comes from a run that filed something else.
+// machine, and paired run by run, in alternating order, with the I/O floor (IoFloor: the same reads
+// and the same files written, nothing computed) from no signal files, from the week before's files
+// and from the files the run leaves, printing both medians and the median of the ratios. It
+// measures and prints; it does not pass or fail. The signal files of every run are compared, so
+// that a figure never comes from a run that filed something else.
 //
-//   bench_signal_generation [path/to/tlx] [repetitions] [passes]
-// With "passes" only the first measurement is made; with "profile [threads] [new]" only runs on the
+//   bench_signal_generation [path/to/tlx] [repetitions] [passes | profile [threads] [new]]
+// With "passes" only the in-process measurements are made; with "profile [threads] [new]" only runs on the
 // files the run before left, or on none (for a profiler).
 #include <fcntl.h>
 #include <unistd.h>
@@ -100,7 +103,8 @@ Figures MeasureRuns(const fs::path& dir, int repetitions, bool fresh, const std:
 // The I/O floor of the run: the opens, reads and writes the signal generation makes, nothing
 // computed. NAM.T and UNITS.T are read, DB.T read share by share, each signal file read whole, and a
 // signal file whose bytes are to change (`want`, those of a run) written whole through a temporary
-// file, synced and renamed, several at once as the run does.
+// file, synced (unless `sync` is false, for comparison) and renamed, all at once from the start
+// (the run can write a block's file only once the block is computed).
 void IoFloor(const fs::path& dir, const std::vector<std::string>& want, bool sync = true) {
   auto readAll = [](const fs::path& p, std::string& out) {
     out.clear();
