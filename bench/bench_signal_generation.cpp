@@ -13,7 +13,7 @@
 //
 //   bench_signal_generation [path/to/tlx] [repetitions] [passes | profile [threads] [new]]
 // With "passes" only the in-process measurements are made; with "profile [threads] [new]" only runs on the
-// files the run before left, or on none (for a profiler).
+// files the run before left, or on none (for a profiler). TLX_BENCH_PAIRS=1 prints every pair.
 #include <fcntl.h>
 #include <unistd.h>
 
