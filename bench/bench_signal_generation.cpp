@@ -5,11 +5,15 @@
 //   3. the whole tlx process started with --keys (the binary named on the command line, or the one
 //      built beside this benchmark).
 // The first is also measured with fewer threads than the machine's (1, 2, 4, ...), as on a smaller
-// machine. It measures and prints; it does not pass or fail. The signal files of every run are
-// compared, so that a figure never comes from a run that filed something else.
+// machine, and paired run by run, in alternating order, with the I/O floor (IoFloor: the same reads
+// and the same files written, nothing computed) from no signal files, from the week before's files
+// and from the files the run leaves, printing both medians and the median of the ratios. It
+// measures and prints; it does not pass or fail. The signal files of every run are compared, so
+// that a figure never comes from a run that filed something else.
 //
-//   bench_signal_generation [path/to/tlx] [repetitions] [passes]
-// With "passes" only the first measurement is made (for a profiler).
+//   bench_signal_generation [path/to/tlx] [repetitions] [passes | profile [threads] [new]]
+// With "passes" only the in-process measurements are made; with "profile [threads] [new]" only runs on the
+// files the run before left, or on none (for a profiler). TLX_BENCH_PAIRS=1 prints every pair.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -78,10 +82,11 @@ void RemoveSignalFiles(const fs::path& dir) {
   for (int b = 1; b <= 8; ++b) fs::remove(dir / ("SIG" + std::to_string(b) + ".T"));
 }
 
-std::string SignalFiles(const fs::path& dir) {
-  std::string all;
-  for (int b = 1; b <= 8; ++b) all += FileBytes(dir / ("SIG" + std::to_string(b) + ".T")) + '|';
-  return all;
+// The bytes of each signal file, block 1 first.
+std::vector<std::string> SignalFiles(const fs::path& dir) {
+  std::vector<std::string> files;
+  for (int b = 1; b <= 8; ++b) files.push_back(FileBytes(dir / ("SIG" + std::to_string(b) + ".T")));
+  return files;
 }
 
 // Runs `run` `repetitions` times, each time on a data directory without signal files (or with
@@ -98,8 +103,9 @@ Figures MeasureRuns(const fs::path& dir, int repetitions, bool fresh, const std:
 // The I/O floor of the run: the opens, reads and writes the signal generation makes, nothing
 // computed. NAM.T and UNITS.T are read, DB.T read share by share, each signal file read whole, and a
 // signal file whose bytes are to change (`want`, those of a run) written whole through a temporary
-// file, synced and renamed, several at once as the run does.
-void IoFloor(const fs::path& dir, const std::vector<std::string>& want) {
+// file, synced (unless `sync` is false, for comparison) and renamed, all at once from the start
+// (the run can write a block's file only once the block is computed).
+void IoFloor(const fs::path& dir, const std::vector<std::string>& want, bool sync = true) {
   auto readAll = [](const fs::path& p, std::string& out) {
     out.clear();
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
@@ -122,11 +128,11 @@ void IoFloor(const fs::path& dir, const std::vector<std::string>& want) {
   for (int b = 1; b <= 8; ++b) {
     const fs::path file = dir / ("SIG" + std::to_string(b) + ".T");
     if (readAll(file, bytes) && bytes == want[static_cast<size_t>(b - 1)]) continue;
-    auto write = [file, &want, b] {
+    auto write = [file, &want, b, sync] {
       const fs::path tmp = file.string() + ".tmp";
       const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       const std::string& w = want[static_cast<size_t>(b - 1)];
-      if (::write(fd, w.data(), w.size()) < 0 || ::fsync(fd) != 0) std::perror("floor");
+      if (::write(fd, w.data(), w.size()) < 0 || (sync && ::fsync(fd) != 0)) std::perror("floor");
       ::close(fd);
       ::rename(tmp.c_str(), file.c_str());
     };
@@ -136,46 +142,55 @@ void IoFloor(const fs::path& dir, const std::vector<std::string>& want) {
   for (auto& w : writers) w.join();
 }
 
-// Paired runs of the signal generation and its I/O floor, the order alternating, each on the same
-// starting files; prints both medians and the median of the ratios.
-void PairedWithFloor(const fs::path& dir, int repetitions, bool fresh, int threads, const std::string& computedFiles) {
-  std::vector<std::string> want;
-  {
-    size_t at = 0;
-    for (int b = 1; b <= 8; ++b) {
-      const size_t bar = computedFiles.find('|', at);
-      want.push_back(computedFiles.substr(at, bar - at));
-      at = bar + 1;
-    }
+// The signal files a run starts from: none, those a run left a period earlier (the weekly run after
+// the week's prices: every file changes), or those this run leaves (a run repeated: nothing changes).
+enum class Start { kNew, kWeekBefore, kUnchanged };
+
+void PutStart(const fs::path& dir, Start start, const std::vector<std::string>& weekBefore) {
+  if (start == Start::kNew) RemoveSignalFiles(dir);
+  if (start == Start::kWeekBefore) {
+    for (int b = 1; b <= 8; ++b) WriteFile(dir / ("SIG" + std::to_string(b) + ".T"), weekBefore[static_cast<size_t>(b - 1)]);
   }
+}
+
+// Paired runs of the signal generation and its I/O floor, the order alternating, each on the same
+// starting files; prints both medians and the median of the ratios, and whether every run filed
+// the files wanted.
+void PairedWithFloor(const fs::path& dir, int repetitions, Start start, int threads, const std::vector<std::string>& want,
+                     const std::vector<std::string>& weekBefore) {
   Program p(dir);
   tlx::shell::LoadParams(p.t);
   Figures run;
   Figures floor;
   std::vector<double> ratios;
+  bool same = true;
   for (int i = 0; i < repetitions; ++i) {
     double a = 0;
     double f = 0;
     for (int k = 0; k < 2; ++k) {
-      if (fresh) RemoveSignalFiles(dir);
-      const auto start = Clock::now();
+      PutStart(dir, start, weekBefore);
+      const auto begin = Clock::now();
       if ((k == 0) == (i % 2 == 0)) {
         tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares, threads);
-        a = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        a = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        same = same && SignalFiles(dir) == want;
       } else {
         IoFloor(dir, want);
-        f = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        f = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
       }
     }
     run.ms.push_back(a);
     floor.ms.push_back(f);
     ratios.push_back(a / f);
+    if (std::getenv("TLX_BENCH_PAIRS")) std::printf("  pair %d: run %.3f floor %.3f\n", i, a, f);
   }
   std::sort(ratios.begin(), ratios.end());
-  std::printf("F4 All Indices (%s, %s): median %6.2f ms, its I/O floor %6.2f ms, ratio median %.2f (%d pairs)\n",
-              fresh ? "files new" : "files existing",
-              threads > 0 ? (std::to_string(threads) + " thread(s)").c_str() : "threads by the work", run.Median(),
-              floor.Median(), ratios[ratios.size() / 2], repetitions);
+  const char* what = start == Start::kNew ? "files new" : (start == Start::kWeekBefore ? "files of the week before" : "files unchanged");
+  const std::string threadText = threads > 0 ? std::to_string(threads) + " thread(s)"
+                                             : std::to_string(tlx::signals::SignalThreads(kShares, kPeriods)) + " threads by the work";
+  std::printf("F4 All Indices (%s, %s): median %6.2f ms, I/O floor %6.2f ms, ratio median %.2f (%d pairs)%s\n", what,
+              threadText.c_str(), run.Median(), floor.Median(), ratios[ratios.size() / 2], repetitions,
+              same ? "" : "  FILES DIFFER");
 }
 
 }  // namespace
@@ -188,8 +203,19 @@ int main(int argc, char** argv) {
   std::printf("Signal generation, All Indices, %d shares x %d periods, parameters of a new system; %u cores\n", kShares,
               kPeriods, std::thread::hardware_concurrency());
 
+  // For a profiler: only runs on the files of the last run, with the threads given.
+  if (argc > 3 && std::string(argv[3]) == "profile") {
+    const int threads = argc > 4 ? std::atoi(argv[4]) : 0;
+    const bool fresh = argc > 5 && std::string(argv[5]) == "new";
+    Program p(dir);
+    tlx::shell::LoadParams(p.t);
+    Figures f = MeasureRuns(dir, repetitions, fresh, [&] { tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares, threads); });
+    f.Print(fresh ? "passes and signal files (files new)" : "passes and signal files (files as the last run left them)");
+    fs::remove_all(dir);
+    return 0;
+  }
   // 1. The passes and the files.
-  std::string computed;
+  std::vector<std::string> computed;
   for (bool fresh : {true, false}) {
     Program p(dir);
     tlx::shell::LoadParams(p.t);
@@ -209,8 +235,23 @@ int main(int argc, char** argv) {
   std::printf("threads: %d of %u cores; signal files alike at every thread count: %s\n", tlx::signals::SignalThreads(),
               std::thread::hardware_concurrency(), threadsSame ? "yes" : "NO");
   // Against the floor, paired.
-  for (bool fresh : {true, false}) PairedWithFloor(dir, repetitions, fresh, 0, computed);
-  PairedWithFloor(dir, repetitions, true, 1, computed);
+  // The files of a run a period earlier.
+  std::vector<std::string> weekBefore;
+  {
+    Program p(dir);
+    tlx::shell::LoadParams(p.t);
+    p.t.SysParam[tlx::shell::kSlotPeriod] = kPeriods - 1;
+    RemoveSignalFiles(dir);
+    tlx::signals::GenerateSignals(p.t, 6, 27, 1, kShares);
+    weekBefore = SignalFiles(dir);
+  }
+  for (Start start : {Start::kNew, Start::kWeekBefore, Start::kUnchanged}) {
+    PairedWithFloor(dir, repetitions, start, 0, computed, weekBefore);
+  }
+  for (Start start : {Start::kNew, Start::kWeekBefore}) PairedWithFloor(dir, repetitions, start, 1, computed, weekBefore);
+  // What the floor of new files would be if the files were renamed into place without their syncs.
+  MeasureRuns(dir, repetitions, true, [&] { IoFloor(dir, computed, false); })
+      .Print("I/O floor (files new) without the syncs, for comparison");
 
   if (argc > 3 && std::string(argv[3]) == "passes") {
     fs::remove_all(dir);

@@ -1,9 +1,13 @@
 // The loops over many periods raise no floating-point traps (the program never enables them), so
 // the compiler may work out both sides of a choice and pick one, which is what lets the choices of
 // several periods run side by side; the values are the same IEEE results either way. (Contraction
-// into fused multiply-adds stays off, as everywhere in the program.)
+// into fused multiply-adds stays off, as everywhere in the program.) The loops are vectorised
+// wherever the compiler finds it pays, with a check that the arrays do not overlap where it cannot
+// prove it: the cheapest setting refuses every loop that needs such a check or a remainder loop,
+// which left most of these loops one period at a time and the passes three times slower. Vector
+// forms do each period's operations in its own order, so every stored value is the same.
 #if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-trapping-math", "fp-contract=off")
+#pragma GCC optimize("no-trapping-math", "fp-contract=off", "vect-cost-model=dynamic")
 #endif
 
 #include "signals/indicators.h"
@@ -345,6 +349,13 @@ TLX_WIDE_LOOPS void MavVotes(const float* price, const float* sma, const float* 
   }
 }
 
+TLX_WIDE_LOOPS void LimitedCombined(const float* combined, int count, float* out) {
+  for (int i = 0; i < count; ++i) {
+    const float c = combined[i];
+    out[i] = c < kLowestCombined ? kLowestCombined : (c > kHighestCombined ? kHighestCombined : c);
+  }
+}
+
 TLX_WIDE_LOOPS void AddVotes(const float* vote, int count, float* combined) {
   for (int i = 0; i < count; ++i) combined[i] += vote[i];
 }
@@ -607,9 +618,10 @@ PassPeriods HistoryRun::WeightedAveragePass(int first) {
 
 PassPeriods HistoryRun::FileCombinedSignal(int first) {
   PassPeriods r = Range(first);
-  for (int p = r.first; p <= r.last; ++p) {
-    records_.At(p).Set(Field::kCombined, LimitCombined(combined_[static_cast<size_t>(p)]), records_.PriceUnit());
-  }
+  if (r.Empty()) return r;
+  const int count = r.last - r.first + 1;
+  LimitedCombined(combined_.data() + r.first, count, a_.data());
+  Put(Field::kCombined, r.first, count, a_.data());
   records_.Touch(r.first, r.last);
   return r;
 }

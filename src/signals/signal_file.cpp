@@ -171,12 +171,15 @@ constexpr size_t kBlockBytes = static_cast<size_t>(kSharesPerSignalFile) * kSign
 constexpr size_t kShareRunBytes = static_cast<size_t>(kSignalPeriods) * kSignalRecordLength;
 }  // namespace
 
-SignalFileImage::SignalFileImage(const platform::DataDir& dir, int block) : dir_(dir), block_(block) {
-  std::optional<std::string> file = dir.ReadAll(SignalFileName(block));
-  changed_ = !file;
-  size_ = file ? file->size() : 0;
-  bytes_.assign(std::max(size_, kBlockBytes), 0);
-  if (file) std::memcpy(bytes_.data(), file->data(), size_);
+SignalFileImage::SignalFileImage(const platform::DataDir& dir, int block, std::string buffer)
+    : dir_(dir), block_(block), bytes_(std::move(buffer)) {
+  // One read of the file's records straight into the image (zeros after them up to a whole block).
+  changed_ = !dir.Exists(SignalFileName(block));
+  SignalFile file(dir, block, platform::RecordFile::ReadOnly{});
+  constexpr int64_t kBlockRecords = static_cast<int64_t>(kBlockBytes / kSignalRecordLength);
+  size_ = static_cast<size_t>(std::clamp<int64_t>(file.RecordCount(), 0, kBlockRecords)) * kSignalRecordLength;
+  bytes_.resize(kBlockBytes);
+  file.ReadStored(1, std::span<uint8_t>(Data(), bytes_.size()));  // zeros after the file's end
 }
 
 void SignalFileImage::Load(ShareSignals& records, int share, int priceUnit) const {
@@ -213,7 +216,7 @@ void SignalFileImage::Store(ShareSignals& records, int share) {
                          encoded.data() + static_cast<size_t>(p - first) * kSignalRecordLength);
     }
   }
-  const size_t end = static_cast<size_t>(at - bytes_.data()) + length;
+  const size_t end = static_cast<size_t>(at - Data()) + length;
   if (end > size_ || std::memcmp(at, from, length) != 0) changed_ = true;
   std::memcpy(at, from, length);
   size_ = std::max(size_, end);
@@ -221,8 +224,7 @@ void SignalFileImage::Store(ShareSignals& records, int share) {
 
 void SignalFileImage::Save() {
   if (!changed_) return;
-  dir_.WriteAllAtomic(SignalFileName(block_),
-                      std::string_view(reinterpret_cast<const char*>(bytes_.data()), size_));
+  dir_.WriteAllAtomic(SignalFileName(block_), std::string_view(bytes_.data(), size_));
   changed_ = false;
 }
 

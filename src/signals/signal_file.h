@@ -133,6 +133,10 @@ class SignalFile {
   // Records first .. first + out.size() - 1.
   void ReadRun(int64_t first, std::span<SignalRecord> out);
   void WriteRun(int64_t first, std::span<const SignalRecord> records);
+  // The number of whole records the file holds, and records as they lie in the file (whole
+  // records' bytes from record `first` on).
+  int64_t RecordCount() const { return file_.RecordCount(); }
+  void ReadStored(int64_t first, std::span<uint8_t> out) { file_.ReadRun(first, out); }
 
  private:
   platform::RecordFile file_;
@@ -219,8 +223,12 @@ class ShareSignals {
 // one share may run on other threads while another share of the block is stored.
 class SignalFileImage {
  public:
-  // The bytes of block b's file (a missing file reads as empty).
-  SignalFileImage(const platform::DataDir& dir, int block);
+  // The records of block b's file, read in one step (a missing file reads as empty). Bytes after
+  // its last whole record or after a whole block's records, which no share's record reaches, are
+  // not kept (a file rewritten ends with the block's last record filed).
+  // `buffer` is memory to hold the image in (another image's, given back by TakeBuffer), so that a
+  // run does not touch fresh memory for every file.
+  SignalFileImage(const platform::DataDir& dir, int block, std::string buffer = {});
   int Block() const { return block_; }
   // Share s's records, as ShareSignals::Load reads them from the file.
   void Load(ShareSignals& records, int share, int priceUnit) const;
@@ -229,18 +237,22 @@ class SignalFileImage {
   // Writes the file whole when its bytes changed or it did not exist (it is then made, empty if
   // nothing was stored); a file whose bytes stand is left as it is.
   void Save();
+  // Whether Save has anything to write.
+  bool Unsaved() const { return changed_; }
+  // The image's memory, for another image, once it is saved and nothing more is loaded from it.
+  std::string TakeBuffer() { return std::move(bytes_); }
   // The bytes the file is to hold.
-  std::span<const uint8_t> Bytes() const { return {bytes_.data(), size_}; }
+  std::span<const uint8_t> Bytes() const { return {Data(), size_}; }
 
  private:
-  uint8_t* RunOf(int share) { return bytes_.data() + (SignalRecordNo(share, 1) - 1) * kSignalRecordLength; }
-  const uint8_t* RunOf(int share) const {
-    return bytes_.data() + (SignalRecordNo(share, 1) - 1) * kSignalRecordLength;
-  }
+  uint8_t* Data() { return reinterpret_cast<uint8_t*>(bytes_.data()); }
+  const uint8_t* Data() const { return reinterpret_cast<const uint8_t*>(bytes_.data()); }
+  uint8_t* RunOf(int share) { return Data() + (SignalRecordNo(share, 1) - 1) * kSignalRecordLength; }
+  const uint8_t* RunOf(int share) const { return Data() + (SignalRecordNo(share, 1) - 1) * kSignalRecordLength; }
 
   const platform::DataDir& dir_;
   int block_;
-  std::vector<uint8_t> bytes_;  // at least a whole block, zeros past the file's end
+  std::string bytes_;  // at least a whole block, zeros past the file's end
   size_t size_ = 0;             // the file's length
   bool changed_ = false;
 };

@@ -1,8 +1,8 @@
 #include "signals/signal_generation.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <exception>
@@ -155,21 +155,18 @@ class ShareProgress {
   // be the longest (the period number grows, the rest stays).
   void DrawPasses(const std::vector<PassGroup>& groups) {
     std::array<int, 26> longestLater{};
-    std::vector<size_t> shown;
+    std::vector<std::pair<int, std::string>> shown;  // row and text
     for (size_t g = groups.size(); g-- > 0;) {
       const PassGroup& group = groups[g];
       if (group.periods.Empty()) continue;
       const int row = RowOf(group.kind);
-      const int length = static_cast<int>(PassText(group.kind, group.periods.last).size());
-      if (length > longestLater[static_cast<size_t>(row)]) {
-        shown.push_back(g);
-        longestLater[static_cast<size_t>(row)] = length;
+      std::string text = PassText(group.kind, group.periods.last);
+      if (static_cast<int>(text.size()) > longestLater[static_cast<size_t>(row)]) {
+        longestLater[static_cast<size_t>(row)] = static_cast<int>(text.size());
+        shown.emplace_back(row, std::move(text));
       }
     }
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-      const PassGroup& group = groups[*it];
-      Draw(RowOf(group.kind), PassText(group.kind, group.periods.last));
-    }
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) Draw(it->first, it->second);
   }
 
  private:
@@ -203,31 +200,63 @@ struct ShareWork {
   std::exception_ptr error;
 };
 
+// The prices of periods 1..n from their stored steps at a unit, each limited to 0..9999 pence (the
+// limit scaled with the unit, so no stored value reaches it), and the printed lengths of the prices
+// in pence; the longest printed length. (Vectorised: a step is divided by 1 or 10 and multiplied by
+// 1 or 10, which gives each price exactly as its unit's own operation does.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("vect-cost-model=dynamic")
+#endif
+int SharePrices(const int16_t* steps, int n, int unit, float* price, uint8_t* printedLength) {
+  const int factor = database::PriceStepFactor(unit);
+  const float ceiling = 9999.0f * static_cast<float>(factor);
+  const float divisor = unit <= 0 ? 10.0f : 1.0f;
+  const float multiplier = unit >= 2 ? 10.0f : 1.0f;
+  int longest = 0;
+  for (int i = 0; i < n; ++i) {
+    const int v = steps[i];
+    const float p = static_cast<float>(v) / divisor * multiplier;
+    const float atLeast0 = p < 0.0f ? 0.0f : p;
+    price[i] = ceiling < atLeast0 ? ceiling : atLeast0;
+    const int length = PrintedTenthsLength((v < 0 ? 0 : v) * factor);
+    printedLength[i] = static_cast<uint8_t>(length);
+    longest = length > longest ? length : longest;
+  }
+  return longest;
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
+
 // What every share's computation reads: the parameters, the price file and the images of the
-// signal files (see SignalFileImage), each read once before the run and written whole as the
-// filing leaves each block.
+// signal files (see SignalFileImage), each read once, by the thread that first computes a share of
+// its block (so the reads of later blocks overlap the computation of earlier ones), and written
+// whole as the filing leaves each block.
 class ShareComputer {
  public:
   ShareComputer(shell::Tlx& t, platform::RecordFile& prices, int systemChoice, int n, int firstPeriod)
       : params_(SignalParamsFrom(t.SysParam)),
         units_(database::UnitTable::Load(t.Dir())),
+        dir_(t.Dir()),
         prices_(prices),
         choice_(systemChoice),
         n_(n),
         firstPeriod_(firstPeriod) {}
 
-  // Reads the files of the blocks of `shares`.
-  void OpenBlocks(const platform::DataDir& dir, const std::vector<int>& shares) {
-    for (int s : shares) {
-      auto& image = images_[static_cast<size_t>(SignalBlock(s) - 1)];
-      if (!image) image = std::make_unique<SignalFileImage>(dir, SignalBlock(s));
-    }
-  }
   // Opens share s's file for reading only its records (a run of one share, filed in place).
-  void OpenShareFile(const platform::DataDir& dir, int share) {
-    shareFile_ = std::make_unique<SignalFile>(dir, SignalBlock(share), platform::RecordFile::ReadOnly{});
+  void OpenShareFile(int share) {
+    shareFile_ = std::make_unique<SignalFile>(dir_, SignalBlock(share), platform::RecordFile::ReadOnly{});
   }
-  SignalFileImage& Image(int block) { return *images_[static_cast<size_t>(block - 1)]; }
+  // The image of a block one of whose shares has been computed.
+  SignalFileImage& Image(int block) { return *blocks_[static_cast<size_t>(block - 1)].image; }
+  // Takes back the memory of a block's image once its file is saved (the filing has left the block,
+  // so no share of it is loaded again), for the image of a later block.
+  void Recycle(SignalFileImage& image) {
+    std::string buffer = image.TakeBuffer();
+    std::lock_guard lock(spareLock_);
+    spare_.push_back(std::move(buffer));
+  }
   int PriceUnit(int share) const { return units_.Of(share).price; }
 
   void Compute(int share, ShareWork& w) const {
@@ -237,20 +266,13 @@ class ShareComputer {
       // Each price is limited to 0..9999 pence, the limit scaled with the share's unit (so no stored
       // value reaches it); the printed lengths are those of the prices in pence.
       const int unit = units_.Of(share).price;
-      const int factor = database::PriceStepFactor(unit);
-      const float ceiling = 9999.0f * static_cast<float>(factor);
       w.price[0] = 0.0f;
-      for (int p = 1; p <= n_; ++p) {
-        const int16_t v = platform::GetInt16(stored.data() + 2 * (p - 1));
-        w.price[static_cast<size_t>(p)] =
-            std::min(std::max(database::PriceOfSteps(static_cast<float>(v), unit), 0.0f), ceiling);
-        const uint8_t len = static_cast<uint8_t>(PrintedTenthsLength(std::max<int>(v, 0) * factor));
-        w.printedLength[static_cast<size_t>(p)] = len;
-        w.maxPrinted = std::max<int>(w.maxPrinted, len);
-        w.CombinedSignal[static_cast<size_t>(p)] = kHoldCombined;
-      }
+      std::array<int16_t, database::kPeriodsPerBlock> steps;
+      for (int p = 1; p <= n_; ++p) steps[static_cast<size_t>(p - 1)] = platform::GetInt16(stored.data() + 2 * (p - 1));
+      w.maxPrinted = SharePrices(steps.data(), n_, unit, w.price.data() + 1, w.printedLength.data() + 1);
+      std::fill(w.CombinedSignal.begin() + 1, w.CombinedSignal.begin() + 1 + n_, kHoldCombined);
       if (shareFile_) w.records.Load(*shareFile_, share, unit);
-      else images_[static_cast<size_t>(SignalBlock(share) - 1)]->Load(w.records, share, unit);
+      else ImageOf(SignalBlock(share)).Load(w.records, share, unit);
       HistoryRun run(params_, w.price, n_, w.records, w.CombinedSignal);
       if (Runs(choice_, 1)) w.groups.push_back({PassLine::kMav, run.MovingAveragePass(firstPeriod_)});
       if (Runs(choice_, 2)) w.groups.push_back({PassLine::kChannel, run.ChannelPass(firstPeriod_)});
@@ -264,70 +286,101 @@ class ShareComputer {
   }
 
  private:
+  // The image of a block, read by the first caller (a failed read is tried again by the next).
+  SignalFileImage& ImageOf(int block) const {
+    Block& b = blocks_[static_cast<size_t>(block - 1)];
+    std::call_once(b.read, [&] { b.image = std::make_unique<SignalFileImage>(dir_, block, TakeSpare()); });
+    return *b.image;
+  }
+  std::string TakeSpare() const {
+    std::lock_guard lock(spareLock_);
+    if (spare_.empty()) return {};
+    std::string buffer = std::move(spare_.back());
+    spare_.pop_back();
+    return buffer;
+  }
+
   static constexpr int kSignalBlocks = shell::kMaxShares / kSharesPerSignalFile;
+  struct Block {
+    std::once_flag read;
+    std::unique_ptr<SignalFileImage> image;
+  };
   SignalParams params_;
   database::UnitTable units_;
+  const platform::DataDir& dir_;
   platform::RecordFile& prices_;
   int choice_;
   int n_;
   int firstPeriod_;
-  std::array<std::unique_ptr<SignalFileImage>, kSignalBlocks> images_;
+  mutable std::array<Block, kSignalBlocks> blocks_;
+  mutable std::mutex spareLock_;
+  mutable std::vector<std::string> spare_;  // the memory of saved images
   std::unique_ptr<SignalFile> shareFile_;
 };
 
-// The helper threads of the process's signal generation runs, made when a run first wants them and
-// kept for the later runs (they sleep on a condition variable in between, and the process ends
-// with them). One run at a time has them; a run that finds them taken computes on its own thread.
-class HelperPool {
+// The helper threads of the process's signal generation runs: a queue of jobs and the threads that
+// run them, made when a job finds no thread waiting and kept for the later runs (they sleep on a
+// condition variable in between, and the process ends with them). A run's computing helpers and
+// its file writes are jobs; a job never waits for a job queued after it, so the queue never stalls.
+class JobPool {
  public:
-  static HelperPool& Instance() {
-    static HelperPool* pool = new HelperPool;  // never destroyed: its threads end with the process
+  static JobPool& Instance() {
+    static JobPool* pool = new JobPool;  // never destroyed: its threads end with the process
     return *pool;
   }
-  // Takes the pool for a run; false when another run has it.
-  bool TryTake() { return taken_.try_lock(); }
-  void Give() { taken_.unlock(); }
-
-  // Runs `task` on `count` of the pool's threads (made as needed) and returns at once.
-  void Start(int count, std::function<void()> task) {
-    std::unique_lock lock(m_);
-    while (static_cast<int>(threadCount_) < count) {
+  void Run(std::function<void()> job) {
+    std::lock_guard lock(m_);
+    jobs_.push_back(std::move(job));
+    if (waiting_ >= jobs_.size()) {
+      work_.notify_one();
+    } else {
       std::thread([this] { Serve(); }).detach();
-      ++threadCount_;
     }
-    task_ = std::move(task);
-    unclaimed_ = count;
-    running_ = count;
-    work_.notify_all();
-  }
-  // Waits until each thread of the last Start has left its task.
-  void Wait() {
-    std::unique_lock lock(m_);
-    done_.wait(lock, [this] { return running_ == 0; });
-    task_ = nullptr;
   }
 
  private:
   void Serve() {
     std::unique_lock lock(m_);
     for (;;) {
-      work_.wait(lock, [this] { return unclaimed_ > 0; });
-      --unclaimed_;
-      std::function<void()> task = task_;
+      while (jobs_.empty()) {
+        ++waiting_;
+        work_.wait(lock);
+        --waiting_;
+      }
+      std::function<void()> job = std::move(jobs_.front());
+      jobs_.pop_front();
       lock.unlock();
-      task();
+      job();
+      job = nullptr;
       lock.lock();
-      if (--running_ == 0) done_.notify_all();
     }
   }
 
-  std::mutex taken_;
   std::mutex m_;
   std::condition_variable work_;
-  std::condition_variable done_;
-  size_t threadCount_ = 0;
-  std::function<void()> task_;
-  int unclaimed_ = 0;
+  std::deque<std::function<void()>> jobs_;
+  size_t waiting_ = 0;  // threads inside the wait for a job
+};
+
+// A count of a run's jobs still running, and the wait for none.
+class JobCount {
+ public:
+  void Add() {
+    std::lock_guard lock(m_);
+    ++running_;
+  }
+  void Done() {
+    std::lock_guard lock(m_);
+    if (--running_ == 0) none_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(m_);
+    none_.wait(lock, [this] { return running_ == 0; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable none_;
   int running_ = 0;
 };
 
@@ -335,20 +388,28 @@ class HelperPool {
 // of work areas that the filing thread hands back as it files each share (so at most a ring's worth
 // of shares is ahead of the filing). While the share the filing thread needs next is not ready, it
 // computes the next unclaimed share itself; with no helper it computes each share just before
-// filing it. Every wait sleeps on one condition variable (no spinning).
+// filing it. Every wait sleeps on a condition variable (no spinning), and a wake is sent only when
+// what a thread waits for has come: to the filing thread when the share it waits for is ready, to
+// the helpers when the work area one of them waits for is handed back (a wake costs the waker more
+// than filing a share takes).
 class ShareCompute {
  public:
   ShareCompute(const ShareComputer& computer, std::vector<int> shares, int helpers)
       : computer_(computer), shares_(std::move(shares)), ready_(shares_.size(), false) {
-    helpers = std::clamp(helpers, 0, std::max(static_cast<int>(shares_.size()) - 1, 0));
-    if (helpers > 0 && !HelperPool::Instance().TryTake()) helpers = 0;
-    helpers_ = helpers;
-    const size_t slots = 2 * static_cast<size_t>(helpers + 1);
+    helpers_ = std::clamp(helpers, 0, std::max(static_cast<int>(shares_.size()) - 1, 0));
+    const size_t slots = std::min(4 * static_cast<size_t>(helpers_ + 1), std::max<size_t>(shares_.size(), 1));
     work_.resize(slots);
     for (auto& w : work_) w = std::make_unique<ShareWork>();
     freeFor_.resize(slots);
+    slotWaiters_.assign(slots, 0);
     for (size_t j = 0; j < slots; ++j) freeFor_[j] = static_cast<int64_t>(j);
-    if (helpers_ > 0) HelperPool::Instance().Start(helpers_, [this] { Help(); });
+    for (int h = 0; h < helpers_; ++h) {
+      helping_.Add();
+      JobPool::Instance().Run([this] {
+        Help();
+        helping_.Done();
+      });
+    }
   }
   ~ShareCompute() {
     if (helpers_ == 0) return;
@@ -356,9 +417,8 @@ class ShareCompute {
       std::lock_guard lock(m_);
       stopped_ = true;
     }
-    changed_.notify_all();
-    HelperPool::Instance().Wait();
-    HelperPool::Instance().Give();
+    slotFreed_.notify_all();
+    helping_.Wait();
   }
   ShareCompute(const ShareCompute&) = delete;
   ShareCompute& operator=(const ShareCompute&) = delete;
@@ -378,7 +438,9 @@ class ShareCompute {
         lock.lock();
         ready_[j] = true;
       } else {
-        changed_.wait(lock);
+        filingWaitsFor_ = static_cast<int64_t>(i);
+        shareReady_.wait(lock);
+        filingWaitsFor_ = -1;
       }
     }
     ShareWork& w = *work_[i % work_.size()];
@@ -387,11 +449,13 @@ class ShareCompute {
   }
   // Hands the i-th share's work area back once the share is filed.
   void Release(size_t i) {
+    bool wake = false;
     {
       std::lock_guard lock(m_);
       freeFor_[i % work_.size()] = static_cast<int64_t>(i + work_.size());
+      wake = slotWaiters_[i % work_.size()] > 0;
     }
-    if (helpers_ > 0) changed_.notify_all();
+    if (wake) slotFreed_.notify_all();
   }
 
  private:
@@ -401,13 +465,17 @@ class ShareCompute {
     for (;;) {
       if (stopped_ || next_ >= shares_.size()) return;
       const size_t i = next_++;
-      changed_.wait(lock, [&] { return stopped_ || freeFor_[i % work_.size()] == static_cast<int64_t>(i); });
+      while (!stopped_ && freeFor_[i % work_.size()] != static_cast<int64_t>(i)) {
+        ++slotWaiters_[i % work_.size()];
+        slotFreed_.wait(lock);
+        --slotWaiters_[i % work_.size()];
+      }
       if (stopped_) return;
       lock.unlock();
       Compute(i);
       lock.lock();
       ready_[i] = true;
-      changed_.notify_all();
+      if (filingWaitsFor_ == static_cast<int64_t>(i)) shareReady_.notify_one();
     }
   }
 
@@ -423,63 +491,75 @@ class ShareCompute {
   std::vector<int> shares_;
   int helpers_ = 0;
   std::mutex m_;
-  std::condition_variable changed_;
+  std::condition_variable shareReady_;  // the filing thread's wait
+  std::condition_variable slotFreed_;   // the helpers' wait
+  int64_t filingWaitsFor_ = -1;         // the share the filing thread waits for
+  std::vector<int> slotWaiters_;        // the helpers that wait for each slot
   std::vector<bool> ready_;
   std::vector<std::unique_ptr<ShareWork>> work_;
   // The index of the share each slot is free for (a ring later than the one it last held).
   std::vector<int64_t> freeFor_;
   size_t next_ = 0;
   bool stopped_ = false;
+  JobCount helping_;
 };
 
-// Writes the files of `images` whole, several at once on the pool's threads where it is free (most
-// of a file's time is the wait for its sync). The first failure, in block order, is thrown once
-// every file has been dealt with.
-void SaveSignalFiles(const std::vector<SignalFileImage*>& images) {
-  std::vector<std::exception_ptr> failures(images.size());
-  std::atomic<size_t> next{0};
-  auto save = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < images.size();) {
-      try {
-        images[i]->Save();
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
+// The writes of a run's signal files: a block's file is written whole as soon as the filing has
+// left the block (no later share of the run belongs to it), on a thread of the pool, while the
+// shares after it are computed and filed; most of a write's time is the wait for its sync, which so
+// overlaps the computation and the other writes. The last block's file is written on the filing
+// thread. Finish waits for every write and throws the first failure, in block order.
+class FileSaves {
+ public:
+  FileSaves(const FileSaves&) = delete;
+  FileSaves& operator=(const FileSaves&) = delete;
+  ~FileSaves() { count_.Wait(); }
+
+  explicit FileSaves(ShareComputer& computer) : computer_(computer) {}
+
+  void Start(SignalFileImage& image) {
+    if (!image.Unsaved()) {  // its file stands as it is
+      computer_.Recycle(image);
+      return;
     }
-  };
-  const int helpers = std::min(static_cast<int>(images.size()) - 1, 7);
-  HelperPool& pool = HelperPool::Instance();
-  if (helpers > 0 && pool.TryTake()) {
-    pool.Start(helpers, save);
-    save();
-    pool.Wait();
-    pool.Give();
-  } else {
-    save();
+    count_.Add();
+    JobPool::Instance().Run([this, &image] {
+      Save(image);
+      computer_.Recycle(image);
+      count_.Done();
+    });
   }
-  for (const auto& f : failures) {
-    if (f) std::rethrow_exception(f);
+  void Finish(SignalFileImage* last) {
+    if (last) Save(*last);
+    count_.Wait();
+    for (const auto& f : failures_) {
+      if (f) std::rethrow_exception(f);
+    }
   }
-}
+
+ private:
+  void Save(SignalFileImage& image) {
+    try {
+      image.Save();
+    } catch (...) {
+      failures_[static_cast<size_t>(image.Block() - 1)] = std::current_exception();
+    }
+  }
+
+  ShareComputer& computer_;
+  JobCount count_;
+  std::array<std::exception_ptr, shell::kMaxShares / kSharesPerSignalFile> failures_{};
+};
 
 }  // namespace
 
-int SignalThreads(int shares, int periods) {
-  // About a quarter of a full system's passes for each thread: fewer shares or periods than that
+int SignalThreads(int shares, int periods, int cpus) {
+  // About an eighth of a full system's passes for each thread: fewer shares or periods than that
   // are done sooner by one thread than by waking another.
-  constexpr int64_t kWorkPerThread = 32 * static_cast<int64_t>(kSignalPeriods);
+  constexpr int64_t kWorkPerThread = 16 * static_cast<int64_t>(kSignalPeriods);
   const int64_t work = static_cast<int64_t>(std::max(shares, 0)) * std::max(periods, 1);
   const int byWork = static_cast<int>(std::clamp<int64_t>(work / kWorkPerThread, 1, 8));
-  return std::clamp(std::min(byWork, platform::UsableCpus()), 1, 8);
-}
-
-int PrintedTenthsLength(int tenths) {
-  // A blank, the whole pence (none below one penny, "0" for nothing), the point and the tenth when
-  // there is one, a blank.
-  const int whole = static_cast<int>(tenths == 0) + static_cast<int>(tenths >= 10) + static_cast<int>(tenths >= 100) +
-                    static_cast<int>(tenths >= 1000) + static_cast<int>(tenths >= 10000) +
-                    static_cast<int>(tenths >= 100000) + static_cast<int>(tenths >= 1000000);
-  return 2 + whole + 2 * static_cast<int>(tenths % 10 != 0);
+  return std::clamp(std::min(byWork, cpus > 0 ? cpus : platform::FreeCpus()), 1, 8);
 }
 
 int SystemChoiceOfKey(int key) {
@@ -575,12 +655,12 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
     if (catalogue[static_cast<size_t>(s - firstShare)].indexCode != 0) computed.push_back(s);
   }
   ShareComputer computer(t, prices, systemChoice, n, firstPeriod);
-  computer.OpenBlocks(t.Dir(), computed);
   const int threadCount = threads > 0 ? threads : SignalThreads(static_cast<int>(computed.size()), n);
 
-  // The signal files of the blocks the filing reaches are written whole once the run is over (or
-  // ended by Esc or a failure), each holding every share filed before.
-  std::vector<SignalFileImage*> reached;
+  // The signal file of each block the filing reaches is written whole once the filing has left the
+  // block, or the run is over (or ended by Esc or a failure), holding every share filed before.
+  FileSaves saves(computer);
+  SignalFileImage* reached = nullptr;
   std::exception_ptr ended;
   try {
     ShareCompute work(computer, computed, threadCount - 1);
@@ -590,9 +670,6 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
       t.ShareNo = s;
       database::ApplyShareRecord(t, catalogue[static_cast<size_t>(s - firstShare)]);
       if (t.ShareIndexCode[static_cast<size_t>(s)] == 0.0f) continue;
-      // The signal file of the share's block.
-      const int block = SignalBlock(s);
-      if (reached.empty() || reached.back()->Block() != block) reached.push_back(&computer.Image(block));
       // The share's heading.
       out.Cls();
       out.Locate(2, 10);
@@ -601,20 +678,27 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
       // The stored prices and the passes over them, computed ahead.
       const size_t i = next++;
       ShareWork& w = work.Take(i);
+      // The signal file of the share's block (read when the share was computed); the one the filing
+      // leaves is written.
+      const int block = SignalBlock(s);
+      if (!reached || reached->Block() != block) {
+        if (reached) saves.Start(*reached);
+        reached = &computer.Image(block);
+      }
       progress.DrawRetrieval(w.price, w.printedLength, w.maxPrinted, n);
       progress.DrawPasses(w.groups);
       // The share is done.
       out.Locate(20, 10);
       out.Text("Signal Generation completed for").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
       // The records filed, with the passes' own fields; Esc is looked for between shares.
-      reached.back()->Store(w.records, s);
+      reached->Store(w.records, s);
       work.Release(i);
       t.Keys().PollForEscape();
     }
   } catch (...) {
     ended = std::current_exception();
   }
-  SaveSignalFiles(reached);
+  saves.Finish(reached);
   if (ended) std::rethrow_exception(ended);
   // Share numbers beyond the system's are passed over; of their records only the last one read
   // stays in the program's state.
@@ -633,7 +717,7 @@ void RecomputeShareSignals(shell::Tlx& t, int share) {
   SignalChannel channel(t.Dir());
   OpenSignalFile(channel, SignalBlock(share));
   ShareComputer computer(t, prices, kAllIndices, n, firstPeriod);
-  computer.OpenShareFile(t.Dir(), share);
+  computer.OpenShareFile(share);
   auto w = std::make_unique<ShareWork>();
   computer.Compute(share, *w);
   if (w->error) std::rethrow_exception(w->error);

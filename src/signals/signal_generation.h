@@ -39,13 +39,21 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
                      int threads = 0);
 
 // The number of threads that compute a signal generation run of `shares` shares over `periods`
-// periods (the main thread among them): one for each 32 shares of 520 periods of work, at most one
-// per CPU the process may run on (its affinity) and at most 8, at least 1.
-int SignalThreads(int shares = 128, int periods = 520);
+// periods (the main thread among them): one for each 16 shares of 520 periods of work, at most one
+// per CPU of `cpus` (by default those the process may run on, its affinity, that the machine's
+// other work leaves free) and at most 8, at least 1.
+int SignalThreads(int shares = 128, int periods = 520, int cpus = 0);
 
 // The printed length, in a progress line, of a price held as tenths of a penny (0 and more): the
 // number text of tenths / 10 and its trailing blank.
-int PrintedTenthsLength(int tenths);
+inline int PrintedTenthsLength(int tenths) {
+  // A blank, the whole pence (none below one penny, "0" for nothing), the point and the tenth when
+  // there is one, a blank.
+  const int whole = static_cast<int>(tenths == 0) + static_cast<int>(tenths >= 10) + static_cast<int>(tenths >= 100) +
+                    static_cast<int>(tenths >= 1000) + static_cast<int>(tenths >= 10000) +
+                    static_cast<int>(tenths >= 100000) + static_cast<int>(tenths >= 1000000);
+  return 2 + whole + 2 * static_cast<int>(tenths % 10 != 0);
+}
 
 // Share s's signal history recomputed as the signal generation computes and files it for All
 // Indices, from the first period the windows allow, without any screen: used when the share's

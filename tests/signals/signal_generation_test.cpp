@@ -8,6 +8,8 @@
 #include <map>
 
 #include "database/catalogue.h"
+#include "platform/cpus.h"
+#include "platform/errors.h"
 #include "platform/number_format.h"
 #include "platform/text_screen.h"
 #include "core/params.h"
@@ -332,6 +334,20 @@ TEST_F(SignalRoutineTest, ShareRecordsReadAsReadShareRecordReadsThem) {
   EXPECT_EQ(m->t.ShareIndexCode[4], 0);
 }
 
+TEST(SignalThreadsTest, OneForEach16SharesOfAFullHistoryWithinTheFreeCpusAndEight) {
+  struct Case {
+    int shares, periods, cpus, want;
+  };
+  for (const Case& c : {Case{128, 520, 15, 8}, Case{128, 520, 4, 4}, Case{128, 520, 1, 1}, Case{64, 520, 15, 4},
+                        Case{8, 520, 15, 1}, Case{15, 520, 15, 1}, Case{128, 52, 15, 1}, Case{128, 260, 15, 4},
+                        Case{0, 520, 15, 1}, Case{1000, 520, 64, 8}}) {
+    EXPECT_EQ(SignalThreads(c.shares, c.periods, c.cpus), c.want) << c.shares << " x " << c.periods << " on " << c.cpus;
+  }
+  const int byDefault = SignalThreads(128, 520);
+  EXPECT_GE(byDefault, 1);
+  EXPECT_LE(byDefault, std::min(8, platform::UsableCpus()));
+}
+
 TEST_F(SignalRoutineTest, SuppressedSharesArePassedOver) {
   TestSystem sys = Sys(4, 60);
   sys.suppressed = {2, 4};
@@ -343,6 +359,24 @@ TEST_F(SignalRoutineTest, SuppressedSharesArePassedOver) {
   EXPECT_EQ(FieldOf(f, 2, 60, 9), 0);
   EXPECT_NE(FieldOf(f, 3, 60, 9), 0);
   EXPECT_EQ(Row(2).substr(0, 33), "         Signal Generation for  3");
+}
+
+TEST_F(SignalRoutineTest, AFileThatCannotBeReadEndsTheRunWithTheEarlierBlocksFiledWhole) {
+  // SIG2.T is a folder: the run fails at share 17, and SIG1.T holds shares 1..16 as a run of them
+  // alone files them, written whole (on one thread and on several).
+  for (int threads : {1, 4}) {
+    Make(Sys(20, 60));
+    fs::create_directory(m->dir.Path() / "SIG2.T");
+    EXPECT_THROW(GenerateSignals(m->t, 6, 27, 1, 20, threads), platform::RunError) << threads;
+    const std::string failed = FileBytes(m->dir.Path() / "SIG1.T");
+    EXPECT_TRUE(fs::is_directory(m->dir.Path() / "SIG2.T"));
+    tlx::testing::HeadlessMachine alone;
+    WriteTestSystem(alone.dir.Path(), Sys(20, 60));
+    shell::LoadParams(alone.t);
+    GenerateSignals(alone.t, 6, 27, 1, 16, threads);
+    EXPECT_EQ(failed, FileBytes(alone.dir.Path() / "SIG1.T")) << threads;
+    EXPECT_EQ(failed.size(), (520u * 15 + 60) * 22) << threads;
+  }
 }
 
 // The routine against the plain run: the same signal files byte for byte, the same screen.
