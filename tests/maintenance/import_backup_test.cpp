@@ -32,6 +32,7 @@
 #include "core/tlx.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 #include "support/unprivileged.h"
 
 namespace tlx::database {
@@ -40,20 +41,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FileBytes;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
-  return lines;
-}
+// The screen's lines, right-trimmed.
+std::vector<std::string> Lines(const std::string& text) { return testing::TrimmedLines(text); }
 
-bool HasLine(const std::string& screen, const std::string& want) {
-  for (const auto& l : Lines(screen)) {
-    if (l == want) return true;
-  }
-  return false;
-}
+bool HasLine(const std::string& screen, const std::string& want) { return testing::HasLine(Lines(screen), want); }
 
 void WriteText(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);

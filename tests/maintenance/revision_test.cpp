@@ -20,6 +20,7 @@
 #include "core/params.h"
 #include "program/headless_session.h"
 #include "support/headless_machine.h"
+#include "support/text_lines.h"
 
 namespace tlx::database {
 namespace {
@@ -30,17 +31,6 @@ std::string DateFor(int p) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d/%02d/24", (p - 1) % 28 + 1, (p - 1) / 28 % 12 + 1);
   return buf;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    line.resize(80, ' ');
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 class RevisionTest : public ::testing::Test {
@@ -93,9 +83,9 @@ class RevisionTest : public ::testing::Test {
   std::vector<std::string> Screen() {
     std::string all;
     for (int r = 0; r < 25; ++r) all += m.Row(r) + "\n";
-    return Lines(all);
+    return testing::PaddedLines(all);
   }
-  std::vector<std::string> Dump(size_t i) { return Lines(m.frontEnd.Dumps().at(i).text); }
+  std::vector<std::string> Dump(size_t i) { return testing::PaddedLines(m.frontEnd.Dumps().at(i).text); }
   static bool Has(const std::vector<std::string>& lines, std::string_view text) {
     for (const auto& l : lines) {
       if (l.find(text) != std::string::npos) return true;

@@ -20,11 +20,14 @@
 #include "core/params.h"
 #include "program/headless_session.h"
 #include "support/headless_machine.h"
+#include "support/text_lines.h"
 
 namespace tlx::database {
 namespace {
 
+using testing::HasLine;
 using testing::HeadlessMachine;
+using testing::Lines;
 
 std::string DateFor(int p) {
   char buf[16];
@@ -32,27 +35,11 @@ std::string DateFor(int p) {
   return buf;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
-
 // Characters of a dumped screen line (right-trimmed in the dump), padded back to 80 columns.
 std::string Field(const std::vector<std::string>& lines, int row, int col, size_t length) {
   std::string line = lines.at(static_cast<size_t>(row));
   line.resize(80, ' ');
   return line.substr(static_cast<size_t>(col), length);
-}
-
-bool HasLine(const std::vector<std::string>& lines, const std::string& want) {
-  for (const auto& l : lines) {
-    std::string trimmed = l.substr(0, l.find_last_not_of(' ') + 1);
-    if (trimmed == want) return true;
-  }
-  return false;
 }
 
 class ShareAdditionTest : public ::testing::Test {
