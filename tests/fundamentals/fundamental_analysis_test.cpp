@@ -205,21 +205,13 @@ class FundamentalAnalysisTest : public ::testing::Test {
   }
 
   bool Run(int choice, std::string_view script) {
-    m.frontEnd.AddScript(script);
-    try {
-      RunFundamentalAnalysis(t, choice);
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    return m.Run(script, [&] { RunFundamentalAnalysis(t, choice); });
   }
 
   std::vector<std::string> Dump(const std::string& name) {
     for (const auto& d : m.frontEnd.Dumps()) {
       if (d.name == name) {
-        auto lines = Lines(d.text);
-        for (auto& l : lines) l.resize(80, ' ');
-        return lines;
+        return testing::PaddedLines(d.text);
       }
     }
     ADD_FAILURE() << "no screen " << name;

@@ -49,13 +49,7 @@ class ReportTest : public ::testing::Test {
   // Printed() then holds what this run printed.
   bool Run(std::string_view script) {
     printedFrom_ = m.machine.printer.Printed().size();
-    m.frontEnd.AddScript(script);
-    try {
-      PriceSignalPrintRoutine(t);
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    return m.Run(script, [&] { PriceSignalPrintRoutine(t); });
   }
 
   std::string Printed() { return m.machine.printer.Printed().substr(printedFrom_); }
