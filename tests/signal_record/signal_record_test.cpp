@@ -254,7 +254,7 @@ std::string StoredDate(int p) {
   return testing::Trimmed(testing::PeriodDateText(p));
 }
 
-std::string Q(const fs::path& p) { return Quote(p.string()); }
+using testing::Q;
 
 std::vector<csv::Record> ReadCsv(const fs::path& file) {
   std::string error;

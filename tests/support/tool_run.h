@@ -2,6 +2,8 @@
 // runs it, for the tests of the tools.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -15,8 +17,13 @@ struct ToolRun {
   std::string output;  // standard output and error
 };
 
-// `tool args` through the shell (args are shell words, quoted as they need).
+// A path as one shell word.
+inline std::string Q(const std::filesystem::path& p) { return Quote(p.string()); }
+
+// `tool args` through the shell (args are shell words, quoted as they need); a tool not built is a
+// failure of the test.
 inline ToolRun RunTool(const std::filesystem::path& tool, const std::string& args) {
+  if (!std::filesystem::exists(tool)) ADD_FAILURE() << tool << " is missing: build the tools target";
   ToolRun r;
   r.output = Sh(Quote(tool.string()) + " " + args, &r.status);
   return r;
