@@ -131,7 +131,7 @@ std::vector<std::string> Breaches(const Source& file, const Rule& rule, bool wai
       out.push_back(where + "includes the window's library: " + line);
     }
     if (!rule.systemHeaders && !waiting && std::regex_search(line, kFileCall)) {
-      out.push_back(where + "opens files or reads the environment itself: " + line);
+      out.push_back(where + "opens files, reads the environment or names std::filesystem itself (a path is a platform::Path): " + line);
     }
   }
   return out;
