@@ -25,6 +25,17 @@ namespace tlx::update {
 
 inline constexpr const char* kScratchFile = "\\T\\ttemp.t";
 
+// The scratch file holds 14 two-byte rows a share, share s's at records 14s + 1 .. 14s + 14: rows
+// 1..11 its component signals, 12 its combined level, 13 its price of the period, 14 its price one
+// reference interval back. Rows 1..13 are written in one step.
+inline constexpr int kScratchRowsPerShare = 14;
+inline constexpr int kScratchLevelRow = 12;
+inline constexpr int kScratchPriceRow = 13;
+inline constexpr int kScratchReferenceRow = 14;
+inline constexpr int kScratchRowsWritten = kScratchPriceRow;
+// The record number of share s's scratch row `row` (1..14).
+constexpr int ScratchRow(int share, int row) { return kScratchRowsPerShare * share + row; }
+
 // The scratch rows of a share's price and its reference price hold whole pence; for a share kept in
 // steps of ten pence they hold tens of pence (its prices are whole tens, and beyond 32767p fit only
 // so).
