@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tlx::platform {
 class RecordFile;
@@ -65,8 +66,15 @@ float TypedValue(const std::string& text);
 // The stages, in the order of a run (exposed for the tests).
 // The date dialogue; false when the user chose E.
 bool DateDialogue(shell::Tlx& t);
-// The sector index values of period n and the leaders and laggards.
-void SectorStage(shell::Tlx& t);
+// The sectors typed in a period, highest change over the reference interval first (equal changes in
+// the order they were typed); a sector without a value one reference interval back is not ranked.
+struct RankedSector {
+  int sector = 0;
+  float change = 0;  // per cent
+};
+using SectorRanking = std::vector<RankedSector>;
+// The sector index values of period n and the leaders and laggards; returns the ranking they show.
+SectorRanking SectorStage(shell::Tlx& t);
 // Q or F: SysParam slot 24.
 void ProcedureChoice(shell::Tlx& t);
 // Share s: its price of period n, the analysis and the signal record. True when the share ends with
