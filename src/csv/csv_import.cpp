@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -28,8 +27,6 @@
 namespace tlx::csv {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kLocImport = 14101;
 // The largest price any unit holds, in tenths of a penny (32767 steps of ten pence).
@@ -141,24 +138,23 @@ int16_t StepsAt(int64_t tenths, int unit) {
 // it to the sweep of the next start. Removed when done.
 class Staging {
  public:
-  Staging(const platform::DataDir& dir, std::vector<std::string> names) : original_(dir), names_(std::move(names)) {
-    root_ = dir.MakeStagingFolder();
-    const platform::DataDir staged(root_);
+  Staging(const platform::DataDir& dir, std::vector<std::string> names)
+      : original_(dir), names_(std::move(names)), staged_(dir.MakeStagingFolder()) {
     for (const std::string& name : names_) {
       // A copy for the import to work on: not synced (the journal of the commit is what must last).
       auto bytes = original_.ReadAll(name);
       if (!bytes) continue;
-      platform::RecordFile copy(staged.Resolve(name), 1);
+      platform::RecordFile copy(staged_.Resolve(name), 1);
       if (!bytes->empty()) {
         copy.WriteRun(1, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
       }
     }
   }
-  ~Staging() { platform::DataDir::RemoveStagingFolder(root_); }
+  ~Staging() { platform::DataDir::RemoveStagingFolder(staged_.Root()); }
   Staging(const Staging&) = delete;
   Staging& operator=(const Staging&) = delete;
 
-  platform::DataDir Dir() const { return platform::DataDir(root_); }
+  const platform::DataDir& Dir() const { return staged_; }
 
   // Every copy that differs from the file it was made from (or that is new) replaces it, all of them
   // as one change of the directory (a run cut short is finished when tlx or tlx_csv next starts). A
@@ -166,7 +162,7 @@ class Staging {
   void Commit() const {
     std::set<std::string> staged;
     for (const std::string& name : names_) staged.insert(Lower(Dir().Resolve(name).filename().string()));
-    for (const fs::path& f : Dir().FilesWithExtension("")) {
+    for (const auto& f : Dir().FilesWithExtension("")) {
       if (staged.count(Lower(f.filename().string())) == 0) {
         throw platform::RunError(platform::ErrorNumber::kDeviceIoError, kLocImport,
                                  "the import wrote " + f.filename().string() + ", which it had not staged");
@@ -185,7 +181,7 @@ class Staging {
  private:
   platform::DataDir original_;
   std::vector<std::string> names_;
-  fs::path root_;
+  platform::DataDir staged_;  // the staging folder
 };
 
 std::string Who(const Plan::Share& c) {

@@ -79,7 +79,6 @@ const std::set<std::string> kNotYetThroughThePlatform = {
     "core/params.h",
     "csv/csv_change.cpp",
     "csv/csv_change.h",
-    "csv/csv_import.cpp",
     "csv/csv_undo.cpp",
     "csv/csv_undo.h",
     "maintenance/import_backup.cpp",
