@@ -295,20 +295,10 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
   }
 }
 
-// Checks what the plan changes, reports it and (unless a dry run) makes the changes.
-ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool poundsFlagKnown, ImportResult result) {
-  if (!result.problems.empty()) return result;
-  const int oldPeriods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
-  const int oldShares = std::clamp(t.Shares(), 0, shell::kMaxShares);
-  database::PriceFile prices(t.Dir());
-  database::PeriodCalendar calendar(t.Dir());
-  const std::string would = options.dryRun ? "would be " : "";
-  plan.dates.resize(static_cast<size_t>(plan.periods));
-
-  if (plan.periods > oldPeriods) {
-    result.changes.push_back("periods " + std::to_string(oldPeriods + 1) + " to " + std::to_string(plan.periods) + " " +
-                             would + "added");
-  }
+// The dates of periods 1 .. plan.periods as the import leaves them, in UTF-8 (for the messages);
+// reports how many stored dates change.
+std::vector<std::string> PeriodDatesAfter(const Plan& plan, database::PeriodCalendar& calendar, int oldPeriods,
+                                          const std::string& would, ImportResult& result) {
   size_t dateChanges = 0;
   std::vector<std::string> periodDates(static_cast<size_t>(plan.periods));
   for (int p = 1; p <= plan.periods; ++p) {
@@ -317,41 +307,72 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool
     periodDates[static_cast<size_t>(p - 1)] = platform::Cp437ToUtf8(Trimmed(changed ? *changed : calendar.Read(p)));
   }
   if (dateChanges > 0) result.changes.push_back(std::to_string(dateChanges) + " period dates " + would + "changed");
+  return periodDates;
+}
 
-  std::set<int> changed, moved;
-  std::vector<int> units(plan.shareChanges.size());
-  std::vector<int64_t> storedTenths(static_cast<size_t>(oldPeriods));
+// What the checks of a plan found: each share change's price unit afterwards, the shares whose units
+// move and those that change at all.
+struct CheckedPlan {
+  std::vector<int> units;  // [i]: of plan.shareChanges[i]
+  std::set<int> moved, changed;
+  bool nothingToChange = false;  // the files already hold what the plan would write
+};
+
+// The checks of one share's change, what it changes reported; its unit afterwards.
+int CheckShareChange(shell::Tlx& t, Plan::Share& c, database::PriceFile& prices, int oldPeriods, int periods,
+                     const std::vector<std::string>& periodDates, bool poundsFlagKnown, const ImportOptions& options,
+                     const std::string& would, ImportResult& result, size_t& movesDropped, CheckedPlan& checked) {
+  c.tenths.resize(static_cast<size_t>(periods), kNotGiven);
+  const int current = c.added ? 0 : prices.PriceUnit(c.share);
+  int unit = UnitFor(current, c.tenths);
   std::vector<int16_t> stored(static_cast<size_t>(oldPeriods));
+  if (!c.added && oldPeriods > 0) prices.ReadStoredRun(c.share, 1, stored);
+  const int64_t factor = static_cast<int64_t>(database::PriceStepFactor(current));
+  std::vector<int64_t> storedTenths(stored.size());
+  for (size_t k = 0; k < stored.size(); ++k) storedTenths[k] = c.added ? 0 : int64_t{stored[k]} * factor;
+  CheckJoin(c, storedTenths, oldPeriods, periodDates, poundsFlagKnown, options.acceptMoves, result, movesDropped);
+  int count = 0;
+  for (int p = 1; p <= periods; ++p) {
+    const int64_t v = c.tenths[static_cast<size_t>(p - 1)];
+    if (v == kNotGiven) continue;
+    const int16_t now = (c.added || p > oldPeriods) ? int16_t{0} : stored[static_cast<size_t>(p - 1)];
+    if (unit != current || StepsAt(v, unit) != now) ++count;
+  }
+  // A share whose prices change moves to the finest unit that holds them all: finer than its own
+  // where the file replaces the prices that needed it (nothing on file is rounded).
+  if (count > 0 && !c.added && unit > 0) unit = std::min(unit, database::FinestPriceUnit(t, c.share, GivenTenths(c.tenths)));
+  const std::string who = Who(c);
+  if (c.added) result.changes.push_back(who + " " + would + "added");
+  if (unit != current) {
+    result.changes.push_back(who + ": prices " + would + "kept in steps of " + database::PriceUnitName(unit) +
+                             (c.added ? "" : " (were " + database::PriceUnitName(current) + ")"));
+    checked.moved.insert(c.share);
+  }
+  if (count > 0) result.changes.push_back(who + ": " + std::to_string(count) + " prices " + would + "changed");
+  if (count > 0 || c.added || unit != current) checked.changed.insert(c.share);
+  return unit;
+}
+
+// Checks what the plan changes and reports it (into `result`: its changes, the moves beyond the
+// plausibility limit, the problems, the changed shares).
+CheckedPlan CheckPlan(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool poundsFlagKnown,
+                      ImportResult& result) {
+  const int oldPeriods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
+  database::PriceFile prices(t.Dir());
+  database::PeriodCalendar calendar(t.Dir());
+  const std::string would = options.dryRun ? "would be " : "";
+  plan.dates.resize(static_cast<size_t>(plan.periods));
+  if (plan.periods > oldPeriods) {
+    result.changes.push_back("periods " + std::to_string(oldPeriods + 1) + " to " + std::to_string(plan.periods) + " " +
+                             would + "added");
+  }
+  const std::vector<std::string> periodDates = PeriodDatesAfter(plan, calendar, oldPeriods, would, result);
+
+  CheckedPlan checked;
   size_t movesDropped = 0;
-  for (size_t i = 0; i < plan.shareChanges.size(); ++i) {
-    auto& c = plan.shareChanges[i];
-    c.tenths.resize(static_cast<size_t>(plan.periods), kNotGiven);
-    const int current = c.added ? 0 : prices.PriceUnit(c.share);
-    units[i] = UnitFor(current, c.tenths);
-    std::fill(stored.begin(), stored.end(), int16_t{0});
-    if (!c.added && oldPeriods > 0) prices.ReadStoredRun(c.share, 1, stored);
-    const int64_t factor = static_cast<int64_t>(database::PriceStepFactor(current));
-    for (size_t k = 0; k < stored.size(); ++k) storedTenths[k] = c.added ? 0 : int64_t{stored[k]} * factor;
-    CheckJoin(c, storedTenths, oldPeriods, periodDates, poundsFlagKnown, options.acceptMoves, result, movesDropped);
-    int count = 0;
-    for (int p = 1; p <= plan.periods; ++p) {
-      const int64_t v = c.tenths[static_cast<size_t>(p - 1)];
-      if (v == kNotGiven) continue;
-      const int16_t now = (c.added || p > oldPeriods) ? int16_t{0} : stored[static_cast<size_t>(p - 1)];
-      if (units[i] != current || StepsAt(v, units[i]) != now) ++count;
-    }
-    // A share whose prices change moves to the finest unit that holds them all: finer than its own
-    // where the file replaces the prices that needed it (nothing on file is rounded).
-    if (count > 0 && !c.added && units[i] > 0) units[i] = std::min(units[i], database::FinestPriceUnit(t, c.share, GivenTenths(c.tenths)));
-    const std::string who = Who(c);
-    if (c.added) result.changes.push_back(who + " " + would + "added");
-    if (units[i] != current) {
-      result.changes.push_back(who + ": prices " + would + "kept in steps of " + database::PriceUnitName(units[i]) +
-                               (c.added ? "" : " (were " + database::PriceUnitName(current) + ")"));
-      moved.insert(c.share);
-    }
-    if (count > 0) result.changes.push_back(who + ": " + std::to_string(count) + " prices " + would + "changed");
-    if (count > 0 || c.added || units[i] != current) changed.insert(c.share);
+  for (auto& c : plan.shareChanges) {
+    checked.units.push_back(CheckShareChange(t, c, prices, oldPeriods, plan.periods, periodDates, poundsFlagKnown,
+                                             options, would, result, movesDropped, checked));
   }
   if (movesDropped > 0) result.moves.push_back("... and " + std::to_string(movesDropped) + " more");
   if (!result.moves.empty() && !options.acceptMoves) {
@@ -359,33 +380,80 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool
                               " prices move more than 30 % from the stored ones (listed above): check them, and add "
                               "--accept-moves to take them");
   }
-  if (!result.problems.empty()) return result;
+  if (!result.problems.empty()) return checked;
   // New periods extend every share's history.
   if (plan.periods > oldPeriods) {
-    for (int s = 1; s <= plan.shares; ++s) changed.insert(s);
+    for (int s = 1; s <= plan.shares; ++s) checked.changed.insert(s);
   }
-  result.changedShares.assign(changed.begin(), changed.end());
+  result.changedShares.assign(checked.changed.begin(), checked.changed.end());
   if (result.changes.empty()) {
     result.changes.push_back("nothing to change: the files already hold these prices");
-    return result;
+    checked.nothingToChange = true;
   }
-  if (options.dryRun) return result;
+  return checked;
+}
 
-  // The files the import changes, and reads while changing them, are staged; no others.
+// The files the import changes, and reads while changing them: these are staged, no others.
+std::vector<std::string> FilesToStage(const Plan& plan, const CheckedPlan& checked, const ImportOptions& options,
+                                      const ImportResult& result, bool paramsChange, bool datesChange) {
   std::vector<std::string> files = {database::kPriceFile, database::kUnitFile};
-  const bool paramsChange = plan.periods != oldPeriods || plan.shares != oldShares;
-  const bool datesChange = std::any_of(plan.dates.begin(), plan.dates.end(), [](const auto& d) { return d.has_value(); });
   if (paramsChange) files.push_back(kParamFile);
   if (datesChange) files.push_back(database::kDateFile);
   bool added = false;
   for (const auto& c : plan.shareChanges) added = added || c.added;
   if (added) files.push_back(database::kShareCatalogue);
   std::set<int> blocks;
-  for (int s : moved) blocks.insert(signals::SignalBlock(s));
+  for (int s : checked.moved) blocks.insert(signals::SignalBlock(s));
   if (options.signals) {
     for (int s : result.changedShares) blocks.insert(signals::SignalBlock(s));
   }
   for (int b : blocks) files.push_back(signals::SignalFileName(b));
+  return files;
+}
+
+// One share's change written: a new share's record (and its units made the finest), the move of
+// its prices to another unit, and the file's prices in runs of consecutive periods. `file` is the
+// one price file for the shares in turn, made again after a share's units changed (it holds the
+// units it was made with).
+void WriteShareChange(shell::Tlx& t, const Plan::Share& c, int unit, bool moved, int periods,
+                      std::optional<database::PriceFile>& file) {
+  if (c.added) {
+    // A share number used before starts again at the finest units, as share addition does.
+    database::UnitTable table = database::UnitTable::Load(t.Dir());
+    if (!table.Of(c.share).Finest()) {
+      table.Set(c.share, database::ShareUnits{});
+      table.Save(t.Dir());
+    }
+    database::WriteShareRecordAt(t.Dir(), c.share, c.record);
+  }
+  if (moved) database::MoveSharePrices(t, c.share, unit, GivenTenths(c.tenths));
+  if (!file || c.added || unit != file->PriceUnit(c.share)) file.emplace(t.Dir());
+  std::vector<float> run;
+  int first = 0;
+  auto flush = [&] {
+    if (!run.empty()) file->WritePrices(c.share, first, run);
+    run.clear();
+  };
+  for (int p = 1; p <= periods; ++p) {
+    const int64_t v = c.tenths[static_cast<size_t>(p - 1)];
+    if (v == kNotGiven) {
+      flush();
+      continue;
+    }
+    if (run.empty()) first = p;
+    run.push_back(static_cast<float>(v) / 10.0f);
+  }
+  flush();
+}
+
+// Makes the checked plan's changes on staged copies of the files and commits them as one change.
+void WritePlan(shell::Tlx& t, const Plan& plan, const CheckedPlan& checked, const ImportOptions& options,
+               ImportResult& result) {
+  const int oldPeriods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
+  const int oldShares = std::clamp(t.Shares(), 0, shell::kMaxShares);
+  const bool paramsChange = plan.periods != oldPeriods || plan.shares != oldShares;
+  const bool datesChange = std::any_of(plan.dates.begin(), plan.dates.end(), [](const auto& d) { return d.has_value(); });
+  const std::vector<std::string> files = FilesToStage(plan, checked, options, result, paramsChange, datesChange);
   // Suppressed shares have no signals, as in the signal generation.
   std::vector<bool> suppressed(static_cast<size_t>(plan.shares) + 1, false);
   {
@@ -412,35 +480,7 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool
     std::optional<database::PriceFile> file;
     for (size_t i = 0; i < plan.shareChanges.size(); ++i) {
       const auto& c = plan.shareChanges[i];
-      if (c.added) {
-        // A share number used before starts again at the finest units, as share addition does.
-        database::UnitTable table = database::UnitTable::Load(t.Dir());
-        if (!table.Of(c.share).Finest()) {
-          table.Set(c.share, database::ShareUnits{});
-          table.Save(t.Dir());
-        }
-        database::WriteShareRecordAt(t.Dir(), c.share, c.record);
-      }
-      if (moved.count(c.share) > 0) database::MoveSharePrices(t, c.share, units[i], GivenTenths(c.tenths));
-      // One price file for the shares in turn; made again after a share's units changed (it holds the
-      // units it was made with).
-      if (!file || c.added || units[i] != file->PriceUnit(c.share)) file.emplace(t.Dir());
-      std::vector<float> run;
-      int first = 0;
-      auto flush = [&] {
-        if (!run.empty()) file->WritePrices(c.share, first, run);
-        run.clear();
-      };
-      for (int p = 1; p <= plan.periods; ++p) {
-        const int64_t v = c.tenths[static_cast<size_t>(p - 1)];
-        if (v == kNotGiven) {
-          flush();
-          continue;
-        }
-        if (run.empty()) first = p;
-        run.push_back(static_cast<float>(v) / 10.0f);
-      }
-      flush();
+      WriteShareChange(t, c, checked.units[i], checked.moved.count(c.share) > 0, plan.periods, file);
     }
     if (options.signals) {
       for (int s : result.changedShares) {
@@ -458,6 +498,14 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool
     throw;
   }
   result.written = true;
+}
+
+// Checks what the plan changes, reports it and (unless a dry run) makes the changes.
+ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool poundsFlagKnown, ImportResult result) {
+  if (!result.problems.empty()) return result;
+  const CheckedPlan checked = CheckPlan(t, plan, options, poundsFlagKnown, result);
+  if (!result.problems.empty() || checked.nothingToChange || options.dryRun) return result;
+  WritePlan(t, plan, checked, options, result);
   return result;
 }
 
