@@ -860,33 +860,18 @@ ImportResult ImportPrices(shell::Tlx& t, std::string_view text, const ImportOpti
   return ImportPrices(t, MemorySource(text), options);
 }
 
-ImportResult ImportPrices(shell::Tlx& t, TextSource text, const ImportOptions& options) {
-  ImportResult result;
-  size_t dropped = 0;
-  Reporter rep{result.problems, "", &dropped};
-  RecordReader reader(std::move(text), ',');
-  std::string error;
-  Record head;
-  if (!reader.Next(head, error)) {
-    result.problems.push_back(error.empty() ? "line 1: the file is empty (a heading row is needed)" : error);
-    return result;
-  }
-  const int oldPeriods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
-  const int shares = std::clamp(t.Shares(), 0, shell::kMaxShares);
-  const auto catalogue = database::ReadShareRecordsAt(t.Dir(), 1, shares);
-  const auto byCode = SharesByCode(catalogue);
+namespace {
 
-  // The heading row.
+// The wide layout's heading row: for each column, the share it gives (0 for the three fixed columns
+// and for a column that names no share; each such column reported).
+std::vector<int> ShareColumns(const Record& head, const std::vector<database::ShareRecord>& catalogue,
+                              const std::map<int, std::vector<int>>& byCode, Reporter& rep) {
   const char* const fixed[3] = {kPeriodHeading, kDateHeading, kIsoHeading};
   for (size_t c = 0; c < 3; ++c) {
     if (c >= head.fields.size() || Lower(Stripped(head.fields[c])) != fixed[c]) {
       rep.Cell(head.line, c, "", std::string("the heading must be \"") + fixed[c] + "\"");
     }
   }
-  // Without the three fixed columns no row can be read.
-  if (head.fields.size() < 3) return result;
-  Plan plan;
-  plan.shares = shares;
   std::vector<int> columnShare(head.fields.size(), 0);
   std::map<int, size_t> columnOf;  // share -> column
   for (size_t c = 3; c < head.fields.size(); ++c) {
@@ -921,13 +906,63 @@ ImportResult ImportPrices(shell::Tlx& t, TextSource text, const ImportOptions& o
     columnOf[share] = c;
     columnShare[c] = share;
   }
+  return columnShare;
+}
 
-  // The rows.
-  database::PeriodCalendar calendar(t.Dir());
-  std::vector<int> lineOfPeriod(shell::kMaxPeriods + 1, 0);
-  std::vector<std::optional<std::string>> dates(shell::kMaxPeriods);
-  std::vector<std::vector<int64_t>> pricesOf(static_cast<size_t>(shares) + 1);  // [share][period - 1]
+// What the rows of the wide layout give.
+struct WideRows {
+  std::vector<int> lineOfPeriod = std::vector<int>(shell::kMaxPeriods + 1, 0);  // [period]: its row's line
+  std::vector<std::optional<std::string>> dates = std::vector<std::optional<std::string>>(shell::kMaxPeriods);  // [period - 1]: a changed date
+  std::vector<std::vector<int64_t>> pricesOf;  // [share][period - 1]: tenths, kNotGiven; empty: none given
+};
+
+// A row's date: the date column as given, or made from the ISO date when only that is given.
+struct RowDateText {
+  std::string text;   // as the file gives it (UTF-8), for the messages
+  std::string cp437;  // in the stored form
+};
+
+// A row's date; nullopt (reported) when the ISO date cannot be stored.
+std::optional<RowDateText> RowDate(const Record& row, Reporter& rep) {
+  std::string date = Trimmed(Stripped(row.fields[1]));
+  const std::string iso = Stripped(row.fields[2]);
+  if (!iso.empty()) {
+    // The ISO date's century is not stored: a date outside the calendar's years would come back as
+    // another day.
+    auto day = DayOfQuoteDate(iso);
+    if (day && (YearOf(*day) < kFirstCalendarYear || YearOf(*day) > kLastCalendarYear)) {
+      rep.Cell(row.line, 2, kIsoHeading, "date outside the calendar's years " + std::to_string(kFirstCalendarYear) +
+                                             " to " + std::to_string(kLastCalendarYear) + ": \"" + iso + "\"");
+      return std::nullopt;
+    }
+  }
+  if (date.empty() && !iso.empty()) {
+    auto day = DayOfQuoteDate(iso);
+    if (!day || iso.find('-') == std::string::npos) {
+      rep.Cell(row.line, 2, kIsoHeading, "date not in the calendar: \"" + iso + "\"");
+    } else {
+      date = PeriodDateText(*day);
+    }
+  }
+  const std::string dateCp437 = platform::Utf8ToCp437(date);
+  // Both dates given: they must be the same day (an edited ISO date would otherwise be lost).
+  if (!iso.empty() && !Stripped(row.fields[1]).empty()) {
+    auto stored = DayOfPeriodDate(dateCp437);
+    auto given = DayOfQuoteDate(iso);
+    if (stored && given != stored) {
+      rep.Cell(row.line, 2, kIsoHeading, "\"" + iso + "\" is not the day of the date column (" + IsoText(*stored) + ")");
+    }
+  }
+  return RowDateText{date, dateCp437};
+}
+
+// The rows of the wide layout, each checked against the heading's columns and the calendar.
+WideRows ReadWideRows(RecordReader& reader, const Record& head, const std::vector<int>& columnShare, int shares,
+                      int oldPeriods, database::PeriodCalendar& calendar, Reporter& rep) {
+  WideRows rows;
+  rows.pricesOf.resize(static_cast<size_t>(shares) + 1);
   Record row;
+  std::string error;
   while (reader.Next(row, error)) {
     if (row.fields.size() != head.fields.size()) {
       rep.Line(row.line, std::to_string(row.fields.size()) + " fields where the heading row has " +
@@ -942,63 +977,40 @@ ImportResult ImportPrices(shell::Tlx& t, TextSource text, const ImportOptions& o
       continue;
     }
     const int p = static_cast<int>(period);
-    if (lineOfPeriod[static_cast<size_t>(p)] != 0) {
+    if (rows.lineOfPeriod[static_cast<size_t>(p)] != 0) {
       rep.Cell(row.line, 0, kPeriodHeading,
-               "duplicate period " + pt + " (also line " + std::to_string(lineOfPeriod[static_cast<size_t>(p)]) + ")");
+               "duplicate period " + pt + " (also line " + std::to_string(rows.lineOfPeriod[static_cast<size_t>(p)]) + ")");
       continue;
     }
-    lineOfPeriod[static_cast<size_t>(p)] = row.line;
-    // The date: the stored text as given; made from the ISO date when only that is given.
-    std::string date = Trimmed(Stripped(row.fields[1]));
-    const std::string iso = Stripped(row.fields[2]);
-    if (!iso.empty()) {
-      // The ISO date's century is not stored: a date outside the calendar's years would come back as
-      // another day.
-      auto day = DayOfQuoteDate(iso);
-      if (day && (YearOf(*day) < kFirstCalendarYear || YearOf(*day) > kLastCalendarYear)) {
-        rep.Cell(row.line, 2, kIsoHeading, "date outside the calendar's years " + std::to_string(kFirstCalendarYear) +
-                                               " to " + std::to_string(kLastCalendarYear) + ": \"" + iso + "\"");
-        continue;
-      }
-    }
-    if (date.empty() && !iso.empty()) {
-      auto day = DayOfQuoteDate(iso);
-      if (!day || iso.find('-') == std::string::npos) {
-        rep.Cell(row.line, 2, kIsoHeading, "date not in the calendar: \"" + iso + "\"");
-      } else {
-        date = PeriodDateText(*day);
-      }
-    }
-    const std::string dateCp437 = platform::Utf8ToCp437(date);
-    // Both dates given: they must be the same day (an edited ISO date would otherwise be lost).
-    if (!iso.empty() && !Stripped(row.fields[1]).empty()) {
-      auto stored = DayOfPeriodDate(dateCp437);
-      auto given = DayOfQuoteDate(iso);
-      if (stored && given != stored) {
-        rep.Cell(row.line, 2, kIsoHeading, "\"" + iso + "\" is not the day of the date column (" + IsoText(*stored) + ")");
-      }
-    }
-    if (p > oldPeriods && !DayOfPeriodDate(dateCp437)) {
-      rep.Cell(row.line, 1, kDateHeading, "date not in the calendar (dd/mm/yy): \"" + date + "\"");
-    } else if (dateCp437.size() > database::kDateRecordLength) {
-      rep.Cell(row.line, 1, kDateHeading, "a date is at most 10 characters: \"" + date + "\"");
-    } else if (Trimmed(calendar.Read(p)) != dateCp437) {
-      dates[static_cast<size_t>(p - 1)] = dateCp437;
+    rows.lineOfPeriod[static_cast<size_t>(p)] = row.line;
+    const std::optional<RowDateText> date = RowDate(row, rep);
+    if (!date) continue;
+    if (p > oldPeriods && !DayOfPeriodDate(date->cp437)) {
+      rep.Cell(row.line, 1, kDateHeading, "date not in the calendar (dd/mm/yy): \"" + date->text + "\"");
+    } else if (date->cp437.size() > database::kDateRecordLength) {
+      rep.Cell(row.line, 1, kDateHeading, "a date is at most 10 characters: \"" + date->text + "\"");
+    } else if (Trimmed(calendar.Read(p)) != date->cp437) {
+      rows.dates[static_cast<size_t>(p - 1)] = date->cp437;
     }
     for (size_t c = 3; c < row.fields.size(); ++c) {
       if (columnShare[c] == 0) continue;
       auto v = PriceCell(rep, row.line, c, Stripped(head.fields[c]), row.fields[c], 1, false);
       if (!v) continue;
-      auto& cells = pricesOf[static_cast<size_t>(columnShare[c])];
+      auto& cells = rows.pricesOf[static_cast<size_t>(columnShare[c])];
       if (cells.empty()) cells.assign(shell::kMaxPeriods, kNotGiven);
       cells[static_cast<size_t>(p - 1)] = *v;
     }
   }
   if (!error.empty()) rep.Add(error);
-  // New periods follow on from the current one.
+  return rows;
+}
+
+// The periods after the import: new periods follow on from the current one, and each changed or new
+// period's date comes after the one before it and before the one after it.
+int CheckWidePeriods(const WideRows& rows, int oldPeriods, database::PeriodCalendar& calendar, Reporter& rep) {
   int last = oldPeriods, lastInFile = 0;
   for (int p = 1; p <= shell::kMaxPeriods; ++p) {
-    const int line = lineOfPeriod[static_cast<size_t>(p)];
+    const int line = rows.lineOfPeriod[static_cast<size_t>(p)];
     if (line == 0) continue;
     lastInFile = p;
     if (p <= oldPeriods) continue;
@@ -1008,33 +1020,67 @@ ImportResult ImportPrices(shell::Tlx& t, TextSource text, const ImportOptions& o
     }
     last = p;
   }
-  plan.periods = std::max(oldPeriods, lastInFile);
-  // Each changed or new period's date comes after the one before it and before the one after it.
+  const int periods = std::max(oldPeriods, lastInFile);
   auto dayOf = [&](int p) -> std::optional<Day> {
-    if (p < 1 || p > plan.periods) return std::nullopt;
-    const auto& d = dates[static_cast<size_t>(p - 1)];
+    if (p < 1 || p > periods) return std::nullopt;
+    const auto& d = rows.dates[static_cast<size_t>(p - 1)];
     return DayOfPeriodDate(d ? *d : calendar.Read(p));
   };
-  for (int p = 2; p <= plan.periods; ++p) {
-    if (!dates[static_cast<size_t>(p - 1)] && !dates[static_cast<size_t>(p - 2)]) continue;
+  for (int p = 2; p <= periods; ++p) {
+    if (!rows.dates[static_cast<size_t>(p - 1)] && !rows.dates[static_cast<size_t>(p - 2)]) continue;
     auto before = dayOf(p - 1), now = dayOf(p);
     if (before && now && *now <= *before) {
-      const int line = lineOfPeriod[static_cast<size_t>(dates[static_cast<size_t>(p - 1)] ? p : p - 1)];
+      const int line = rows.lineOfPeriod[static_cast<size_t>(rows.dates[static_cast<size_t>(p - 1)] ? p : p - 1)];
       rep.Cell(line, 1, kDateHeading, "period " + std::to_string(p) + "'s date " + IsoText(*now) +
                                           " is not after period " + std::to_string(p - 1) + "'s (" + IsoText(*before) + ")");
     }
   }
-  plan.dates.assign(dates.begin(), dates.begin() + plan.periods);
+  return periods;
+}
+
+// The plan of a wide import: the periods, the changed dates, and a change for each share the file
+// gives prices of.
+Plan WidePlan(WideRows rows, int periods, int shares, const std::vector<database::ShareRecord>& catalogue) {
+  Plan plan;
+  plan.shares = shares;
+  plan.periods = periods;
+  plan.dates.assign(rows.dates.begin(), rows.dates.begin() + periods);
   for (int share = 1; share <= shares; ++share) {
-    auto& cells = pricesOf[static_cast<size_t>(share)];
+    auto& cells = rows.pricesOf[static_cast<size_t>(share)];
     if (cells.empty()) continue;
     Plan::Share c;
     c.share = share;
     c.record = catalogue[static_cast<size_t>(share - 1)];
-    cells.resize(static_cast<size_t>(plan.periods));
+    cells.resize(static_cast<size_t>(periods));
     c.tenths = std::move(cells);
     plan.shareChanges.push_back(std::move(c));
   }
+  return plan;
+}
+
+}  // namespace
+
+ImportResult ImportPrices(shell::Tlx& t, TextSource text, const ImportOptions& options) {
+  ImportResult result;
+  size_t dropped = 0;
+  Reporter rep{result.problems, "", &dropped};
+  RecordReader reader(std::move(text), ',');
+  std::string error;
+  Record head;
+  if (!reader.Next(head, error)) {
+    result.problems.push_back(error.empty() ? "line 1: the file is empty (a heading row is needed)" : error);
+    return result;
+  }
+  const int oldPeriods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
+  const int shares = std::clamp(t.Shares(), 0, shell::kMaxShares);
+  const auto catalogue = database::ReadShareRecordsAt(t.Dir(), 1, shares);
+  const std::vector<int> columnShare = ShareColumns(head, catalogue, SharesByCode(catalogue), rep);
+  // Without the three fixed columns no row can be read.
+  if (head.fields.size() < 3) return result;
+  database::PeriodCalendar calendar(t.Dir());
+  WideRows rows = ReadWideRows(reader, head, columnShare, shares, oldPeriods, calendar, rep);
+  const int periods = CheckWidePeriods(rows, oldPeriods, calendar, rep);
+  Plan plan = WidePlan(std::move(rows), periods, shares, catalogue);
   CloseReport(result.problems, dropped);
   return Carry(t, plan, options, false, std::move(result));
 }
