@@ -78,7 +78,6 @@ const std::regex kFileCall(
 // their own, waiting for the platform calls that will serve them. The list only shrinks: a file
 // not on it that includes such a header or makes such a call fails the test.
 const std::set<std::string> kNotYetThroughThePlatform = {
-    "csv/csv_import.cpp",
     "signals/signal_file.h",
 };
 
