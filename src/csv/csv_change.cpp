@@ -6,12 +6,13 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "core/tlx.h"
+#include "platform/locations.h"
 
 namespace tlx::csv {
 
 namespace {
 namespace fs = std::filesystem;
-constexpr int kLocStaging = 14302;
+constexpr int kLocStaging = platform::Location::kCsvStaging;
 }  // namespace
 
 StagedChange::StagedChange(shell::Tlx& t) : t_(t), original_(t.Dir()) {

@@ -9,6 +9,7 @@
 
 #include "database/units.h"
 #include "platform/errors.h"
+#include "platform/locations.h"
 
 namespace tlx::csv {
 
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLocUndo = 14301;
+constexpr int kLocUndo = platform::Location::kCsvUndo;
 constexpr const char* kManifest = "CHANGE.TXT";
 constexpr std::string_view kManifestHead = "tlx_csv undo 1";
 

@@ -8,6 +8,7 @@
 #include "graphs/single_graph.h"
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
+#include "platform/locations.h"
 #include "platform/number_format.h"
 #include "platform/rounding.h"
 #include "core/menu_kit.h"
@@ -18,7 +19,7 @@ namespace tlx::histgraph {
 
 namespace {
 
-constexpr int kLocGraphMode = 8101;
+constexpr int kLocGraphMode = platform::Location::kHistoricGraphMode;
 constexpr int kMaxSector = 99;
 
 constexpr shell::TextStyle kScreen{15, 1};

@@ -4,10 +4,11 @@
 #include "core/params.h"
 #include "core/text_kit.h"
 #include "core/tlx.h"
+#include "platform/locations.h"
 
 namespace tlx::shell {
 namespace {
-constexpr int kLocModeSwitch = 1401;
+constexpr int kLocModeSwitch = platform::Location::kModeSwitch;
 }
 
 void DetectGraphMode(Tlx& t) {
