@@ -73,7 +73,7 @@ bool ChooseSector(shell::Tlx& t, GraphState& g) {
   if (!SectorInUse(t, n)) return false;
   t.ShareNo = n;
   g.SectorName = SectorNameOf(t, n, 20);
-  g.GraphType = 2;
+  g.GraphType = graphs::GraphType::kRelativeStrength;
   g.GraphSubject = kSubjectSector;
   out.Cls();
   out.Locate(10, 20);
@@ -109,8 +109,9 @@ bool ChooseGraph(shell::Tlx& t, GraphState& g) {
       keys.ArmFunctionKeys(graphs::SecondMenuKeys());
       const platform::KeyEvent second = keys.WaitMenuKey();
       keys.KeysOff();
-      const int type = graphs::SecondMenuChoice(second);
-      if (type == kTypeQuit) return false;
+      const int code = graphs::SecondMenuChoice(second);
+      if (code == kTypeQuit) return false;
+      const graphs::GraphType type = graphs::GraphTypeOfChoice(code);
       g.GraphType = type;
       if (type == kTypeCoppock) {
         g.ExtraPeriods = 0;
@@ -120,7 +121,7 @@ bool ChooseGraph(shell::Tlx& t, GraphState& g) {
         g.GraphsFromLoad = 0;
       }
     } else {
-      g.GraphType = choice;
+      g.GraphType = graphs::GraphTypeOfChoice(choice);
     }
     t.Out().Color(15, 1);
     t.Out().Cls();
