@@ -32,7 +32,7 @@ struct GraphInput {
   float low = 0.0f;        // GraphLow .. GraphHigh
   float high = 0.0f;
   float lowAboveZero = 0.0f;  // the smallest value above 0 of the window (GraphLowAboveZero)
-  float sectorBase = 0.0f; // S(1) of the rebasing
+  float sectorBase = 0.0f; // the sector value at the first point, which the sector line is rebased from
   int firstPoint = 1;
   std::string name;        // the share's (or index's) name
   std::string sectorName;  // the share's sector name (type 11)
