@@ -45,7 +45,7 @@ constexpr shell::MenuItem kHistoricItems[] = {
     shell::MenuText(20, 70, kKey, "F7"),
 };
 // F1 finish, F2 a share, F3 a sector, F4..F7 four to a screen; only these keys are taken.
-constexpr shell::MenuKey kHistoricKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}};
+constexpr auto kHistoricKeys = shell::KeysInOrder<7>();
 constexpr shell::Menu kHistoricMenu{kScreen, kHistoricItems, kHistoricKeys};
 
 bool SectorInUse(shell::Tlx& t, int sector) {
