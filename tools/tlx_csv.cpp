@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/data_dir.h"
 #include "platform/errors.h"
+#include "platform/locations.h"
 #include "platform/machine.h"
 #include "program/command_line.h"
 #include "core/params.h"
@@ -97,7 +98,8 @@ int WriteOut(const std::string& text, const std::string& outFile) {
   // The file is written whole through a temporary file and a rename.
   const fs::path target = fs::absolute(outFile);
   platform::WriteFileAtomic(target, text, true,
-                            {14201, 14202, [](int err) { return platform::FileErrorNumber(err); }});
+                            {platform::Location::kCsvOutCreate, platform::Location::kCsvOutWrite,
+                             [](int err) { return platform::FileErrorNumber(err); }});
   return 0;
 }
 
@@ -108,7 +110,7 @@ std::optional<csv::TextSource> FileSource(const std::string& path) {
   const fs::file_status status = fs::symlink_status(path, ec);
   if (ec || status.type() == fs::file_type::not_found) return std::nullopt;
   if (status.type() != fs::file_type::regular) {
-    throw platform::RunError(platform::ErrorNumber::kDeviceIoError, 14203,
+    throw platform::RunError(platform::ErrorNumber::kDeviceIoError, platform::Location::kCsvInFile,
                              path + " is not a regular file (a symlink, a folder or a device); nothing was read");
   }
   auto file = std::make_shared<platform::RecordFile>(path, 1, platform::RecordFile::ReadOnly{});

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/data_dir.h"
+#include "platform/locations.h"
 #include "program/command_line.h"
 #include "signal_record/report_charts.h"
 #include "signal_record/report_text.h"
@@ -116,7 +117,9 @@ int Show(const std::string& text) {
 }
 
 void WriteTextFile(const std::string& file, const std::string& text) {
-  platform::WriteFileAtomic(fs::absolute(file), text, true, {14303, 14304, [](int err) { return platform::FileErrorNumber(err); }});
+  platform::WriteFileAtomic(fs::absolute(file), text, true,
+                            {platform::Location::kReportFileCreate, platform::Location::kReportFileWrite,
+                             [](int err) { return platform::FileErrorNumber(err); }});
 }
 
 }  // namespace

@@ -80,6 +80,14 @@ struct MenuKey {
   int choice = 0;
 };
 
+// Keys F1..FN, each choosing its own number (F1 1, F2 2, ...).
+template <size_t N>
+constexpr std::array<MenuKey, N> KeysInOrder() {
+  std::array<MenuKey, N> keys{};
+  for (size_t i = 0; i < N; ++i) keys[i] = MenuKey{static_cast<int>(i) + 1, static_cast<int>(i) + 1};
+  return keys;
+}
+
 struct Menu {
   // The console's colours for clearing the screen; none: the screen is cleared in the colours the
   // console has (the routine before the menu left them).

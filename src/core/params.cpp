@@ -9,13 +9,14 @@
 #include "platform/data_dir.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
+#include "platform/locations.h"
 #include "platform/number_format.h"
 #include "core/tlx.h"
 
 namespace tlx::shell {
 namespace {
 constexpr const char* kParamFile = "\\T\\PARAM.T";
-constexpr int kLocLoadParams = 1201;
+constexpr int kLocLoadParams = platform::Location::kParamsLoad;
 
 std::string ParamText(const float* slots) {
   std::string text;

@@ -53,6 +53,18 @@ void DrawSingleBox(Tlx& t, int top, int bottom, int left, int right, TextStyle s
   DrawBox(t, top, bottom, left, right, style, kSingle);
 }
 
+void PrintPlaced(Tlx& t, std::span<const PlacedText> texts, bool asLines) {
+  auto& out = t.Out();
+  for (const PlacedText& p : texts) {
+    out.Locate(p.row, p.col);
+    if (asLines) {
+      out.Line(p.text);
+    } else {
+      out.Text(p.text);
+    }
+  }
+}
+
 void KeysOff(Tlx& t) { t.Keys().KeysOff(); }
 
 void ClearPromptAt(Tlx& t, int row, int col) {

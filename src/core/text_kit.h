@@ -3,6 +3,7 @@
 // Every text and box takes its colours as an argument; nothing here changes a shared colour.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,16 @@ void PutText(Tlx& t, int row, int col, std::string_view text, TextStyle style);
 // Boxes with corners at 0-based rows top, bottom and columns left, right; the inside is not cleared.
 void DrawDoubleBox(Tlx& t, int top, int bottom, int left, int right, TextStyle style);
 void DrawSingleBox(Tlx& t, int top, int bottom, int left, int right, TextStyle style);
+
+// A text for the console at 1-based (row, col).
+struct PlacedText {
+  int row = 1;
+  int col = 1;
+  std::string_view text;
+};
+// The console prints each text at its place in the console's colours; as a line (the cursor then at
+// the start of the next row) when `asLines`.
+void PrintPlaced(Tlx& t, std::span<const PlacedText> texts, bool asLines);
 
 // Disarms F1..F10.
 void KeysOff(Tlx& t);

@@ -26,8 +26,8 @@ struct UpdateRunState {
   int share = 0;            // the share whose analysis ended with the last pause
   std::string dateText;     // the date text of period n, 10 characters
   bool replication = false; // period n is made by copying period n - 1
-  float ftseReference = 0;  // F_Y: the FTSE 100 one reference interval back
-  float ftseNow = 0;        // F_P: the FTSE 100 of period n
+  float ftseReference = 0;  // the FTSE 100 one reference interval back (a year weekly, 60 days daily)
+  float ftseNow = 0;        // the FTSE 100 of the period being added
   // The colours of the update's boxes and printer reminder: the main menu's until the procedure
   // choice takes the colours its texts are printed in.
   TextStyle screenStyle{14, 1};

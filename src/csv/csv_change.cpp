@@ -5,11 +5,12 @@
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "core/tlx.h"
+#include "platform/locations.h"
 
 namespace tlx::csv {
 
 namespace {
-constexpr int kLocStaging = 14302;
+constexpr int kLocStaging = platform::Location::kCsvStaging;
 }  // namespace
 
 StagedChange::StagedChange(shell::Tlx& t) : t_(t), original_(t.Dir()) {

@@ -11,6 +11,7 @@
 #include "database/units.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "platform/locations.h"
 #include "platform/number_format.h"
 #include "services/holding_values.h"
 #include "core/tlx.h"
@@ -21,7 +22,7 @@ namespace tlx::csv {
 
 namespace {
 
-constexpr int kLocExport = 14001;
+constexpr int kLocExport = platform::Location::kCsvExport;
 
 std::string Num(float v) { return platform::NumberTextBare(v); }
 

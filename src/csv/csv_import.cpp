@@ -13,6 +13,7 @@
 #include "csv/csv_undo.h"
 #include "database/catalogue.h"
 #include "database/price_db.h"
+#include "platform/locations.h"
 #include "services/unit_moves.h"
 #include "database/units.h"
 #include "platform/clock.h"
@@ -28,7 +29,7 @@ namespace tlx::csv {
 
 namespace {
 
-constexpr int kLocImport = 14101;
+constexpr int kLocImport = platform::Location::kCsvImport;
 // The largest price any unit holds, in tenths of a penny (32767 steps of ten pence).
 constexpr int64_t kMostTenths = 32767LL * 100;
 // A price not in the file (an empty cell is a price of 0: none).

@@ -10,12 +10,13 @@
 #include "database/units.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
+#include "platform/locations.h"
 
 namespace tlx::csv {
 
 namespace {
 
-constexpr int kLocUndo = 14301;
+constexpr int kLocUndo = platform::Location::kCsvUndo;
 constexpr const char* kManifest = "CHANGE.TXT";
 constexpr std::string_view kManifestHead = "tlx_csv undo 1";
 

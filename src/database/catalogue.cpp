@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/data_dir.h"
+#include "platform/locations.h"
 #include "platform/number_format.h"
 #include "platform/rounding.h"
 #include "core/text_kit.h"
@@ -13,7 +14,7 @@
 namespace tlx::database {
 
 namespace {
-constexpr int kLocShareRecordNumbers = 2201;
+constexpr int kLocShareRecordNumbers = platform::Location::kShareRecordNumbers;
 
 std::string StoredName(const uint8_t* bytes) {
   std::string name(reinterpret_cast<const char*>(bytes), kCatalogueNameLength);

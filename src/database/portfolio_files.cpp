@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/locations.h"
 #include "platform/rounding.h"
 #include "core/tlx.h"
 
 namespace tlx::portfolio {
 
 namespace {
-constexpr int kLocHolding = 7201;
+constexpr int kLocHolding = platform::Location::kHolding;
 }  // namespace
 
 int64_t HoldingRecordNo(int portfolio, int share) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/locations.h"
 #include "platform/rounding.h"
 #include "core/tlx.h"
 
@@ -14,12 +15,13 @@ namespace tlx::database {
 
 namespace {
 // Location numbers reported by the error handler for a value that does not fit its record.
-constexpr int kPriceStoreLocation = 2101;
-constexpr int kSectorStoreLocation = 2102;
+constexpr int kPriceStoreLocation = platform::Location::kPriceStore;
+constexpr int kSectorStoreLocation = platform::Location::kSectorStore;
 
 void CheckPeriod(int period) {
   if (period < 1) {
-    throw platform::RunError(platform::ErrorNumber::kBadRecordNumber, 2103, "bad record number");
+    throw platform::RunError(platform::ErrorNumber::kBadRecordNumber, platform::Location::kPriceRecordNumber,
+                             "bad record number");
   }
 }
 }  // namespace

@@ -6,13 +6,14 @@
 
 #include "platform/data_dir.h"
 #include "platform/errors.h"
+#include "platform/locations.h"
 #include "platform/rounding.h"
 
 namespace tlx::database {
 
 namespace {
 // Location reported by the error handler for a units file that cannot be read.
-constexpr int kLocUnitFile = 2104;
+constexpr int kLocUnitFile = platform::Location::kUnitFile;
 
 bool ParseInt(std::string_view& rest, int& out) {
   while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/data_dir.h"
+#include "platform/locations.h"
 
 namespace tlx::frontend {
 namespace {
@@ -165,7 +166,7 @@ std::optional<RgbImage> DecodePng(std::string_view bytes) {
 std::optional<std::filesystem::path> NextScreenPrint(const std::filesystem::path& folder, std::string* error) {
   // The data directory's own prints folder: a link or a file in its place is refused.
   try {
-    platform::RequireOwnFolder(folder, 9005);
+    platform::RequireOwnFolder(folder, platform::Location::kPrintsFolder);
   } catch (const std::exception& e) {
     if (error != nullptr) *error = e.what();
     return std::nullopt;

@@ -216,7 +216,7 @@ void InputRoutine(shell::Tlx& t, Session& s) {
   }
 }
 
-// Single share screen display (c = 1) or print (c = 2).
+// Single share screen display (menu choice 1) or print (choice 2).
 void SingleShare(shell::Tlx& t, Session& s, bool print) {
   auto& out = t.Out();
   auto& lpt = t.Lpt();
@@ -251,7 +251,7 @@ void SingleShare(shell::Tlx& t, Session& s, bool print) {
   }
 }
 
-// "Correct a Parameter" (c = 5).
+// "Correct a Parameter" (menu choice 5).
 void CorrectParameters(shell::Tlx& t, Session& s) {
   auto& out = t.Out();
   auto p = s.Working();
@@ -295,7 +295,7 @@ void CorrectParameters(shell::Tlx& t, Session& s) {
   }
 }
 
-// The share lists: c = 3 in share-number order, otherwise in PEG order; printed for 3 and 4.
+// The share lists of menu choice `c`: 3 in share-number order, otherwise in PEG order; printed for 3 and 4.
 void ShareList(shell::Tlx& t, Session& s, float c) {
   auto& out = t.Out();
   auto& lpt = t.Lpt();

@@ -5,12 +5,13 @@
 
 #include "platform/errors.h"
 #include "core/tlx.h"
+#include "platform/locations.h"
 
 namespace tlx::graphs {
 
 namespace {
 
-constexpr int kLocGlyphModeSwitch = 5101;
+constexpr int kLocGlyphModeSwitch = platform::Location::kGlyphModeSwitch;
 
 // The drawing strings of the glyphs, in glyph order (see glyph_store.h).
 constexpr std::array<std::string_view, kGlyphs> kGlyphStrings = {

@@ -110,8 +110,9 @@ void PutGlyph(platform::GraphicsScreen& screen, const GlyphStore& store, int gly
 // nothing. A negative value draws nothing (there is no minus glyph).
 void DrawGlyphNumber(platform::GraphicsScreen& screen, const GlyphStore& store, float value, float x, float y);
 
-// The split-screen axis figures of one panel (column a, row b, each 0 or 1): bottom, middle and top of the
-// scale drawn as glyph numbers at x = 60a - 8, y = 37c + 88b - 3, lowered by 10abc outside the multi display.
+// The split-screen axis figures of one panel (column a, row b, each 0 or 1): the bottom, middle and top of
+// the scale (place c = 0, 1, 2) drawn as glyph numbers at x = 60a - 8, y = 37c + 88b - 3, lowered by 10abc
+// outside the multi display.
 float SplitFigure(const GraphScale& scale, int place);
 void DrawSplitFigures(platform::GraphicsScreen& screen, const GlyphStore& store, const GraphScale& scale, int a,
                       int b, bool multiDisplay);

@@ -1,5 +1,7 @@
 #include "graphs/graph_menus.h"
 
+#include <array>
+
 #include "core/menu_kit.h"
 #include "core/tlx.h"
 
@@ -17,56 +19,51 @@ constexpr TextStyle kYellow{14, 1};
 constexpr TextStyle kMagenta{13, 1};
 constexpr TextStyle kRepeatStyle{0, 2};  // attribute 32: black on green
 
-constexpr MenuItem kGraphMenuItems[] = {
-    shell::MenuDoubleBox(1, 24, 1, 79, kWhite),
-    MenuText(3, 30, kWhite, "SELECT GRAPH OPTION"),
-    MenuText(5, 20, kWhite, "Prices & Moving Averages"),
-    MenuText(6, 20, kWhite, "Prices & Relative Stength to FTSE100"),
-    MenuText(7, 20, kWhite, "Prices & Long Term Channel Trend"),
-    MenuText(8, 20, kWhite, "Prices & Weighted Moving Averages"),
-    MenuText(9, 20, kWhite, "Relative Strength Index"),
-    MenuText(10, 20, kWhite, "Trend Movement Index"),
-    MenuText(12, 20, kWhite, "PRICES & COMBINED SIGNALS"),
-    MenuText(14, 20, kWhite, "2nd Menu of Graph Options"),
-    MenuText(15, 20, kWhite, "Multi Graph Split Screen"),
-    MenuText(17, 17, kMagenta, "N.B. After Display Press F10 key to Toggle Graph"),
-    MenuText(18, 20, kMagenta, "Between Natural & Semi Logorithmic Axes."),
-    MenuText(20, 17, kWhite, "CHOOSE GRAPH OPTION BY SELECTION OF FUNCTION KEY"),
-    MenuText(22, 20, kYellow, "Press any Other Key to Continue and/or Quit"),
-    MenuText(3, 60, kYellow, "Key"),
-    MenuText(5, 60, kYellow, "F1"),
-    MenuText(6, 60, kYellow, "F2"),
-    MenuText(7, 60, kYellow, "F3"),
-    MenuText(8, 60, kYellow, "F4"),
-    MenuText(9, 60, kYellow, "F5"),
-    MenuText(10, 60, kYellow, "F6"),
-    MenuText(12, 60, kYellow, "F7"),
-    MenuText(14, 60, kYellow, "F8"),
-    MenuText(15, 60, kYellow, "F9"),
+constexpr shell::KeyedLine kGraphMenuLines[] = {
+    {5, "Prices & Moving Averages", "F1"},
+    {6, "Prices & Relative Stength to FTSE100", "F2"},
+    {7, "Prices & Long Term Channel Trend", "F3"},
+    {8, "Prices & Weighted Moving Averages", "F4"},
+    {9, "Relative Strength Index", "F5"},
+    {10, "Trend Movement Index", "F6"},
+    {12, "PRICES & COMBINED SIGNALS", "F7"},
+    {14, "2nd Menu of Graph Options", "F8"},
+    {15, "Multi Graph Split Screen", "F9"},
 };
+constexpr auto kGraphMenuItems = shell::JoinItems(
+    std::array{
+        shell::MenuDoubleBox(1, 24, 1, 79, kWhite),
+        MenuText(3, 30, kWhite, "SELECT GRAPH OPTION"),
+        MenuText(17, 17, kMagenta, "N.B. After Display Press F10 key to Toggle Graph"),
+        MenuText(18, 20, kMagenta, "Between Natural & Semi Logorithmic Axes."),
+        MenuText(20, 17, kWhite, "CHOOSE GRAPH OPTION BY SELECTION OF FUNCTION KEY"),
+        MenuText(22, 20, kYellow, "Press any Other Key to Continue and/or Quit"),
+        MenuText(3, 60, kYellow, "Key"),
+    },
+    shell::KeyedLineItems(kGraphMenuLines, 20, kWhite, 60, kYellow));
 
 // F1..F7 the graph types 1..7, F8 the second menu, F9 the split screen, F10 the same graph for
 // another share (armed also where the menu does not show it).
-constexpr MenuKey kGraphMenuKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5},
-                                      {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}};
+constexpr auto kGraphMenuKeys = shell::KeysInOrder<10>();
 constexpr shell::Menu kGraphMenu{kWhite, kGraphMenuItems, kGraphMenuKeys};
 
-constexpr MenuItem kSecondMenuItems[] = {
-    shell::MenuDoubleBox(1, 24, 1, 79, kWhite),
-    MenuText(3, 30, kWhite, "Second Graph Menu"),
-    MenuText(5, 16, kWhite, "Price Relative to FTSE & Sector with Beta"),
-    MenuText(6, 16, kWhite, "High / Low Barrier"),
-    MenuText(9, 16, kWhite, "Coppock Index"),
-    MenuText(10, 16, kWhite, "Point & Figure"),
-    MenuText(20, 17, kWhite, "CHOOSE GRAPH OPTION BY SELECTION OF FUNCTION KEY"),
-    MenuText(22, 20, kYellow, "Press any Other Key to Continue and/or Quit"),
-    MenuText(3, 60, kYellow, "Key"),
-    MenuText(5, 60, kYellow, "F1"),
-    MenuText(6, 60, kYellow, "F2"),
-    MenuText(9, 60, kYellow, "F5"),
-    MenuText(10, 60, kYellow, "F6"),
-    shell::MenuLine(17, 20, kWhite, "Some of these Options are not ready yet."),
+constexpr shell::KeyedLine kSecondMenuLines[] = {
+    {5, "Price Relative to FTSE & Sector with Beta", "F1"},
+    {6, "High / Low Barrier", "F2"},
+    {9, "Coppock Index", "F5"},
+    {10, "Point & Figure", "F6"},
 };
+// The console line comes last: it leaves the cursor and the console's colours where the menu ends.
+constexpr auto kSecondMenuItems = shell::JoinItems(
+    shell::JoinItems(std::array{
+                         shell::MenuDoubleBox(1, 24, 1, 79, kWhite),
+                         MenuText(3, 30, kWhite, "Second Graph Menu"),
+                         MenuText(20, 17, kWhite, "CHOOSE GRAPH OPTION BY SELECTION OF FUNCTION KEY"),
+                         MenuText(22, 20, kYellow, "Press any Other Key to Continue and/or Quit"),
+                         MenuText(3, 60, kYellow, "Key"),
+                     },
+                     shell::KeyedLineItems(kSecondMenuLines, 16, kWhite, 60, kYellow)),
+    std::array{shell::MenuLine(17, 20, kWhite, "Some of these Options are not ready yet.")});
 // F1..F7 graph types 11..17 (13, 14 and 17 are armed though not shown).
 constexpr MenuKey kSecondMenuKeys[] = {{1, 11}, {2, 12}, {3, 13}, {4, 14}, {5, 15}, {6, 16}, {7, 17}};
 constexpr shell::Menu kSecondMenu{kWhite, kSecondMenuItems, kSecondMenuKeys};

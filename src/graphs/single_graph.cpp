@@ -31,7 +31,7 @@ float Sig(const shell::Tlx& t, int row, int i) { return t.GraphSignals[At(row)][
 
 std::string Whole(float v) { return platform::NumberText(v); }
 
-bool SemiLogType(int type) { return type != 5 && type != 6; }
+bool SemiLogType(GraphType type) { return type != GraphType::kStrengthIndex && type != GraphType::kTrendMovement; }
 
 // A line through (i, y(i)) for i = first..100; a point without a value breaks the line.
 void PlotSeries(GraphicsScreen& screen, int first, int colour, const std::function<std::optional<float>(int)>& y) {
@@ -52,12 +52,12 @@ void PlotSeries(GraphicsScreen& screen, int first, int colour, const std::functi
   }
 }
 
-GraphScale ScaleFor(const shell::Tlx& t, const GraphInput& in, int type) {
+GraphScale ScaleFor(const shell::Tlx& t, const GraphInput& in, GraphType type) {
   GraphScale s;
   s.low = in.low;
   s.high = in.high;
   s.lowAboveZero = in.lowAboveZero;
-  s.height = type == 7 ? kSignalGraphHeight : kPlotHeight;
+  s.height = type == GraphType::kCombinedSignals ? kSignalGraphHeight : kPlotHeight;
   s.semiLog = t.SemiLogAxis() && SemiLogType(type);
   return s;
 }
@@ -80,7 +80,7 @@ struct GraphLine {
   std::function<std::optional<float>(int)> value;  // on the price axis, for the legend
 };
 
-std::vector<GraphLine> LinesOf(const shell::Tlx& t, const GraphInput& in, int type, const GraphScale& scale) {
+std::vector<GraphLine> LinesOf(const shell::Tlx& t, const GraphInput& in, GraphType type, const GraphScale& scale) {
   auto row = [&t, scale](int r) {
     return GraphLine{0, [&t, scale, r](int i) -> std::optional<float> { return ScaleY(scale, Sig(t, r, i)); },
                      [&t, r](int i) -> std::optional<float> { return Sig(t, r, i); }};
@@ -94,8 +94,8 @@ std::vector<GraphLine> LinesOf(const shell::Tlx& t, const GraphInput& in, int ty
     lines.push_back(std::move(l));
   };
   switch (type) {
-    case 1: add(row(1), 12); add(row(2), 11); break;
-    case 2: {
+    case GraphType::kMovingAverages: add(row(1), 12); add(row(2), 11); break;
+    case GraphType::kRelativeStrength: {
       auto ftse = [&t, &in](int i) { return FtseRebased(t, in, i); };
       add(GraphLine{0, [scale, ftse](int i) -> std::optional<float> {
                       auto v = ftse(i);
@@ -112,21 +112,21 @@ std::vector<GraphLine> LinesOf(const shell::Tlx& t, const GraphInput& in, int ty
       }
       break;
     }
-    case 3: add(row(4), 12); add(row(5), 11); add(row(6), 11); break;
-    case 4: add(row(10), 12); add(row(11), 11); break;
-    case 5: add(fixed(8, 0.08f, 80.0f), 12); break;
-    case 6: add(fixed(7, 0.08f, 80.0f), 12); break;
-    case 7: add(fixed(9, 4.0f, 72.0f), 12); break;
+    case GraphType::kChannel: add(row(4), 12); add(row(5), 11); add(row(6), 11); break;
+    case GraphType::kWeightedAverages: add(row(10), 12); add(row(11), 11); break;
+    case GraphType::kStrengthIndex: add(fixed(8, 0.08f, 80.0f), 12); break;
+    case GraphType::kTrendMovement: add(fixed(7, 0.08f, 80.0f), 12); break;
+    case GraphType::kCombinedSignals: add(fixed(9, 4.0f, 72.0f), 12); break;
     default: break;
   }
   return lines;
 }
 
 // Frame, price line, bars and the graph's own lines (no text), in the window already set.
-void DrawPlot(shell::Tlx& t, const GraphInput& in, int type, const GraphScale& scale) {
+void DrawPlot(shell::Tlx& t, const GraphInput& in, GraphType type, const GraphScale& scale) {
   GraphicsScreen& screen = t.m.graphics;
   DrawFrame(screen, scale.height);
-  if (type == 7) screen.Line(0.0f, 144.0f, 108.0f, 144.0f);
+  if (type == GraphType::kCombinedSignals) screen.Line(0.0f, 144.0f, 108.0f, 144.0f);
   PlotSeries(screen, in.firstPoint, screen.Foreground(),
              [&](int i) -> std::optional<float> { return ScaleY(scale, Price(t, i)); });
   const int bar = Colour(screen, 2);
@@ -140,25 +140,25 @@ void DrawPlot(shell::Tlx& t, const GraphInput& in, int type, const GraphScale& s
   screen.SetForeground(ColourMode(screen) ? 14 : screen.Foreground());
 }
 
-void DrawTitle(shell::Tlx& t, const GraphInput& in, int type, bool scaleWord) {
+void DrawTitle(shell::Tlx& t, const GraphInput& in, GraphType type, bool scaleWord) {
   GraphInput titled = in;
   titled.type = type;
   GraphText(t, 1, 2, GraphTitle(t, titled));
   if (scaleWord) GraphText(t, 1, 75, t.SemiLogAxis() && SemiLogType(type) ? "Log" : "Nat");
-  if (type == 6) GraphText(t, 2, 75, "T.M.I");
+  if (type == GraphType::kTrendMovement) GraphText(t, 2, 75, "T.M.I");
 }
 
 // The common layout of types 1..7; with `linesToo` false only its texts (types 13, 14 and 17: the
 // title, date line, axis figures and the price legend, no frame and no line).
-void DrawCommon(shell::Tlx& t, const GraphInput& in, int type, bool linesToo) {
+void DrawCommon(shell::Tlx& t, const GraphInput& in, GraphType type, bool linesToo) {
   GraphicsScreen& screen = t.m.graphics;
   const TextGeometry geometry = GraphTextGeometry(screen.Mode());
   const GraphScale scale = ScaleFor(t, in, type);
   ClearGraphScreen(t);
   SetGraphWindow(screen);
-  DrawTitle(t, in, type, type < 10);
+  DrawTitle(t, in, type, OfFirstMenu(type));
   DrawDateLine(t, geometry.dateRow, t.Period(), in.extraPeriods);
-  DrawAxisFigures(t, scale, geometry, type == 7 && linesToo ? 5 : 4);
+  DrawAxisFigures(t, scale, geometry, type == GraphType::kCombinedSignals && linesToo ? 5 : 4);
   if (!linesToo) {
     DrawLegend(t, scale, geometry, Price(t, kPoints), in.index ? "Sector  " : "Price   ");
     return;
@@ -169,20 +169,20 @@ void DrawCommon(shell::Tlx& t, const GraphInput& in, int type, bool linesToo) {
     if (v) DrawLegend(t, scale, geometry, *v, name);
   };
   switch (type) {
-    case 1:
+    case GraphType::kMovingAverages:
       legend(Sig(t, 2, kPoints), "MAV" + Whole(longMav));
       legend(Sig(t, 1, kPoints), "MAV" + Whole(shortMav));
       break;
-    case 2:
+    case GraphType::kRelativeStrength:
       legend(FtseRebased(t, in, kPoints), "v FTSE  ");
       if (!in.index) legend(SectorRebased(t, in, kPoints), "v Sector");
       break;
-    case 3: legend(Sig(t, 4, kPoints), "Channel"); break;
-    case 4:
+    case GraphType::kChannel: legend(Sig(t, 4, kPoints), "Channel"); break;
+    case GraphType::kWeightedAverages:
       legend(Sig(t, 10, kPoints), "WMAV" + Whole(shortMav));
       legend(Sig(t, 11, kPoints), "WMAV" + Whole(longMav));
       break;
-    case 7:
+    case GraphType::kCombinedSignals:
       GraphText(t, 3, 70, "Buy");
       GraphText(t, geometry.rows == 30 ? 7 : 6, 70, "Sell");
       break;
@@ -205,13 +205,13 @@ CursorPlug BasePlug(const shell::Tlx& t, const GraphInput& in) {
 
 // The single graphs of types 1..7 with their cursor.
 void RunCommon(shell::Tlx& t, const GraphInput& in) {
-  const int type = in.type;
+  const GraphType type = in.type;
   t.GraphAxis() = 1.0f;
   const TextGeometry geometry = GraphTextGeometry(t.m.graphics.Mode());
   DrawCommon(t, in, type, true);
   CursorPlug plug = BasePlug(t, in);
   plug.row = geometry.dateRow + 1;
-  plug.top = type == 7 ? kSignalGraphHeight : kPlotHeight;
+  plug.top = type == GraphType::kCombinedSignals ? kSignalGraphHeight : kPlotHeight;
   plug.priceHeight = [&t, &in, type](int i) { return ScaleY(ScaleFor(t, in, type), Price(t, i)); };
   plug.values = [&t, type](int i) { return ReadoutValues(t, type, i); };
   const int step = plug.step;
@@ -222,22 +222,22 @@ void RunCommon(shell::Tlx& t, const GraphInput& in) {
 
 // The split screen: four panels, the cursor on the prices-and-combined-signals panel.
 struct Panel {
-  int type;
+  GraphType type;
   float x1, y1, x2, y2;
   int a, b;  // column and row of the panel's figures
 };
 constexpr Panel kPanels[] = {
-    {1, -22.0f, -240.0f, 238.0f, 180.0f, 0, 1},
-    {3, -22.0f, -50.0f, 238.0f, 370.0f, 0, 0},
-    {2, -140.0f, -50.0f, 120.0f, 370.0f, 1, 0},
-    {7, -140.0f, -240.0f, 120.0f, 180.0f, 1, 1},
+    {GraphType::kMovingAverages, -22.0f, -240.0f, 238.0f, 180.0f, 0, 1},
+    {GraphType::kChannel, -22.0f, -50.0f, 238.0f, 370.0f, 0, 0},
+    {GraphType::kRelativeStrength, -140.0f, -50.0f, 120.0f, 370.0f, 1, 0},
+    {GraphType::kCombinedSignals, -140.0f, -240.0f, 120.0f, 180.0f, 1, 1},
 };
 
 void DrawSplit(shell::Tlx& t, const GraphInput& in) {
   GraphicsScreen& screen = t.m.graphics;
   const TextGeometry geometry = GraphTextGeometry(screen.Mode());
   ClearGraphScreen(t);
-  DrawTitle(t, in, 9, true);
+  DrawTitle(t, in, GraphType::kSplitScreen, true);
   for (const Panel& p : kPanels) {
     screen.SetWindow(p.x1, p.y1, p.x2, p.y2);
     DrawPlot(t, in, p.type, ScaleFor(t, in, p.type));
@@ -259,9 +259,9 @@ void RunSplit(shell::Tlx& t, const GraphInput& in) {
   CursorPlug plug = BasePlug(t, in);
   plug.row = geometry.dateRow + 1;
   plug.top = kSignalGraphHeight;
-  plug.priceHeight = [&t, &in](int i) { return ScaleY(ScaleFor(t, in, 7), Price(t, i)); };
-  plug.values = [&t](int i) { return ReadoutValues(t, 7, i); };
-  plug.verdict = [&t, &in](int i) { return ReadoutVerdict(t, 7, i, CursorStep(in), in.firstPoint); };
+  plug.priceHeight = [&t, &in](int i) { return ScaleY(ScaleFor(t, in, GraphType::kCombinedSignals), Price(t, i)); };
+  plug.values = [&t](int i) { return ReadoutValues(t, GraphType::kCombinedSignals, i); };
+  plug.verdict = [&t, &in](int i) { return ReadoutVerdict(t, GraphType::kCombinedSignals, i, CursorStep(in), in.firstPoint); };
   plug.redraw = [&t, &in] { DrawSplit(t, in); };
   RunCursorLoop(t, plug);
 }
@@ -371,7 +371,7 @@ void RunCoppock(shell::Tlx& t, const GraphInput& in) {
   GraphicsScreen& screen = t.m.graphics;
   const TextGeometry geometry = GraphTextGeometry(screen.Mode());
   SecondMenuTop(t, in, geometry.dateRow);
-  DrawAxisFigures(t, ScaleFor(t, in, 15), geometry);
+  DrawAxisFigures(t, ScaleFor(t, in, GraphType::kCoppock), geometry);
   const int n = t.ShareNo;
   database::PriceFile prices(t.Dir());
   const Coppock c = CoppockIndex(t.Period(), [&](int period) {
@@ -426,23 +426,23 @@ void RunTitleOnly(shell::Tlx& t, const GraphInput& in) {
 
 }  // namespace
 
-std::string TypeTitle(int type) {
+std::string TypeTitle(GraphType type) {
   switch (type) {
-    case 1: return " Moving Averages";
-    case 2: return " FTSE & Sector";
-    case 3: return " Channel Analysis";
-    case 4: return "Weighted Moving Averages";
-    case 5: return " Relative Strength Index";
-    case 6: return " Trend Movement Index";
-    case 7: return " Combined Signal";
-    case 9: return " Split Screen";
-    case 11: return " Relative Price";
-    case 12: return " High / Low Barrier";
-    case 13:
-    case 14:
-    case 17: return " Combined Signal";
-    case 15: return " Coppock Index";
-    case 16: return " Point & Figure Chart";
+    case GraphType::kMovingAverages: return " Moving Averages";
+    case GraphType::kRelativeStrength: return " FTSE & Sector";
+    case GraphType::kChannel: return " Channel Analysis";
+    case GraphType::kWeightedAverages: return "Weighted Moving Averages";
+    case GraphType::kStrengthIndex: return " Relative Strength Index";
+    case GraphType::kTrendMovement: return " Trend Movement Index";
+    case GraphType::kCombinedSignals: return " Combined Signal";
+    case GraphType::kSplitScreen: return " Split Screen";
+    case GraphType::kRelativeWithBeta: return " Relative Price";
+    case GraphType::kHighLowBarrier: return " High / Low Barrier";
+    case GraphType::kNotReady13:
+    case GraphType::kNotReady14:
+    case GraphType::kNotReady17: return " Combined Signal";
+    case GraphType::kCoppock: return " Coppock Index";
+    case GraphType::kPointFigure: return " Point & Figure Chart";
     default: return "";
   }
 }
@@ -456,17 +456,17 @@ std::string GraphTitle(const shell::Tlx& t, const GraphInput& in) {
   return "Price.   " + periods + t.PeriodUnit + TypeTitle(in.type) + " Graph of Coy No." + number + in.name;
 }
 
-std::vector<ReadoutItem> ReadoutValues(const shell::Tlx& t, int type, int i) {
+std::vector<ReadoutItem> ReadoutValues(const shell::Tlx& t, GraphType type, int i) {
   const std::string shortMav = Whole(t.ShortAverage()), longMav = Whole(t.LongAverage());
   auto value = [&](int row) { return FormatUsing(kValuePattern, Sig(t, row, i)); };
   switch (type) {
-    case 1: return {{30, "MAV" + shortMav + value(1)}, {52, "MAV" + longMav + value(2)}};
-    case 2: return {{30, "FTSE " + value(3)}, {54, "Sector Index " + value(12)}};
-    case 3: return {{30, "Channel Value " + value(4)}};
-    case 4: return {{30, "WMAV" + shortMav + value(10)}, {52, " WMAV" + longMav + value(11)}};
-    case 5: return {{30, "R.S.I. " + value(8)}};
-    case 6: return {{30, "T.M.I " + value(7)}};
-    case 7: return {{52, signals::CombinedSignalName(Sig(t, 9, i))}};
+    case GraphType::kMovingAverages: return {{30, "MAV" + shortMav + value(1)}, {52, "MAV" + longMav + value(2)}};
+    case GraphType::kRelativeStrength: return {{30, "FTSE " + value(3)}, {54, "Sector Index " + value(12)}};
+    case GraphType::kChannel: return {{30, "Channel Value " + value(4)}};
+    case GraphType::kWeightedAverages: return {{30, "WMAV" + shortMav + value(10)}, {52, " WMAV" + longMav + value(11)}};
+    case GraphType::kStrengthIndex: return {{30, "R.S.I. " + value(8)}};
+    case GraphType::kTrendMovement: return {{30, "T.M.I " + value(7)}};
+    case GraphType::kCombinedSignals: return {{52, signals::CombinedSignalName(Sig(t, 9, i))}};
     default: return {};
   }
 }
@@ -489,31 +489,31 @@ std::string ChannelVerdict(float p, float pp, float c, float cp, float upper, fl
   return v;
 }
 
-std::string ReadoutVerdict(const shell::Tlx& t, int type, int i, int s, int firstPoint) {
+std::string ReadoutVerdict(const shell::Tlx& t, GraphType type, int i, int s, int firstPoint) {
   const bool back = i - s >= std::max(firstPoint, 1);
   const int j = back ? i - s : i;
   const float p = Price(t, i), pp = Price(t, j);
   switch (type) {
-    case 1: {
+    case GraphType::kMovingAverages: {
       if (!back) return "";
       const float sm = Sig(t, 1, i), lm = Sig(t, 2, i);
       if (p > pp && sm > lm && p > sm) return "Buy ";
       if (p < pp && sm < lm && p < sm) return "Sell";
       return "Hold";
     }
-    case 3:
+    case GraphType::kChannel:
       return ChannelVerdict(p, pp, Sig(t, 4, i), Sig(t, 4, j), Sig(t, 5, i), Sig(t, 6, i),
                             1.0f + t.ChannelWidth() / 100.0f, back);
-    case 4: {
+    case GraphType::kWeightedAverages: {
       if (!back) return "";
       const float ws = Sig(t, 10, i), wl = Sig(t, 11, i);
       if (ws > wl && ws > Sig(t, 10, j) && wl > Sig(t, 11, j)) return "Buy ";
       if (ws < wl && ws < Sig(t, 10, j) && wl < Sig(t, 11, j)) return "Sell";
       return "Hold";
     }
-    case 5:
-    case 6: {
-      const float v = Sig(t, type == 5 ? 8 : 7, i);
+    case GraphType::kStrengthIndex:
+    case GraphType::kTrendMovement: {
+      const float v = Sig(t, type == GraphType::kStrengthIndex ? 8 : 7, i);
       if (v > 400.0f) return "Buy ";
       if (v < -400.0f) return "Sell";
       return "Hold";
@@ -586,18 +586,18 @@ void ClearGraphScreen(shell::Tlx& t) {
 
 void ShowSingleGraph(shell::Tlx& t, const GraphInput& in) {
   switch (in.type) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7: RunCommon(t, in); break;
-    case 9: RunSplit(t, in); break;
-    case 11: RunRelative(t, in); break;
-    case 12: RunBarrier(t, in); break;
-    case 15: RunCoppock(t, in); break;
-    case 16: RunPointFigure(t, in); break;
+    case GraphType::kMovingAverages:
+    case GraphType::kRelativeStrength:
+    case GraphType::kChannel:
+    case GraphType::kWeightedAverages:
+    case GraphType::kStrengthIndex:
+    case GraphType::kTrendMovement:
+    case GraphType::kCombinedSignals: RunCommon(t, in); break;
+    case GraphType::kSplitScreen: RunSplit(t, in); break;
+    case GraphType::kRelativeWithBeta: RunRelative(t, in); break;
+    case GraphType::kHighLowBarrier: RunBarrier(t, in); break;
+    case GraphType::kCoppock: RunCoppock(t, in); break;
+    case GraphType::kPointFigure: RunPointFigure(t, in); break;
     default: RunTitleOnly(t, in); break;
   }
 }

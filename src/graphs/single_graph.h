@@ -17,6 +17,7 @@
 
 #include "graphs/graph_frame.h"
 #include "graphs/graph_labels.h"
+#include "graphs/graph_type.h"
 
 namespace tlx::shell {
 struct Tlx;
@@ -25,13 +26,13 @@ struct Tlx;
 namespace tlx::graphs {
 
 struct GraphInput {
-  int type = 1;
+  GraphType type = GraphType::kMovingAverages;
   bool index = false;      // a sector index, not a share
   int extraPeriods = 0;    // 0: fifty periods, 50: a hundred
   float low = 0.0f;        // GraphLow .. GraphHigh
   float high = 0.0f;
   float lowAboveZero = 0.0f;  // the smallest value above 0 of the window (GraphLowAboveZero)
-  float sectorBase = 0.0f; // S(1) of the rebasing
+  float sectorBase = 0.0f; // the sector value at the first point, which the sector line is rebased from
   int firstPoint = 1;
   std::string name;        // the share's (or index's) name
   std::string sectorName;  // the share's sector name (type 11)
@@ -41,12 +42,12 @@ struct GraphInput {
 // for an index "Value." + periods + PeriodUnit + " Graph of FTSE & Sector Index No." + number + name.
 std::string GraphTitle(const shell::Tlx& t, const GraphInput& in);
 // The title of a graph type (" Moving Averages", ...).
-std::string TypeTitle(int type);
+std::string TypeTitle(GraphType type);
 
 // The cursor readout of types 1..7 at point i with cursor step s: the values from column 30 and the
 // verdict for column 70 ("" where a rule needs point i - s and that point has no value).
-std::vector<ReadoutItem> ReadoutValues(const shell::Tlx& t, int type, int i);
-std::string ReadoutVerdict(const shell::Tlx& t, int type, int i, int s, int firstPoint);
+std::vector<ReadoutItem> ReadoutValues(const shell::Tlx& t, GraphType type, int i);
+std::string ReadoutVerdict(const shell::Tlx& t, GraphType type, int i, int s, int firstPoint);
 // The channel verdict alone, from the price, centre and bands at i and i - s (pp, cp: the values at
 // i - s; `back` false when i - s has no value), r = 1 + channel width / 100.
 std::string ChannelVerdict(float p, float pp, float c, float cp, float upper, float lower, float r, bool back);

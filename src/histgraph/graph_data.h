@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "graphs/graph_type.h"
+
 namespace tlx::shell {
 struct Tlx;
 }
@@ -23,17 +25,17 @@ inline constexpr int kSubjectSector = 3;
 inline constexpr int kSubjectAllShares = 4;
 inline constexpr int kSubjectAllSectors = 5;
 
-// GraphType codes with a meaning of their own to the routine.
+// The graph menus' codes that choose no graph: the second menu, and leaving it.
 inline constexpr int kTypeSecondMenu = 8;
-inline constexpr int kTypeSplit = 9;
-inline constexpr int kTypeCoppock = 15;
-inline constexpr int kTypePointFigure = 16;
-inline constexpr int kTypeMulti = 20;
 inline constexpr int kTypeQuit = 99;
+// The graph types with a meaning of their own to the routine.
+inline constexpr graphs::GraphType kTypeCoppock = graphs::GraphType::kCoppock;
+inline constexpr graphs::GraphType kTypePointFigure = graphs::GraphType::kPointFigure;
+inline constexpr graphs::GraphType kTypeMulti = graphs::GraphType::kMulti;
 
 struct GraphState {
   int GraphSubject = kSubjectShare;
-  int GraphType = 0;
+  graphs::GraphType GraphType = graphs::GraphType::kNone;
   int ExtraPeriods = 0;    // 0: fifty periods, 50: a hundred
   int GraphsFromLoad = 0;  // graphs drawn from the data now loaded; 0: read again
   int RepeatMode = 0;      // -1 at the historic menu, 10 after F10 until that graph is drawn

@@ -8,6 +8,7 @@
 #include "graphs/single_graph.h"
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
+#include "platform/locations.h"
 #include "platform/number_format.h"
 #include "platform/rounding.h"
 #include "core/menu_kit.h"
@@ -18,7 +19,7 @@ namespace tlx::histgraph {
 
 namespace {
 
-constexpr int kLocGraphMode = 8101;
+constexpr int kLocGraphMode = platform::Location::kHistoricGraphMode;
 constexpr int kMaxSector = 99;
 
 constexpr shell::TextStyle kScreen{15, 1};
@@ -44,7 +45,7 @@ constexpr shell::MenuItem kHistoricItems[] = {
     shell::MenuText(20, 70, kKey, "F7"),
 };
 // F1 finish, F2 a share, F3 a sector, F4..F7 four to a screen; only these keys are taken.
-constexpr shell::MenuKey kHistoricKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}};
+constexpr auto kHistoricKeys = shell::KeysInOrder<7>();
 constexpr shell::Menu kHistoricMenu{kScreen, kHistoricItems, kHistoricKeys};
 
 bool SectorInUse(shell::Tlx& t, int sector) {
@@ -72,7 +73,7 @@ bool ChooseSector(shell::Tlx& t, GraphState& g) {
   if (!SectorInUse(t, n)) return false;
   t.ShareNo = n;
   g.SectorName = SectorNameOf(t, n, 20);
-  g.GraphType = 2;
+  g.GraphType = graphs::GraphType::kRelativeStrength;
   g.GraphSubject = kSubjectSector;
   out.Cls();
   out.Locate(10, 20);
@@ -108,8 +109,9 @@ bool ChooseGraph(shell::Tlx& t, GraphState& g) {
       keys.ArmFunctionKeys(graphs::SecondMenuKeys());
       const platform::KeyEvent second = keys.WaitMenuKey();
       keys.KeysOff();
-      const int type = graphs::SecondMenuChoice(second);
-      if (type == kTypeQuit) return false;
+      const int code = graphs::SecondMenuChoice(second);
+      if (code == kTypeQuit) return false;
+      const graphs::GraphType type = graphs::GraphTypeOfChoice(code);
       g.GraphType = type;
       if (type == kTypeCoppock) {
         g.ExtraPeriods = 0;
@@ -119,7 +121,7 @@ bool ChooseGraph(shell::Tlx& t, GraphState& g) {
         g.GraphsFromLoad = 0;
       }
     } else {
-      g.GraphType = choice;
+      g.GraphType = graphs::GraphTypeOfChoice(choice);
     }
     t.Out().Color(15, 1);
     t.Out().Cls();

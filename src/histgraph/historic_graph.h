@@ -21,7 +21,7 @@ void HistoricGraphRoutine(shell::Tlx& t);
 // (ShareNo, ShareName and g.SectorName set). Returns when the user leaves the graph option menu, after
 // a sector's graph, or when the share asked for after F10 is refused.
 //
-// With RunMode 7 (the update's graph pause, GraphSubject 2, GraphType 7, ExtraPeriods 0) the share's
+// With RunMode 7 (the update's graph pause, GraphSubject 2, the combined signals graph, ExtraPeriods 0) the share's
 // widened prices and signal rows are already in the arrays: no menu and no wait screen come first, a
 // key shows the graph (RunMode then becomes 8), and the share's own rows are never read. During the
 // pause F10 (the same graph for another share) does nothing, and F6 (point and figure) draws from the

@@ -22,6 +22,7 @@
 #include "platform/folders.h"
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
+#include "platform/locations.h"
 #include "platform/number_format.h"
 #include "platform/path.h"
 #include "platform/rounding.h"
@@ -33,12 +34,12 @@ namespace tlx::database {
 namespace {
 
 // Location numbers of the steps, reported after "Error line = ".
-constexpr int kLocDrive = 2501;
-constexpr int kLocDiskFile = 2502;
-constexpr int kLocDiskParam = 2503;
-constexpr int kLocBackupDir = 2511;
-constexpr int kLocBackupRead = 2512;
-constexpr int kLocBackupWrite = 2513;
+constexpr int kLocDrive = platform::Location::kImportDrive;
+constexpr int kLocDiskFile = platform::Location::kImportDiskFile;
+constexpr int kLocDiskParam = platform::Location::kImportDiskParam;
+constexpr int kLocBackupDir = platform::Location::kBackupFolder;
+constexpr int kLocBackupRead = platform::Location::kBackupRead;
+constexpr int kLocBackupWrite = platform::Location::kBackupWrite;
 
 constexpr const char* kDiskParamFile = "param.T ";
 constexpr const char* kDiskCatalogue = "nam.T";

@@ -4,14 +4,15 @@
 
 #include "platform/errors.h"
 #include "platform/graphics_screen.h"
+#include "platform/locations.h"
 #include "platform/printer.h"
 #include "platform/text_screen.h"
 
 namespace tlx::platform {
 namespace {
 constexpr int kZoneWidth = 14;
-constexpr int kLocPrinterLine = 9101;
-constexpr int kLocPrintJob = 9102;
+constexpr int kLocPrinterLine = Location::kPrinterLine;
+constexpr int kLocPrintJob = Location::kPrintJob;
 }  // namespace
 
 PrintOutput& PrintOutput::Text(std::string_view text) {

@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "platform/errors.h"
+#include "platform/locations.h"
 
 #include <zlib.h>
 
@@ -30,10 +31,10 @@ namespace tlx::platform {
 namespace {
 
 // Location numbers of the file steps, reported after "Error line = ".
-constexpr int kLocOpen = 9001;
-constexpr int kLocRead = 9002;
-constexpr int kLocWrite = 9003;
-constexpr int kLocName = 9004;
+constexpr int kLocOpen = Location::kFileOpen;
+constexpr int kLocRead = Location::kFileRead;
+constexpr int kLocWrite = Location::kFileWrite;
+constexpr int kLocName = Location::kFileName;
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -9,7 +9,7 @@ namespace tlx::platform {
 // A run-time failure of a step, numbered as the error handler numbers them:
 // 5 illegal function call (a graphics mode the display cannot show), 24 device timeout (printer not
 // ready), 25 device fault, 27 out of paper; other numbers for every other failure (see ErrorNumber).
-// The location is the step that failed (a four-digit number: module and step), never 0.
+// The location is the step that failed, never 0: a number of the registry in platform/locations.h.
 class RunError : public std::runtime_error {
  public:
   RunError(int number, int location, const std::string& what)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/errors.h"
+#include "platform/locations.h"
 #include "platform/vga_font.h"
 
 namespace tlx::platform {
@@ -18,7 +19,7 @@ constexpr double kPenLimit = 1.0e6;
 
 // The location reported for a graphics call the screen cannot carry out (an empty window, a bad
 // vector string, image or rectangle); a mode switch reports its caller's location instead.
-constexpr int kLocGraphicsCall = 9201;
+constexpr int kLocGraphicsCall = Location::kGraphicsCall;
 
 [[noreturn]] void IllegalCall(const char* what) {
   throw RunError(ErrorNumber::kIllegalFunctionCall, kLocGraphicsCall, what);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/locations.h"
 #include "services/unit_moves.h"
 #include "database/units.h"
 #include "platform/console.h"
@@ -48,7 +49,7 @@ float AskFittingNumber(shell::Tlx& t, int row, int column, int messageRow, std::
 }
 
 void KeepAsFiled(shell::Tlx& t, int share, float& holding, float& cost) {
-  constexpr int kLocKeptCount = 7301;
+  constexpr int kLocKeptCount = platform::Location::kKeptCount;
   const database::ShareUnits units = database::UnitTable::Load(t.Dir()).Of(share);
   auto asFiled = [](float value, int unit) {
     return unit <= 0 ? value

@@ -29,14 +29,11 @@ constexpr shell::KeyedLine kSingleLines[] = {
     {16, "Screen Display Single Portfolio Summary", "F5"},
     {18, "To Access Multi Portfolio Routines", "F6"},
 };
-constexpr auto kSingleItems =
-    shell::JoinItems(std::array{shell::MenuDoubleBox(1, 24, 1, 79, kPortfolioStyle)},
-                     shell::KeyedLineItems(kSingleLines, 15, kPortfolioStyle, 60, kPortfolioKeyStyle));
-constexpr shell::MenuKey kSingleKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}};
+constexpr auto kSingleItems = PortfolioMenuItems(kSingleLines, 60);
+constexpr auto kSingleKeys = shell::KeysInOrder<6>();
 // The screen is cleared in the portfolio colours PortfolioEntry has set.
 constexpr shell::Menu kSingleMenu{std::nullopt, kSingleItems, kSingleKeys};
 
-constexpr char kPound = static_cast<char>(156);
 // The free row below the quantity where a refused answer is explained.
 constexpr int kRefusalRow = 13;
 // The two free rows above "Press any Key to Continue" where the question of coarser units stands.

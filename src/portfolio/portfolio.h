@@ -3,7 +3,11 @@
 // and, once sub-portfolios are set up, the multi-portfolio menu (sub_portfolios.h).
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "portfolio/holding_entry.h"
+#include "core/menu_kit.h"
 #include "core/text_kit.h"
 
 namespace tlx::shell {
@@ -15,6 +19,16 @@ namespace tlx::portfolio {
 // The colours of the portfolio screens: white texts on blue, the key names in yellow.
 inline constexpr shell::TextStyle kPortfolioStyle{15, 1};
 inline constexpr shell::TextStyle kPortfolioKeyStyle{14, 1};
+// The pound sign in the screen's and the printer's code page.
+inline constexpr char kPound = static_cast<char>(156);
+
+// The items of a portfolio menu: the double box round the screen, the lines' texts at column 15 and
+// their keys at `keyCol`, in the portfolio colours.
+template <size_t N>
+constexpr auto PortfolioMenuItems(const shell::KeyedLine (&lines)[N], int keyCol) {
+  return shell::JoinItems(std::array{shell::MenuDoubleBox(1, 24, 1, 79, kPortfolioStyle)},
+                          shell::KeyedLineItems(lines, 15, kPortfolioStyle, keyCol, kPortfolioKeyStyle));
+}
 
 // Reads PeriodDate (the current period's date; blanks while no period is stored) and shows the
 // single-portfolio menu while slot 19 is 0 or less, otherwise the multi-portfolio menu; every

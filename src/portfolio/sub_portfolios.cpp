@@ -35,15 +35,11 @@ constexpr shell::KeyedLine kMultiLines[] = {
     {21, "Print only the Master Portfolio Summary", "F9"},
     {23, "Screen Display only the Master Portfolio Summary", "F10"},
 };
-constexpr auto kMultiItems =
-    shell::JoinItems(std::array{shell::MenuDoubleBox(1, 24, 1, 79, kPortfolioStyle)},
-                     shell::KeyedLineItems(kMultiLines, 15, kPortfolioStyle, 70, kPortfolioKeyStyle));
-constexpr shell::MenuKey kMultiKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5},
-                                         {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}};
+constexpr auto kMultiItems = PortfolioMenuItems(kMultiLines, 70);
+constexpr auto kMultiKeys = shell::KeysInOrder<10>();
 // The screen is cleared in the portfolio colours PortfolioEntry has set.
 constexpr shell::Menu kMultiMenu{std::nullopt, kMultiItems, kMultiKeys};
 
-constexpr char kPound = static_cast<char>(156);
 // The free row between the money and the new totals where a refused answer is explained.
 constexpr int kRefusalRow = 17;
 // The two free rows below "Press any Key to Continue" where the question of coarser units stands.

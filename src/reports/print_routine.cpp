@@ -42,7 +42,7 @@ constexpr auto kMenuItems = shell::JoinItems(std::array{shell::MenuDoubleBox(1, 
                                                         shell::MenuText(5, 20, kTextStyle, "Price & Signal Print Routine"),
                                                         shell::MenuText(5, 60, kTextStyle, "Key")},
                                              shell::KeyedLineItems(kMenuLines, 20, kTextStyle, 60, kKeyStyle));
-constexpr shell::MenuKey kMenuKeys[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}};
+constexpr auto kMenuKeys = shell::KeysInOrder<5>();
 constexpr shell::Menu kMenu{std::nullopt, kMenuItems, kMenuKeys};
 
 // The indicator slots of the listing, in the order of their columns.

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
+#include "platform/locations.h"
 #include "platform/number_format.h"
 #include "database/portfolio_files.h"
 #include "core/tlx.h"
@@ -92,7 +93,7 @@ UnitOffer OfferPriceUnit(shell::Tlx& t, int share, float price, int to) {
 namespace {
 
 // Location reported for a stored value that a finer unit cannot hold.
-constexpr int kLocFinerUnit = 2105;
+constexpr int kLocFinerUnit = platform::Location::kFinerUnit;
 
 // A stored value moved by `steps` units: coarser (steps > 0) divided by 10 per step, halves to even;
 // finer (steps < 0) multiplied by 10 per step, an overflow when it does not fit. With `saturate` a

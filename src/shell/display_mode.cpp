@@ -4,10 +4,11 @@
 #include "core/params.h"
 #include "core/text_kit.h"
 #include "core/tlx.h"
+#include "platform/locations.h"
 
 namespace tlx::shell {
 namespace {
-constexpr int kLocModeSwitch = 1401;
+constexpr int kLocModeSwitch = platform::Location::kModeSwitch;
 }
 
 void DetectGraphMode(Tlx& t) {
@@ -33,19 +34,16 @@ void DetectGraphMode(Tlx& t) {
 }
 
 void ShowInstallComplete(Tlx& t) {
-  auto& out = t.Out();
   t.Installed() = 1;
   SaveParams(t);
-  out.Locate(10, 30);
-  out.Line("Installation Complete");
-  out.Locate(14, 23);
-  out.Line("Congratulations. Welcome to TRENDLEX");
-  out.Locate(16, 21);
-  out.Line("You may now proceed to use your package.");
-  out.Locate(20, 14);
-  out.Line("To start to use your package transfer to the T directory");
-  out.Locate(22, 26);
-  out.Line(" (CD\\T) and type TLX (return).");
+  constexpr PlacedText kLines[] = {
+      {10, 30, "Installation Complete"},
+      {14, 23, "Congratulations. Welcome to TRENDLEX"},
+      {16, 21, "You may now proceed to use your package."},
+      {20, 14, "To start to use your package transfer to the T directory"},
+      {22, 26, " (CD\\T) and type TLX (return)."},
+  };
+  PrintPlaced(t, kLines, true);
   throw platform::ProgramEnd{0};
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "graphs/graph_type.h"
 #include "histgraph/historic_graph.h"
 #include "platform/console.h"
 #include "platform/errors.h"
@@ -42,7 +43,7 @@ void GraphPause(shell::Tlx& t) {
     // resumes the update.
     histgraph::GraphState g;
     g.GraphSubject = histgraph::kSubjectShare;
-    g.GraphType = 7;
+    g.GraphType = graphs::GraphType::kCombinedSignals;
     g.ExtraPeriods = 0;
     g.SectorName = histgraph::SectorNameOf(t, static_cast<int>(t.ShareSectorNo[s]), 15);
     histgraph::ShowSubjectGraphs(t, g);

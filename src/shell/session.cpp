@@ -4,6 +4,7 @@
 
 #include "platform/data_dir.h"
 #include "platform/errors.h"
+#include "platform/locations.h"
 #include "platform/machine.h"
 #include "platform/path.h"
 #include "shell/main_menu.h"
@@ -14,8 +15,8 @@
 
 namespace tlx::shell {
 namespace {
-constexpr int kLocUnexpected = 1999;
-constexpr int kLocLastPrintJob = 1998;
+constexpr int kLocUnexpected = platform::Location::kUnexpected;
+constexpr int kLocLastPrintJob = platform::Location::kLastPrintJob;
 }  // namespace
 
 void KeepPrintJobs(platform::Machine& machine, Tlx& t, platform::PrintJobSink* prints) {

@@ -14,6 +14,7 @@
 #include "platform/data_dir.h"
 #include "platform/folders.h"
 #include "platform/path.h"
+#include "platform/locations.h"
 #include "platform/print_job.h"
 
 namespace tlx::signal_record {
@@ -25,8 +26,8 @@ constexpr double kMargin = 36;
 constexpr const char* kFont = "DejaVu Sans Mono";
 constexpr const char* kChartFont = "DejaVu Sans";
 // Where a PDF that cannot be written is reported.
-constexpr int kPdfCreateLocation = 14301;
-constexpr int kPdfWriteLocation = 14302;
+constexpr int kPdfCreateLocation = platform::Location::kReportPdfCreate;
+constexpr int kPdfWriteLocation = platform::Location::kReportPdfWrite;
 
 struct Rgb {
   double r, g, b;

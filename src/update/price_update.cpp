@@ -151,16 +151,14 @@ void ProcedureChoice(shell::Tlx& t) {
   out.Locate(12, 20);
   out.Text("Full Review Price Update               F");
   shell::DrawSingleBox(t, 17, 23, 12, 68, t.Update.screenStyle);
-  out.Locate(19, 18);
-  out.Text("The quick share price update procedure updates");
-  out.Locate(20, 16);
-  out.Text("all prices & signals and analysis, but shows graphs");
-  out.Locate(21, 15);
-  out.Text("only for those shares with a portfolio stock holding.");
-  out.Locate(22, 18);
-  out.Text("The full procedure gives the analysis & graphs");
-  out.Locate(23, 27);
-  out.Text("for all shares on the system.");
+  constexpr shell::PlacedText kExplanation[] = {
+      {19, 18, "The quick share price update procedure updates"},
+      {20, 16, "all prices & signals and analysis, but shows graphs"},
+      {21, 15, "only for those shares with a portfolio stock holding."},
+      {22, 18, "The full procedure gives the analysis & graphs"},
+      {23, 27, "for all shares on the system."},
+  };
+  shell::PrintPlaced(t, kExplanation, false);
   t.UpdateProcedure() = platform::IsKey(platform::WaitChar(t.Keys()), 'Q') ? 1.0f : 2.0f;
 }
 

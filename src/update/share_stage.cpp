@@ -37,9 +37,9 @@ int16_t Rounded(float v) { return signals::StoreRounded(v); }
 // What is read before the price is typed.
 struct ShareReference {
   float y = 0;          // the price one reference interval back
-  float sectorNow = 0;  // S_P
-  float sectorRef = 0;  // S_Y (weekly) or S_3 (daily)
-  float last = 0;       // L
+  float sectorNow = 0;  // the share's sector index at the period being added
+  float sectorRef = 0;  // the sector index one reference interval back (a year weekly, 60 days daily)
+  float last = 0;       // the share's last price before the period being added (0: none in the window)
   float sumShort = 0;
   float sumLong = 0;
 };

@@ -22,12 +22,12 @@ class GraphDisplayTest : public histgraph::testing::GraphTest {
   void Show(int type, int extra, std::string_view script, bool sector = false) {
     histgraph::GraphState g;
     g.GraphSubject = sector ? histgraph::kSubjectSector : histgraph::kSubjectShare;
-    g.GraphType = type;
+    g.GraphType = GraphTypeOfChoice(type);
     g.ExtraPeriods = extra;
     t.ShareNo = sector ? 3 : 2;
     histgraph::LoadGraphData(t, g);
     in = GraphInput{};
-    in.type = type;
+    in.type = GraphTypeOfChoice(type);
     in.index = sector;
     in.extraPeriods = extra;
     in.low = g.GraphLow;

@@ -60,7 +60,8 @@ TEST_F(ReadoutTest, EachGraphsVerdictRule) {
   for (const Case& c : cases) {
     t.GraphSignals = {};
     Set(50, 2, c.p, c.pp, c.rowA, c.a, c.ap, c.rowB, c.b, c.bp);
-    EXPECT_EQ(ReadoutVerdict(t, c.type, 50, 2, 1), c.verdict) << "type " << c.type << " p " << c.p << " a " << c.a;
+    EXPECT_EQ(ReadoutVerdict(t, GraphTypeOfChoice(c.type), 50, 2, 1), c.verdict)
+        << "type " << c.type << " p " << c.p << " a " << c.a;
   }
 }
 
@@ -68,17 +69,17 @@ TEST_F(ReadoutTest, APointWithoutThePointOneStepBackGetsNoVerdict) {
   // At point 2 of a fifty-period graph (step 2) point 0 does not exist; at point 42 of a window whose
   // first point on file is 41, point 40 holds no value.
   Set(2, 2, 110, 100, 1, 105, 0, 2, 100, 0);
-  EXPECT_EQ(ReadoutVerdict(t, 1, 2, 2, 1), "");
+  EXPECT_EQ(ReadoutVerdict(t, GraphType::kMovingAverages, 2, 2, 1), "");
   Set(42, 2, 110, 100, 1, 105, 0, 2, 100, 0);
-  EXPECT_EQ(ReadoutVerdict(t, 1, 42, 2, 41), "");
-  EXPECT_EQ(ReadoutVerdict(t, 1, 43, 2, 41), "Hold");
+  EXPECT_EQ(ReadoutVerdict(t, GraphType::kMovingAverages, 42, 2, 41), "");
+  EXPECT_EQ(ReadoutVerdict(t, GraphType::kMovingAverages, 43, 2, 41), "Hold");
   // Rules that need only point i still give their verdict there.
   t.GraphSignals[8][1] = 500;
-  EXPECT_EQ(ReadoutVerdict(t, 5, 1, 1, 1), "Buy ");
+  EXPECT_EQ(ReadoutVerdict(t, GraphType::kStrengthIndex, 1, 1, 1), "Buy ");
   t.PriceSeries[1] = 100;
   t.GraphSignals[5][1] = 110;
   t.GraphSignals[6][1] = 90;
-  EXPECT_EQ(ReadoutVerdict(t, 3, 1, 1, 1), "Hold");  // inside the channel
+  EXPECT_EQ(ReadoutVerdict(t, GraphType::kChannel, 1, 1, 1), "Hold");  // inside the channel
 }
 
 TEST(ChannelVerdict, TheLastRuleThatHoldsWins) {
@@ -127,7 +128,7 @@ TEST_F(ReadoutTest, ReadoutValuesOfEachGraph) {
       {7, {{52, "Possible Buy    "}}},  // combined 20: level +2
   };
   for (const Case& c : cases) {
-    const std::vector<ReadoutItem> got = ReadoutValues(t, c.type, 7);
+    const std::vector<ReadoutItem> got = ReadoutValues(t, GraphTypeOfChoice(c.type), 7);
     ASSERT_EQ(got.size(), c.values.size()) << "type " << c.type;
     for (size_t k = 0; k < got.size(); ++k) {
       EXPECT_EQ(got[k].column, c.values[k].column) << "type " << c.type;
@@ -210,10 +211,10 @@ TEST(GraphTitles, ShareAndIndexTitles) {
   testing::HeadlessMachine m;
   m.t.ShareNo = 5;
   GraphInput in;
-  in.type = 1;
+  in.type = GraphType::kMovingAverages;
   in.name = "DERWENT PROPERT";
   EXPECT_EQ(GraphTitle(m.t, in), "Price.    50 Week Moving Averages Graph of Coy No. 5 DERWENT PROPERT");
-  in.type = 4;
+  in.type = GraphType::kWeightedAverages;
   in.extraPeriods = 50;
   EXPECT_EQ(GraphTitle(m.t, in), "Price.    100 WeekWeighted Moving Averages Graph of Coy No. 5 DERWENT PROPERT");
   in.index = true;

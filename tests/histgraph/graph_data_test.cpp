@@ -24,7 +24,7 @@ class GraphDataTest : public GraphTest {
   GraphState Load(int share, int extra, int subject = kSubjectShare, int type = 1) {
     GraphState g;
     g.GraphSubject = subject;
-    g.GraphType = type;
+    g.GraphType = graphs::GraphTypeOfChoice(type);
     g.ExtraPeriods = extra;
     t.ShareNo = share;
     LoadGraphData(t, g);

@@ -100,7 +100,7 @@ TEST_F(HistoricGraphTest, ALaterGraphOfTheSameShareReusesItsDataWithoutThePeriod
   EXPECT_FALSE(Dumped("q", "CHOOSE PERIOD"));
   EXPECT_TRUE(Dumped("q", "If Hard Copy"));
   EXPECT_EQ(t.PriceSeries[100], 12345.0f);
-  EXPECT_EQ(g.GraphType, 3);
+  EXPECT_EQ(g.GraphType, graphs::GraphType::kChannel);
 }
 
 TEST_F(HistoricGraphTest, PointAndFigureAndCoppockForceTheirPeriodsAndAFreshRead) {
@@ -110,14 +110,14 @@ TEST_F(HistoricGraphTest, PointAndFigureAndCoppockForceTheirPeriodsAndAFreshRead
   // Point and figure: a hundred periods, read again, and the graph after it reads again too.
   ASSERT_FALSE(Subject("<F8><F6>{screen q}<Enter>x"));
   EXPECT_FALSE(Dumped("q", "CHOOSE PERIOD"));
-  EXPECT_EQ(g.GraphType, 16);
+  EXPECT_EQ(g.GraphType, graphs::GraphType::kPointFigure);
   EXPECT_EQ(g.ExtraPeriods, 50);
   EXPECT_EQ(g.GraphsFromLoad, 0);
   t.m.graphics.SetTextMode();
   // Coppock: fifty periods without asking.
   ASSERT_FALSE(Subject("<F8><F5>{screen c}<Enter>"));
   EXPECT_FALSE(Dumped("c", "CHOOSE PERIOD"));
-  EXPECT_EQ(g.GraphType, 15);
+  EXPECT_EQ(g.GraphType, graphs::GraphType::kCoppock);
   EXPECT_EQ(g.ExtraPeriods, 0);
   EXPECT_NE(Row(0).find("Coppock Index"), std::string::npos);
   t.m.graphics.SetTextMode();
@@ -134,7 +134,7 @@ TEST_F(HistoricGraphTest, F10DrawsTheSameGraphForAnotherShareOnlyWhereOffered) {
   EXPECT_FALSE(Subject("<F10>{screen share}3<Enter>{screen wait}"));
   EXPECT_TRUE(Dumped("share", "What Share No. ?"));
   EXPECT_EQ(t.ShareNo, 3);
-  EXPECT_EQ(g.GraphType, 4);
+  EXPECT_EQ(g.GraphType, graphs::GraphType::kWeightedAverages);
   EXPECT_EQ(g.ExtraPeriods, 50);  // the period is not asked again
   EXPECT_NE(Row(0).find("Graph of Coy No. 3"), std::string::npos);
   t.m.graphics.SetTextMode();
@@ -148,13 +148,13 @@ TEST_F(HistoricGraphTest, AClickOnAGraphMenuLineIsItsKey) {
   // Row 7 (0-based) is "Prices & Long Term Channel Trend" with its label F3.
   t.Keys().Unread(platform::KeyEvent::Click(7, 30));
   ASSERT_FALSE(Subject("F<Enter>"));
-  EXPECT_EQ(g.GraphType, 3);
+  EXPECT_EQ(g.GraphType, graphs::GraphType::kChannel);
   t.m.graphics.SetTextMode();
   // A click on no menu line is ignored; x leaves the menu.
   Choose(2);
   t.Keys().Unread(platform::KeyEvent::Click(0, 0));
   EXPECT_TRUE(Subject("x"));
-  EXPECT_EQ(g.GraphType, 0);
+  EXPECT_EQ(g.GraphType, graphs::GraphType::kNone);
 }
 
 TEST_F(HistoricGraphTest, HardCopiesAndTheMode2System) {
@@ -191,7 +191,7 @@ TEST_F(HistoricGraphTest, TheUpdatesPauseShowsTheGraphFromItsDataAndResumesWhenT
     for (int r = 1; r <= 11; ++r) t.GraphSignals[static_cast<size_t>(r)][static_cast<size_t>(i)] = 410.0f;
     t.GraphSignals[9][static_cast<size_t>(i)] = 20.0f;
   }
-  g.GraphType = 7;
+  g.GraphType = graphs::GraphType::kCombinedSignals;
   g.RepeatMode = 0;
   t.RunMode = shell::RunMode::kPause;
   EXPECT_FALSE(Subject("{screen before}"));

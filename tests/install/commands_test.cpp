@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/version.h"
+#include "support/file_bytes.h"
 #include "support/shell_command.h"
 
 namespace {
@@ -183,6 +184,22 @@ TEST(ManPageTest, NamesEverySubcommandAndOption) {
       EXPECT_NE(text.find(sub), std::string::npos) << c.words[0] << "(1) does not name the subcommand " << sub;
     }
   }
+}
+
+// The version is made in one place (CMakeLists.txt, through platform/version.h); the texts that must
+// stay written out in their files, the package's changelog and each man page's heading, are held to it.
+TEST(VersionTest, TheChangelogTheManPagesAndTheTitleScreenTakeTheBuildsVersion) {
+  const std::string version = tlx::platform::kVersion;
+  const std::string changelog = tlx::testing::FileBytes(kSource / "packaging" / "changelog");
+  EXPECT_EQ(changelog.substr(0, changelog.find('\n')).substr(0, 6 + version.size()), "tlx (" + version + ")");
+  for (const auto& program : Programs()) {
+    const std::string page = tlx::testing::FileBytes(kSource / "man" / (program + ".1"));
+    EXPECT_NE(page.substr(0, page.find('\n')).find("\"tlx " + version + "\""), std::string::npos) << program;
+  }
+  // The title screen's "ver 3.1" is the major and minor numbers of the same version.
+  const std::string title = tlx::platform::kTitleVersion;
+  ASSERT_EQ(title.substr(0, 4), "ver ");
+  EXPECT_EQ(version.substr(0, title.size() - 4 + 1), title.substr(4) + ".");
 }
 
 TEST(VersionTest, EveryProgramGivesTheBuildsVersion) {
