@@ -53,9 +53,14 @@ struct LatestPeriodResult {
 LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestPeriodInput& input,
                                        const SignalReader& readRecord);
 
+// The one copy of a period's results into the program's state: IndicatorValue, ComponentSignal,
+// Ma25Series, TrendUpHistory and TrendDownHistory, which the graph pause and the displays after the
+// update read.
+void KeepLatestPeriod(shell::Tlx& t, const LatestPeriodResult& result);
+
 // The same on the program's state, with the parameters of SysParam and the prices of PriceSeries:
-// sets IndicatorValue, ComponentSignal, Ma25Series, TrendUpHistory and TrendDownHistory and returns
-// the record of period n for the caller to file.
+// keeps the results in the state (KeepLatestPeriod) and returns the record of period n for the
+// caller to file.
 SignalRecord ComputeLatestPeriod(shell::Tlx& t, int period, float price, float lastPrice, float sumShort,
                                  float sumLong, int priceUnit, const SignalReader& readRecord);
 

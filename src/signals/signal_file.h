@@ -36,6 +36,9 @@ inline constexpr int kRsi = 8;
 inline constexpr int kCombined = 9;
 inline constexpr int kWeightedShort = 10;
 inline constexpr int kWeightedLong = 11;
+// The fields whose indicators vote: an indicator's vote is kept under its field's number
+// (ComponentSignal, the history's vote rows) and the votes together make the combined signal.
+inline constexpr std::array<int, 6> kVoting = {kShortMav, kLongMav, kChannelCentre, kTrendIndex, kRsi, kWeightedShort};
 }  // namespace Field
 
 // A signal record as stored: field f (1..11) is operator[](f). The fields lie in memory as they lie
