@@ -457,8 +457,8 @@ PassPeriods HistoryRun::MovingAveragePass(int first) {
   }
   Put(Field::kShortMav, r.first, count, sma_.data() + r.first);
   Put(Field::kLongMav, r.first, count, lma_.data() + r.first);
-  Cast(1, r.first, count, shortVotes);
-  Cast(2, r.first, count, longVotes);
+  Cast(Field::kShortMav, r.first, count, shortVotes);
+  Cast(Field::kLongMav, r.first, count, longVotes);
   records_.Touch(r.first, r.last);
   return r;
 }
@@ -495,7 +495,7 @@ PassPeriods HistoryRun::ChannelPass(int first) {
   ChannelVotes(price_.data() + r.first, price_.data() + r.first - 1, centre_.data() + r.first, prevCentre, count,
                ChannelBands(params_.channelWidth), vote);
   Put(Field::kChannelCentre, r.first, count, centre_.data() + r.first);
-  Cast(4, r.first, count, vote);
+  Cast(Field::kChannelCentre, r.first, count, vote);
   records_.Touch(r.first, r.last);
   return r;
 }
@@ -543,7 +543,7 @@ PassPeriods HistoryRun::TrendMovementPass(int first) {
   Put(Field::kTrendUp, c0, count, up + c0);
   Put(Field::kTrendDown, c0, count, down + c0);
   Put(Field::kTrendIndex, c0, count, index);
-  Cast(7, c0, count, vote);
+  Cast(Field::kTrendIndex, c0, count, vote);
   records_.Touch(c0, n);
   return PassPeriods{c0, n};
 }
@@ -564,7 +564,7 @@ PassPeriods HistoryRun::RelativeStrengthPass(int first) {
   int p0 = r.first;
   while (p0 <= n && (static_cast<float>(p0) < periodsR || p0 - nR < 1)) {
     records_.At(p0).Set(Field::kRsi, 0.0f, records_.PriceUnit());
-    signals_[8][static_cast<size_t>(p0)] = 0;
+    signals_[Field::kRsi][static_cast<size_t>(p0)] = 0;
     ++p0;
   }
   const int count = n - p0 + 1;
@@ -576,7 +576,7 @@ PassPeriods HistoryRun::RelativeStrengthPass(int first) {
     float* vote = f_.data();
     StrengthIndices(rs, fs, count, index, vote);
     Put(Field::kRsi, p0, count, index);
-    Cast(8, p0, count, vote);
+    Cast(Field::kRsi, p0, count, vote);
   }
   records_.Touch(r.first, n);
   return r;
@@ -611,7 +611,7 @@ PassPeriods HistoryRun::WeightedAveragePass(int first) {
   WeightedVotes(w1, w2, w1 - 1, w2 - 1, count, vote);
   Put(Field::kWeightedShort, r.first, count, w1);
   Put(Field::kWeightedLong, r.first, count, w2);
-  Cast(10, r.first, count, vote);
+  Cast(Field::kWeightedShort, r.first, count, vote);
   records_.Touch(r.first, n);
   return r;
 }
