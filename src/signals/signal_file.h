@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -129,7 +128,6 @@ class SignalFile {
 
   int Block() const { return block_; }
   int64_t RecordBase() const { return base_; }
-  const std::filesystem::path& Path() const { return file_.Path(); }
 
   SignalRecord Read(int64_t record);
   void Write(int64_t record, const SignalRecord& r);

@@ -88,7 +88,6 @@ const std::set<std::string> kNotYetThroughThePlatform = {
     "shell/session.h",
     "signal_record/report_charts.cpp",
     "signal_record/report_charts.h",
-    "signals/signal_file.h",
 };
 
 struct Source {
