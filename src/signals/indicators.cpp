@@ -115,10 +115,11 @@ TLX_WIDE_LOOPS void StoreCentres(const float* values, int count, int priceUnit, 
   for (int i = 0; i < count; ++i) out[i] = StoreField(Field::kChannelCentre, values[i], priceUnit);
 }
 
-// The least-squares centre of the periods p0 .. p0 + count - 1 (all from 25 on) from the base B
-// (indexed by period); sy and sxy are work areas.
+// The least-squares centre of the periods p0 .. p0 + count - 1 (all from 25 on) from the channel base
+// (indexed by period); sy and sxy are work areas for the sums.
 TLX_WIDE_LOOPS void RegressionCentres(const float* base, int p0, int count, float* sy, float* sxy, float* centre) {
-  // The sums over k = 1..25 of B(p - 25 + k) and of k x B(p - 25 + k).
+  // The sums of the base over the 25 periods ending at each period, and of the base times its place
+  // (1 the oldest, 25 the newest).
   const float* b0 = base + (p0 - 25);
   int i = 0;
   for (; i + 16 <= count; i += 16) {
@@ -444,7 +445,7 @@ PassPeriods HistoryRun::MovingAveragePass(int first) {
   MavVotes(price_.data() + r.first, sma_.data() + r.first, lma_.data() + r.first, count, shortVotes, longVotes);
   sma_[before] = keptSma;
   lma_[before] = keptLma;
-  // (In whole numbers: v = raw where raw is not 0, else the kept v, without a branch.)
+  // (In whole numbers: the vote cast where it is not 0, else the vote kept, without a branch.)
   int shortVote = 0;
   int longVote = 0;
   for (int i = 0; i < count; ++i) {
@@ -467,16 +468,16 @@ PassPeriods HistoryRun::ChannelPass(int first) {
   PassPeriods r = Range(first);
   if (r.Empty()) return r;
   const int n = r.last;
-  // The channel base: a running sum of the prices from period 1 divided by 25, the price of t - 24
-  // taken out once t > 24.
+  // The channel base: a running sum of the prices from period 1 divided by 25, the price 24 periods
+  // back taken out from period 25 on.
   float sum = 0.0f;
   for (int t = 1; t <= n; ++t) {
     sum += price_[static_cast<size_t>(t)];
     base_[static_cast<size_t>(t)] = sum / 25.0f;
     if (t > 24) sum -= price_[static_cast<size_t>(t - 24)];
   }
-  // Before period 25 the regression sums are 0, so the centre is B(p) / 2 + 0 / 2; from 25 on the
-  // least-squares line through B(p - 24) .. B(p).
+  // Before period 25 the regression sums are 0, so the centre is half the period's base; from 25 on
+  // it comes from the least-squares line through the bases of the last 25 periods.
   for (int p = r.first; p <= std::min(n, 24); ++p) {
     const float a = (102.0f * 0.0f - 6.0f * 0.0f) / 600.0f;
     const float f25 = (6.0f * 0.0f - 52.0f * 0.0f) / 650.0f;
@@ -533,7 +534,7 @@ PassPeriods HistoryRun::TrendMovementPass(int first) {
   const float* window = Window(lo, std::max(n, n - nFore));  // period q at q - lo
   TrendComponentRun(window, lo, c0, count, nBack, nFore, params_.channelWidth, c_.data(), d_.data(), e_.data(),
                     f_.data(), up + c0, down + c0);
-  // U and D over the index range ending at each period, and the index.
+  // The sums of the up and down components over the index range ending at each period, and the index.
   float* uSum = c_.data();
   float* dSum = d_.data();
   WindowSums(up + (c0 - nRange), down + (c0 - nRange), nRange, count, uSum, dSum);

@@ -61,7 +61,7 @@ Values PreviousValues(const SignalRecord& prev, int priceUnit) {
   return v;
 }
 
-// The 25-period averages ending at periods n - 49 .. n, in slots 1..50.
+// The 25-period averages ending at each of the 50 periods up to period n, in slots 1..50.
 void Ma25SeriesOf(std::array<float, 53>& ma25, const PriceHistory& series, int n) {
   float sum = 0.0f;
   for (int k = 1; k <= 50; ++k) {
