@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // In the sanitizer build, the libraries' allocations kept for the life of the process are not
 // leaks of the program's (the same list as scripts/lsan.supp, which the test runs name).
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libchafa.so\n";
+  return "leak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libchafa.so\nleak:libdbus-1.so\nleak:libSDL2-2.0.so\n";
 }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

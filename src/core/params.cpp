@@ -1,7 +1,6 @@
 #include "core/params.h"
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -9,6 +8,7 @@
 
 #include "platform/data_dir.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/number_format.h"
 #include "core/tlx.h"
 
@@ -112,8 +112,8 @@ std::array<float, 61> NewSystemParams(const NewSystemOptions& options) {
   return slots;
 }
 
-bool CreateNewSystem(const std::filesystem::path& dir, const NewSystemOptions& options) {
-  std::filesystem::create_directories(dir);
+bool CreateNewSystem(const platform::Path& dir, const NewSystemOptions& options) {
+  platform::MakeFolders(dir);
   platform::DataDir d(dir);
   if (d.Exists(kParamFile)) return false;
   d.WriteAllAtomic(kParamFile, ParamText(NewSystemParams(options).data()));

@@ -2,9 +2,10 @@
 #pragma once
 
 #include <array>
-#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "platform/path.h"
 
 namespace tlx::shell {
 
@@ -27,7 +28,7 @@ struct NewSystemOptions {
 };
 // Writes the PARAM.T of a new, empty system into `dir` (created when missing). Refuses to replace
 // an existing PARAM.T. Returns false (and leaves everything alone) when one is there.
-bool CreateNewSystem(const std::filesystem::path& dir, const NewSystemOptions& options);
+bool CreateNewSystem(const platform::Path& dir, const NewSystemOptions& options);
 
 // The starting values of a new system's parameters, slots 0..60, in the form of Tlx::SysParam.
 std::array<float, 61> NewSystemParams(const NewSystemOptions& options);

@@ -28,7 +28,6 @@ struct UpdateRunState {
   bool replication = false; // period n is made by copying period n - 1
   float ftseReference = 0;  // F_Y: the FTSE 100 one reference interval back
   float ftseNow = 0;        // F_P: the FTSE 100 of period n
-  int rankingCount = 100;   // the sector ranking's counter: entry i at PriceSeries 100 + i, 200 + i
   // The colours of the update's boxes and printer reminder: the main menu's until the procedure
   // choice takes the colours its texts are printed in.
   TextStyle screenStyle{14, 1};

@@ -1,27 +1,25 @@
 #include "csv/csv_change.h"
 
-#include <cstdlib>
-
 #include "csv/csv_undo.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "core/tlx.h"
 
 namespace tlx::csv {
 
 namespace {
-namespace fs = std::filesystem;
 constexpr int kLocStaging = 14302;
 }  // namespace
 
 StagedChange::StagedChange(shell::Tlx& t) : t_(t), original_(t.Dir()) {
-  std::string pattern = (fs::temp_directory_path() / "tlx_csv-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  std::optional<platform::Path> scratch = platform::MakeScratchFolder("tlx_csv");
+  if (!scratch) {
     throw platform::RunError(platform::ErrorNumber::kPathNotFound, kLocStaging, "cannot make a scratch directory");
   }
-  root_ = pattern;
+  root_ = std::move(*scratch);
   const platform::DataDir copies(root_);
-  for (const fs::path& f : original_.FilesWithExtension(".T")) {
+  for (const platform::Path& f : original_.FilesWithExtension(".T")) {
     auto bytes = platform::ReadFileBytes(f);
     if (bytes) copies.WriteAllAtomic("\\T\\" + f.filename().string(), *bytes);
   }
@@ -30,13 +28,12 @@ StagedChange::StagedChange(shell::Tlx& t) : t_(t), original_(t.Dir()) {
 
 StagedChange::~StagedChange() {
   t_.m.dir = original_;
-  std::error_code ec;
-  fs::remove_all(root_, ec);
+  platform::RemoveFolderTree(root_);
 }
 
 std::vector<platform::DataDir::FileChange> StagedChange::Changes() const {
   std::vector<platform::DataDir::FileChange> changes;
-  for (const fs::path& f : platform::DataDir(root_).FilesWithExtension(".T")) {
+  for (const platform::Path& f : platform::DataDir(root_).FilesWithExtension(".T")) {
     auto bytes = platform::ReadFileBytes(f);
     const std::string name = "\\T\\" + f.filename().string();
     if (bytes && original_.ReadAll(name) != bytes) changes.push_back({name, platform::DataDir::kWholeFile, std::move(*bytes)});

@@ -4,12 +4,12 @@
 // directory's journal (a run cut short is finished when tlx or tlx_csv next starts).
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/data_dir.h"
+#include "platform/path.h"
 
 namespace tlx::shell {
 struct Tlx;
@@ -34,7 +34,7 @@ class StagedChange {
  private:
   shell::Tlx& t_;
   platform::DataDir original_;
-  std::filesystem::path root_;
+  platform::Path root_;
 };
 
 }  // namespace tlx::csv

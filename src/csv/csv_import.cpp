@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -28,8 +27,6 @@
 namespace tlx::csv {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kLocImport = 14101;
 // The largest price any unit holds, in tenths of a penny (32767 steps of ten pence).
@@ -141,24 +138,23 @@ int16_t StepsAt(int64_t tenths, int unit) {
 // it to the sweep of the next start. Removed when done.
 class Staging {
  public:
-  Staging(const platform::DataDir& dir, std::vector<std::string> names) : original_(dir), names_(std::move(names)) {
-    root_ = dir.MakeStagingFolder();
-    const platform::DataDir staged(root_);
+  Staging(const platform::DataDir& dir, std::vector<std::string> names)
+      : original_(dir), names_(std::move(names)), staged_(dir.MakeStagingFolder()) {
     for (const std::string& name : names_) {
       // A copy for the import to work on: not synced (the journal of the commit is what must last).
       auto bytes = original_.ReadAll(name);
       if (!bytes) continue;
-      platform::RecordFile copy(staged.Resolve(name), 1);
+      platform::RecordFile copy(staged_.Resolve(name), 1);
       if (!bytes->empty()) {
         copy.WriteRun(1, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
       }
     }
   }
-  ~Staging() { platform::DataDir::RemoveStagingFolder(root_); }
+  ~Staging() { platform::DataDir::RemoveStagingFolder(staged_.Root()); }
   Staging(const Staging&) = delete;
   Staging& operator=(const Staging&) = delete;
 
-  platform::DataDir Dir() const { return platform::DataDir(root_); }
+  const platform::DataDir& Dir() const { return staged_; }
 
   // Every copy that differs from the file it was made from (or that is new) replaces it, all of them
   // as one change of the directory (a run cut short is finished when tlx or tlx_csv next starts). A
@@ -166,7 +162,7 @@ class Staging {
   void Commit() const {
     std::set<std::string> staged;
     for (const std::string& name : names_) staged.insert(Lower(Dir().Resolve(name).filename().string()));
-    for (const fs::path& f : Dir().FilesWithExtension("")) {
+    for (const auto& f : Dir().FilesWithExtension("")) {
       if (staged.count(Lower(f.filename().string())) == 0) {
         throw platform::RunError(platform::ErrorNumber::kDeviceIoError, kLocImport,
                                  "the import wrote " + f.filename().string() + ", which it had not staged");
@@ -185,7 +181,7 @@ class Staging {
  private:
   platform::DataDir original_;
   std::vector<std::string> names_;
-  fs::path root_;
+  platform::DataDir staged_;  // the staging folder
 };
 
 std::string Who(const Plan::Share& c) {
@@ -299,20 +295,10 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
   }
 }
 
-// Checks what the plan changes, reports it and (unless a dry run) makes the changes.
-ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool poundsFlagKnown, ImportResult result) {
-  if (!result.problems.empty()) return result;
-  const int oldPeriods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
-  const int oldShares = std::clamp(t.Shares(), 0, shell::kMaxShares);
-  database::PriceFile prices(t.Dir());
-  database::PeriodCalendar calendar(t.Dir());
-  const std::string would = options.dryRun ? "would be " : "";
-  plan.dates.resize(static_cast<size_t>(plan.periods));
-
-  if (plan.periods > oldPeriods) {
-    result.changes.push_back("periods " + std::to_string(oldPeriods + 1) + " to " + std::to_string(plan.periods) + " " +
-                             would + "added");
-  }
+// The dates of periods 1 .. plan.periods as the import leaves them, in UTF-8 (for the messages);
+// reports how many stored dates change.
+std::vector<std::string> PeriodDatesAfter(const Plan& plan, database::PeriodCalendar& calendar, int oldPeriods,
+                                          const std::string& would, ImportResult& result) {
   size_t dateChanges = 0;
   std::vector<std::string> periodDates(static_cast<size_t>(plan.periods));
   for (int p = 1; p <= plan.periods; ++p) {
@@ -321,41 +307,72 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool
     periodDates[static_cast<size_t>(p - 1)] = platform::Cp437ToUtf8(Trimmed(changed ? *changed : calendar.Read(p)));
   }
   if (dateChanges > 0) result.changes.push_back(std::to_string(dateChanges) + " period dates " + would + "changed");
+  return periodDates;
+}
 
-  std::set<int> changed, moved;
-  std::vector<int> units(plan.shareChanges.size());
-  std::vector<int64_t> storedTenths(static_cast<size_t>(oldPeriods));
+// What the checks of a plan found: each share change's price unit afterwards, the shares whose units
+// move and those that change at all.
+struct CheckedPlan {
+  std::vector<int> units;  // [i]: of plan.shareChanges[i]
+  std::set<int> moved, changed;
+  bool nothingToChange = false;  // the files already hold what the plan would write
+};
+
+// The checks of one share's change, what it changes reported; its unit afterwards.
+int CheckShareChange(shell::Tlx& t, Plan::Share& c, database::PriceFile& prices, int oldPeriods, int periods,
+                     const std::vector<std::string>& periodDates, bool poundsFlagKnown, const ImportOptions& options,
+                     const std::string& would, ImportResult& result, size_t& movesDropped, CheckedPlan& checked) {
+  c.tenths.resize(static_cast<size_t>(periods), kNotGiven);
+  const int current = c.added ? 0 : prices.PriceUnit(c.share);
+  int unit = UnitFor(current, c.tenths);
   std::vector<int16_t> stored(static_cast<size_t>(oldPeriods));
+  if (!c.added && oldPeriods > 0) prices.ReadStoredRun(c.share, 1, stored);
+  const int64_t factor = static_cast<int64_t>(database::PriceStepFactor(current));
+  std::vector<int64_t> storedTenths(stored.size());
+  for (size_t k = 0; k < stored.size(); ++k) storedTenths[k] = c.added ? 0 : int64_t{stored[k]} * factor;
+  CheckJoin(c, storedTenths, oldPeriods, periodDates, poundsFlagKnown, options.acceptMoves, result, movesDropped);
+  int count = 0;
+  for (int p = 1; p <= periods; ++p) {
+    const int64_t v = c.tenths[static_cast<size_t>(p - 1)];
+    if (v == kNotGiven) continue;
+    const int16_t now = (c.added || p > oldPeriods) ? int16_t{0} : stored[static_cast<size_t>(p - 1)];
+    if (unit != current || StepsAt(v, unit) != now) ++count;
+  }
+  // A share whose prices change moves to the finest unit that holds them all: finer than its own
+  // where the file replaces the prices that needed it (nothing on file is rounded).
+  if (count > 0 && !c.added && unit > 0) unit = std::min(unit, database::FinestPriceUnit(t, c.share, GivenTenths(c.tenths)));
+  const std::string who = Who(c);
+  if (c.added) result.changes.push_back(who + " " + would + "added");
+  if (unit != current) {
+    result.changes.push_back(who + ": prices " + would + "kept in steps of " + database::PriceUnitName(unit) +
+                             (c.added ? "" : " (were " + database::PriceUnitName(current) + ")"));
+    checked.moved.insert(c.share);
+  }
+  if (count > 0) result.changes.push_back(who + ": " + std::to_string(count) + " prices " + would + "changed");
+  if (count > 0 || c.added || unit != current) checked.changed.insert(c.share);
+  return unit;
+}
+
+// Checks what the plan changes and reports it (into `result`: its changes, the moves beyond the
+// plausibility limit, the problems, the changed shares).
+CheckedPlan CheckPlan(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool poundsFlagKnown,
+                      ImportResult& result) {
+  const int oldPeriods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
+  database::PriceFile prices(t.Dir());
+  database::PeriodCalendar calendar(t.Dir());
+  const std::string would = options.dryRun ? "would be " : "";
+  plan.dates.resize(static_cast<size_t>(plan.periods));
+  if (plan.periods > oldPeriods) {
+    result.changes.push_back("periods " + std::to_string(oldPeriods + 1) + " to " + std::to_string(plan.periods) + " " +
+                             would + "added");
+  }
+  const std::vector<std::string> periodDates = PeriodDatesAfter(plan, calendar, oldPeriods, would, result);
+
+  CheckedPlan checked;
   size_t movesDropped = 0;
-  for (size_t i = 0; i < plan.shareChanges.size(); ++i) {
-    auto& c = plan.shareChanges[i];
-    c.tenths.resize(static_cast<size_t>(plan.periods), kNotGiven);
-    const int current = c.added ? 0 : prices.PriceUnit(c.share);
-    units[i] = UnitFor(current, c.tenths);
-    std::fill(stored.begin(), stored.end(), int16_t{0});
-    if (!c.added && oldPeriods > 0) prices.ReadStoredRun(c.share, 1, stored);
-    const int64_t factor = static_cast<int64_t>(database::PriceStepFactor(current));
-    for (size_t k = 0; k < stored.size(); ++k) storedTenths[k] = c.added ? 0 : int64_t{stored[k]} * factor;
-    CheckJoin(c, storedTenths, oldPeriods, periodDates, poundsFlagKnown, options.acceptMoves, result, movesDropped);
-    int count = 0;
-    for (int p = 1; p <= plan.periods; ++p) {
-      const int64_t v = c.tenths[static_cast<size_t>(p - 1)];
-      if (v == kNotGiven) continue;
-      const int16_t now = (c.added || p > oldPeriods) ? int16_t{0} : stored[static_cast<size_t>(p - 1)];
-      if (units[i] != current || StepsAt(v, units[i]) != now) ++count;
-    }
-    // A share whose prices change moves to the finest unit that holds them all: finer than its own
-    // where the file replaces the prices that needed it (nothing on file is rounded).
-    if (count > 0 && !c.added && units[i] > 0) units[i] = std::min(units[i], database::FinestPriceUnit(t, c.share, GivenTenths(c.tenths)));
-    const std::string who = Who(c);
-    if (c.added) result.changes.push_back(who + " " + would + "added");
-    if (units[i] != current) {
-      result.changes.push_back(who + ": prices " + would + "kept in steps of " + database::PriceUnitName(units[i]) +
-                               (c.added ? "" : " (were " + database::PriceUnitName(current) + ")"));
-      moved.insert(c.share);
-    }
-    if (count > 0) result.changes.push_back(who + ": " + std::to_string(count) + " prices " + would + "changed");
-    if (count > 0 || c.added || units[i] != current) changed.insert(c.share);
+  for (auto& c : plan.shareChanges) {
+    checked.units.push_back(CheckShareChange(t, c, prices, oldPeriods, plan.periods, periodDates, poundsFlagKnown,
+                                             options, would, result, movesDropped, checked));
   }
   if (movesDropped > 0) result.moves.push_back("... and " + std::to_string(movesDropped) + " more");
   if (!result.moves.empty() && !options.acceptMoves) {
@@ -363,33 +380,80 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool
                               " prices move more than 30 % from the stored ones (listed above): check them, and add "
                               "--accept-moves to take them");
   }
-  if (!result.problems.empty()) return result;
+  if (!result.problems.empty()) return checked;
   // New periods extend every share's history.
   if (plan.periods > oldPeriods) {
-    for (int s = 1; s <= plan.shares; ++s) changed.insert(s);
+    for (int s = 1; s <= plan.shares; ++s) checked.changed.insert(s);
   }
-  result.changedShares.assign(changed.begin(), changed.end());
+  result.changedShares.assign(checked.changed.begin(), checked.changed.end());
   if (result.changes.empty()) {
     result.changes.push_back("nothing to change: the files already hold these prices");
-    return result;
+    checked.nothingToChange = true;
   }
-  if (options.dryRun) return result;
+  return checked;
+}
 
-  // The files the import changes, and reads while changing them, are staged; no others.
+// The files the import changes, and reads while changing them: these are staged, no others.
+std::vector<std::string> FilesToStage(const Plan& plan, const CheckedPlan& checked, const ImportOptions& options,
+                                      const ImportResult& result, bool paramsChange, bool datesChange) {
   std::vector<std::string> files = {database::kPriceFile, database::kUnitFile};
-  const bool paramsChange = plan.periods != oldPeriods || plan.shares != oldShares;
-  const bool datesChange = std::any_of(plan.dates.begin(), plan.dates.end(), [](const auto& d) { return d.has_value(); });
   if (paramsChange) files.push_back(kParamFile);
   if (datesChange) files.push_back(database::kDateFile);
   bool added = false;
   for (const auto& c : plan.shareChanges) added = added || c.added;
   if (added) files.push_back(database::kShareCatalogue);
   std::set<int> blocks;
-  for (int s : moved) blocks.insert(signals::SignalBlock(s));
+  for (int s : checked.moved) blocks.insert(signals::SignalBlock(s));
   if (options.signals) {
     for (int s : result.changedShares) blocks.insert(signals::SignalBlock(s));
   }
   for (int b : blocks) files.push_back(signals::SignalFileName(b));
+  return files;
+}
+
+// One share's change written: a new share's record (and its units made the finest), the move of
+// its prices to another unit, and the file's prices in runs of consecutive periods. `file` is the
+// one price file for the shares in turn, made again after a share's units changed (it holds the
+// units it was made with).
+void WriteShareChange(shell::Tlx& t, const Plan::Share& c, int unit, bool moved, int periods,
+                      std::optional<database::PriceFile>& file) {
+  if (c.added) {
+    // A share number used before starts again at the finest units, as share addition does.
+    database::UnitTable table = database::UnitTable::Load(t.Dir());
+    if (!table.Of(c.share).Finest()) {
+      table.Set(c.share, database::ShareUnits{});
+      table.Save(t.Dir());
+    }
+    database::WriteShareRecordAt(t.Dir(), c.share, c.record);
+  }
+  if (moved) database::MoveSharePrices(t, c.share, unit, GivenTenths(c.tenths));
+  if (!file || c.added || unit != file->PriceUnit(c.share)) file.emplace(t.Dir());
+  std::vector<float> run;
+  int first = 0;
+  auto flush = [&] {
+    if (!run.empty()) file->WritePrices(c.share, first, run);
+    run.clear();
+  };
+  for (int p = 1; p <= periods; ++p) {
+    const int64_t v = c.tenths[static_cast<size_t>(p - 1)];
+    if (v == kNotGiven) {
+      flush();
+      continue;
+    }
+    if (run.empty()) first = p;
+    run.push_back(static_cast<float>(v) / 10.0f);
+  }
+  flush();
+}
+
+// Makes the checked plan's changes on staged copies of the files and commits them as one change.
+void WritePlan(shell::Tlx& t, const Plan& plan, const CheckedPlan& checked, const ImportOptions& options,
+               ImportResult& result) {
+  const int oldPeriods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
+  const int oldShares = std::clamp(t.Shares(), 0, shell::kMaxShares);
+  const bool paramsChange = plan.periods != oldPeriods || plan.shares != oldShares;
+  const bool datesChange = std::any_of(plan.dates.begin(), plan.dates.end(), [](const auto& d) { return d.has_value(); });
+  const std::vector<std::string> files = FilesToStage(plan, checked, options, result, paramsChange, datesChange);
   // Suppressed shares have no signals, as in the signal generation.
   std::vector<bool> suppressed(static_cast<size_t>(plan.shares) + 1, false);
   {
@@ -416,35 +480,7 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool
     std::optional<database::PriceFile> file;
     for (size_t i = 0; i < plan.shareChanges.size(); ++i) {
       const auto& c = plan.shareChanges[i];
-      if (c.added) {
-        // A share number used before starts again at the finest units, as share addition does.
-        database::UnitTable table = database::UnitTable::Load(t.Dir());
-        if (!table.Of(c.share).Finest()) {
-          table.Set(c.share, database::ShareUnits{});
-          table.Save(t.Dir());
-        }
-        database::WriteShareRecordAt(t.Dir(), c.share, c.record);
-      }
-      if (moved.count(c.share) > 0) database::MoveSharePrices(t, c.share, units[i], GivenTenths(c.tenths));
-      // One price file for the shares in turn; made again after a share's units changed (it holds the
-      // units it was made with).
-      if (!file || c.added || units[i] != file->PriceUnit(c.share)) file.emplace(t.Dir());
-      std::vector<float> run;
-      int first = 0;
-      auto flush = [&] {
-        if (!run.empty()) file->WritePrices(c.share, first, run);
-        run.clear();
-      };
-      for (int p = 1; p <= plan.periods; ++p) {
-        const int64_t v = c.tenths[static_cast<size_t>(p - 1)];
-        if (v == kNotGiven) {
-          flush();
-          continue;
-        }
-        if (run.empty()) first = p;
-        run.push_back(static_cast<float>(v) / 10.0f);
-      }
-      flush();
+      WriteShareChange(t, c, checked.units[i], checked.moved.count(c.share) > 0, plan.periods, file);
     }
     if (options.signals) {
       for (int s : result.changedShares) {
@@ -462,6 +498,14 @@ ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool
     throw;
   }
   result.written = true;
+}
+
+// Checks what the plan changes, reports it and (unless a dry run) makes the changes.
+ImportResult Carry(shell::Tlx& t, Plan& plan, const ImportOptions& options, bool poundsFlagKnown, ImportResult result) {
+  if (!result.problems.empty()) return result;
+  const CheckedPlan checked = CheckPlan(t, plan, options, poundsFlagKnown, result);
+  if (!result.problems.empty() || checked.nothingToChange || options.dryRun) return result;
+  WritePlan(t, plan, checked, options, result);
   return result;
 }
 
@@ -816,33 +860,18 @@ ImportResult ImportPrices(shell::Tlx& t, std::string_view text, const ImportOpti
   return ImportPrices(t, MemorySource(text), options);
 }
 
-ImportResult ImportPrices(shell::Tlx& t, TextSource text, const ImportOptions& options) {
-  ImportResult result;
-  size_t dropped = 0;
-  Reporter rep{result.problems, "", &dropped};
-  RecordReader reader(std::move(text), ',');
-  std::string error;
-  Record head;
-  if (!reader.Next(head, error)) {
-    result.problems.push_back(error.empty() ? "line 1: the file is empty (a heading row is needed)" : error);
-    return result;
-  }
-  const int oldPeriods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
-  const int shares = std::clamp(t.Shares(), 0, shell::kMaxShares);
-  const auto catalogue = database::ReadShareRecordsAt(t.Dir(), 1, shares);
-  const auto byCode = SharesByCode(catalogue);
+namespace {
 
-  // The heading row.
+// The wide layout's heading row: for each column, the share it gives (0 for the three fixed columns
+// and for a column that names no share; each such column reported).
+std::vector<int> ShareColumns(const Record& head, const std::vector<database::ShareRecord>& catalogue,
+                              const std::map<int, std::vector<int>>& byCode, Reporter& rep) {
   const char* const fixed[3] = {kPeriodHeading, kDateHeading, kIsoHeading};
   for (size_t c = 0; c < 3; ++c) {
     if (c >= head.fields.size() || Lower(Stripped(head.fields[c])) != fixed[c]) {
       rep.Cell(head.line, c, "", std::string("the heading must be \"") + fixed[c] + "\"");
     }
   }
-  // Without the three fixed columns no row can be read.
-  if (head.fields.size() < 3) return result;
-  Plan plan;
-  plan.shares = shares;
   std::vector<int> columnShare(head.fields.size(), 0);
   std::map<int, size_t> columnOf;  // share -> column
   for (size_t c = 3; c < head.fields.size(); ++c) {
@@ -877,13 +906,63 @@ ImportResult ImportPrices(shell::Tlx& t, TextSource text, const ImportOptions& o
     columnOf[share] = c;
     columnShare[c] = share;
   }
+  return columnShare;
+}
 
-  // The rows.
-  database::PeriodCalendar calendar(t.Dir());
-  std::vector<int> lineOfPeriod(shell::kMaxPeriods + 1, 0);
-  std::vector<std::optional<std::string>> dates(shell::kMaxPeriods);
-  std::vector<std::vector<int64_t>> pricesOf(static_cast<size_t>(shares) + 1);  // [share][period - 1]
+// What the rows of the wide layout give.
+struct WideRows {
+  std::vector<int> lineOfPeriod = std::vector<int>(shell::kMaxPeriods + 1, 0);  // [period]: its row's line
+  std::vector<std::optional<std::string>> dates = std::vector<std::optional<std::string>>(shell::kMaxPeriods);  // [period - 1]: a changed date
+  std::vector<std::vector<int64_t>> pricesOf;  // [share][period - 1]: tenths, kNotGiven; empty: none given
+};
+
+// A row's date: the date column as given, or made from the ISO date when only that is given.
+struct RowDateText {
+  std::string text;   // as the file gives it (UTF-8), for the messages
+  std::string cp437;  // in the stored form
+};
+
+// A row's date; nullopt (reported) when the ISO date cannot be stored.
+std::optional<RowDateText> RowDate(const Record& row, Reporter& rep) {
+  std::string date = Trimmed(Stripped(row.fields[1]));
+  const std::string iso = Stripped(row.fields[2]);
+  if (!iso.empty()) {
+    // The ISO date's century is not stored: a date outside the calendar's years would come back as
+    // another day.
+    auto day = DayOfQuoteDate(iso);
+    if (day && (YearOf(*day) < kFirstCalendarYear || YearOf(*day) > kLastCalendarYear)) {
+      rep.Cell(row.line, 2, kIsoHeading, "date outside the calendar's years " + std::to_string(kFirstCalendarYear) +
+                                             " to " + std::to_string(kLastCalendarYear) + ": \"" + iso + "\"");
+      return std::nullopt;
+    }
+  }
+  if (date.empty() && !iso.empty()) {
+    auto day = DayOfQuoteDate(iso);
+    if (!day || iso.find('-') == std::string::npos) {
+      rep.Cell(row.line, 2, kIsoHeading, "date not in the calendar: \"" + iso + "\"");
+    } else {
+      date = PeriodDateText(*day);
+    }
+  }
+  const std::string dateCp437 = platform::Utf8ToCp437(date);
+  // Both dates given: they must be the same day (an edited ISO date would otherwise be lost).
+  if (!iso.empty() && !Stripped(row.fields[1]).empty()) {
+    auto stored = DayOfPeriodDate(dateCp437);
+    auto given = DayOfQuoteDate(iso);
+    if (stored && given != stored) {
+      rep.Cell(row.line, 2, kIsoHeading, "\"" + iso + "\" is not the day of the date column (" + IsoText(*stored) + ")");
+    }
+  }
+  return RowDateText{date, dateCp437};
+}
+
+// The rows of the wide layout, each checked against the heading's columns and the calendar.
+WideRows ReadWideRows(RecordReader& reader, const Record& head, const std::vector<int>& columnShare, int shares,
+                      int oldPeriods, database::PeriodCalendar& calendar, Reporter& rep) {
+  WideRows rows;
+  rows.pricesOf.resize(static_cast<size_t>(shares) + 1);
   Record row;
+  std::string error;
   while (reader.Next(row, error)) {
     if (row.fields.size() != head.fields.size()) {
       rep.Line(row.line, std::to_string(row.fields.size()) + " fields where the heading row has " +
@@ -898,63 +977,40 @@ ImportResult ImportPrices(shell::Tlx& t, TextSource text, const ImportOptions& o
       continue;
     }
     const int p = static_cast<int>(period);
-    if (lineOfPeriod[static_cast<size_t>(p)] != 0) {
+    if (rows.lineOfPeriod[static_cast<size_t>(p)] != 0) {
       rep.Cell(row.line, 0, kPeriodHeading,
-               "duplicate period " + pt + " (also line " + std::to_string(lineOfPeriod[static_cast<size_t>(p)]) + ")");
+               "duplicate period " + pt + " (also line " + std::to_string(rows.lineOfPeriod[static_cast<size_t>(p)]) + ")");
       continue;
     }
-    lineOfPeriod[static_cast<size_t>(p)] = row.line;
-    // The date: the stored text as given; made from the ISO date when only that is given.
-    std::string date = Trimmed(Stripped(row.fields[1]));
-    const std::string iso = Stripped(row.fields[2]);
-    if (!iso.empty()) {
-      // The ISO date's century is not stored: a date outside the calendar's years would come back as
-      // another day.
-      auto day = DayOfQuoteDate(iso);
-      if (day && (YearOf(*day) < kFirstCalendarYear || YearOf(*day) > kLastCalendarYear)) {
-        rep.Cell(row.line, 2, kIsoHeading, "date outside the calendar's years " + std::to_string(kFirstCalendarYear) +
-                                               " to " + std::to_string(kLastCalendarYear) + ": \"" + iso + "\"");
-        continue;
-      }
-    }
-    if (date.empty() && !iso.empty()) {
-      auto day = DayOfQuoteDate(iso);
-      if (!day || iso.find('-') == std::string::npos) {
-        rep.Cell(row.line, 2, kIsoHeading, "date not in the calendar: \"" + iso + "\"");
-      } else {
-        date = PeriodDateText(*day);
-      }
-    }
-    const std::string dateCp437 = platform::Utf8ToCp437(date);
-    // Both dates given: they must be the same day (an edited ISO date would otherwise be lost).
-    if (!iso.empty() && !Stripped(row.fields[1]).empty()) {
-      auto stored = DayOfPeriodDate(dateCp437);
-      auto given = DayOfQuoteDate(iso);
-      if (stored && given != stored) {
-        rep.Cell(row.line, 2, kIsoHeading, "\"" + iso + "\" is not the day of the date column (" + IsoText(*stored) + ")");
-      }
-    }
-    if (p > oldPeriods && !DayOfPeriodDate(dateCp437)) {
-      rep.Cell(row.line, 1, kDateHeading, "date not in the calendar (dd/mm/yy): \"" + date + "\"");
-    } else if (dateCp437.size() > database::kDateRecordLength) {
-      rep.Cell(row.line, 1, kDateHeading, "a date is at most 10 characters: \"" + date + "\"");
-    } else if (Trimmed(calendar.Read(p)) != dateCp437) {
-      dates[static_cast<size_t>(p - 1)] = dateCp437;
+    rows.lineOfPeriod[static_cast<size_t>(p)] = row.line;
+    const std::optional<RowDateText> date = RowDate(row, rep);
+    if (!date) continue;
+    if (p > oldPeriods && !DayOfPeriodDate(date->cp437)) {
+      rep.Cell(row.line, 1, kDateHeading, "date not in the calendar (dd/mm/yy): \"" + date->text + "\"");
+    } else if (date->cp437.size() > database::kDateRecordLength) {
+      rep.Cell(row.line, 1, kDateHeading, "a date is at most 10 characters: \"" + date->text + "\"");
+    } else if (Trimmed(calendar.Read(p)) != date->cp437) {
+      rows.dates[static_cast<size_t>(p - 1)] = date->cp437;
     }
     for (size_t c = 3; c < row.fields.size(); ++c) {
       if (columnShare[c] == 0) continue;
       auto v = PriceCell(rep, row.line, c, Stripped(head.fields[c]), row.fields[c], 1, false);
       if (!v) continue;
-      auto& cells = pricesOf[static_cast<size_t>(columnShare[c])];
+      auto& cells = rows.pricesOf[static_cast<size_t>(columnShare[c])];
       if (cells.empty()) cells.assign(shell::kMaxPeriods, kNotGiven);
       cells[static_cast<size_t>(p - 1)] = *v;
     }
   }
   if (!error.empty()) rep.Add(error);
-  // New periods follow on from the current one.
+  return rows;
+}
+
+// The periods after the import: new periods follow on from the current one, and each changed or new
+// period's date comes after the one before it and before the one after it.
+int CheckWidePeriods(const WideRows& rows, int oldPeriods, database::PeriodCalendar& calendar, Reporter& rep) {
   int last = oldPeriods, lastInFile = 0;
   for (int p = 1; p <= shell::kMaxPeriods; ++p) {
-    const int line = lineOfPeriod[static_cast<size_t>(p)];
+    const int line = rows.lineOfPeriod[static_cast<size_t>(p)];
     if (line == 0) continue;
     lastInFile = p;
     if (p <= oldPeriods) continue;
@@ -964,33 +1020,67 @@ ImportResult ImportPrices(shell::Tlx& t, TextSource text, const ImportOptions& o
     }
     last = p;
   }
-  plan.periods = std::max(oldPeriods, lastInFile);
-  // Each changed or new period's date comes after the one before it and before the one after it.
+  const int periods = std::max(oldPeriods, lastInFile);
   auto dayOf = [&](int p) -> std::optional<Day> {
-    if (p < 1 || p > plan.periods) return std::nullopt;
-    const auto& d = dates[static_cast<size_t>(p - 1)];
+    if (p < 1 || p > periods) return std::nullopt;
+    const auto& d = rows.dates[static_cast<size_t>(p - 1)];
     return DayOfPeriodDate(d ? *d : calendar.Read(p));
   };
-  for (int p = 2; p <= plan.periods; ++p) {
-    if (!dates[static_cast<size_t>(p - 1)] && !dates[static_cast<size_t>(p - 2)]) continue;
+  for (int p = 2; p <= periods; ++p) {
+    if (!rows.dates[static_cast<size_t>(p - 1)] && !rows.dates[static_cast<size_t>(p - 2)]) continue;
     auto before = dayOf(p - 1), now = dayOf(p);
     if (before && now && *now <= *before) {
-      const int line = lineOfPeriod[static_cast<size_t>(dates[static_cast<size_t>(p - 1)] ? p : p - 1)];
+      const int line = rows.lineOfPeriod[static_cast<size_t>(rows.dates[static_cast<size_t>(p - 1)] ? p : p - 1)];
       rep.Cell(line, 1, kDateHeading, "period " + std::to_string(p) + "'s date " + IsoText(*now) +
                                           " is not after period " + std::to_string(p - 1) + "'s (" + IsoText(*before) + ")");
     }
   }
-  plan.dates.assign(dates.begin(), dates.begin() + plan.periods);
+  return periods;
+}
+
+// The plan of a wide import: the periods, the changed dates, and a change for each share the file
+// gives prices of.
+Plan WidePlan(WideRows rows, int periods, int shares, const std::vector<database::ShareRecord>& catalogue) {
+  Plan plan;
+  plan.shares = shares;
+  plan.periods = periods;
+  plan.dates.assign(rows.dates.begin(), rows.dates.begin() + periods);
   for (int share = 1; share <= shares; ++share) {
-    auto& cells = pricesOf[static_cast<size_t>(share)];
+    auto& cells = rows.pricesOf[static_cast<size_t>(share)];
     if (cells.empty()) continue;
     Plan::Share c;
     c.share = share;
     c.record = catalogue[static_cast<size_t>(share - 1)];
-    cells.resize(static_cast<size_t>(plan.periods));
+    cells.resize(static_cast<size_t>(periods));
     c.tenths = std::move(cells);
     plan.shareChanges.push_back(std::move(c));
   }
+  return plan;
+}
+
+}  // namespace
+
+ImportResult ImportPrices(shell::Tlx& t, TextSource text, const ImportOptions& options) {
+  ImportResult result;
+  size_t dropped = 0;
+  Reporter rep{result.problems, "", &dropped};
+  RecordReader reader(std::move(text), ',');
+  std::string error;
+  Record head;
+  if (!reader.Next(head, error)) {
+    result.problems.push_back(error.empty() ? "line 1: the file is empty (a heading row is needed)" : error);
+    return result;
+  }
+  const int oldPeriods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
+  const int shares = std::clamp(t.Shares(), 0, shell::kMaxShares);
+  const auto catalogue = database::ReadShareRecordsAt(t.Dir(), 1, shares);
+  const std::vector<int> columnShare = ShareColumns(head, catalogue, SharesByCode(catalogue), rep);
+  // Without the three fixed columns no row can be read.
+  if (head.fields.size() < 3) return result;
+  database::PeriodCalendar calendar(t.Dir());
+  WideRows rows = ReadWideRows(reader, head, columnShare, shares, oldPeriods, calendar, rep);
+  const int periods = CheckWidePeriods(rows, oldPeriods, calendar, rep);
+  Plan plan = WidePlan(std::move(rows), periods, shares, catalogue);
   CloseReport(result.problems, dropped);
   return Carry(t, plan, options, false, std::move(result));
 }

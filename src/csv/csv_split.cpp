@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "csv/csv_change.h"
 #include "csv/csv_export.h"
@@ -39,183 +42,236 @@ bool ParseRatio(const std::string& text, int64_t& newCount, int64_t& oldCount) {
   return true;
 }
 
-SplitResult SplitShare(shell::Tlx& t, const SplitOptions& o) {
-  SplitResult r;
+namespace {
+
+// The share's prices in tenths of a penny, those of periods 1 .. before (the periods before the
+// split day) scaled exactly (as fractions OLD/NEW) when they are taken to steps of a unit.
+struct SplitPrices {
+  int before = 0;
+  int unit = 0;  // the share's price unit now
+  int to = -1;   // afterwards: the finest unit that holds every price so (that keeps the most of each)
+  std::vector<int64_t> tenths;  // [period - 1]
+
+  int64_t StepsAt(int p, int u, const SplitOptions& o) const {
+    const int64_t v = tenths[static_cast<size_t>(p - 1)];
+    const int64_t factor = database::PriceStepFactor(u);
+    return p <= before ? database::DivideHalfEven(v * o.oldCount, o.newCount * factor) : database::DivideHalfEven(v, factor);
+  }
+};
+
+// The holdings of the share before and after: the single portfolio's in NAM.T, or each
+// sub-portfolio's with NAM.T their sum.
+struct SplitHoldings {
+  int count = 0;             // sub-portfolios
+  database::ShareUnits units;  // the share's units now
+  int64_t holdingStep = 1;   // shares a stored step holds now
+  std::vector<int64_t> held;  // shares; element 0 NAM.T's, then sub-portfolio 1..count
+  int holdingUnit = -1;       // afterwards: the finest count unit that holds every new holding
+  std::vector<int64_t> newHeld;  // in steps of holdingUnit
+  int64_t newStep = 1;
+};
+
+// The arguments checked against the system: the share's record and the split day, or nullopt with
+// the problems reported.
+std::optional<std::pair<database::ShareRecord, Day>> CheckArguments(shell::Tlx& t, const SplitOptions& o, SplitResult& r) {
   const int shares = std::clamp(t.Shares(), 0, shell::kMaxShares);
-  const int periods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
   const int s = o.share;
   if (s == 1) r.problems.push_back("--share: share 1 is the FTSE 100 index, which does not split");
   if (s < 1 || s > shares) r.problems.push_back("--share: the system has shares 1 to " + std::to_string(shares));
   const auto day = DayOfQuoteDate(o.date);
   if (!day) r.problems.push_back("--date: not a date of the calendar (YYYY-MM-DD or dd/mm/yyyy): \"" + o.date + "\"");
   if (o.newCount < 1 || o.oldCount < 1 || o.newCount == o.oldCount) r.problems.push_back("--ratio: NEW:OLD, such as 2:1");
-  if (!r.problems.empty()) return r;
+  if (!r.problems.empty()) return std::nullopt;
   const database::ShareRecord record = database::ReadShareRecordAt(t.Dir(), s);
   if (static_cast<uint8_t>(record.name[0]) < 'A') {
     r.problems.push_back("--share: share " + std::to_string(s) + " is not in use");
-    return r;
+    return std::nullopt;
   }
+  return std::make_pair(record, *day);
+}
 
-  // The periods before the split day.
+// The periods dated before the split day and the prices afterwards; nullopt with the problem reported.
+std::optional<SplitPrices> PlanPrices(shell::Tlx& t, const SplitOptions& o, Day day, int periods, SplitResult& r) {
+  const int s = o.share;
+  SplitPrices prices;
   database::PeriodCalendar calendar(t.Dir());
-  int before = 0;
   for (int p = 1; p <= periods; ++p) {
     const std::string stored = calendar.Read(p);
     auto d = DayOfPeriodDate(stored);
     if (!d) {
       r.problems.push_back("period " + std::to_string(p) + " of the system has no date to compare with the split's: \"" +
                            platform::Cp437ToUtf8(Trimmed(stored)) + "\"");
-      return r;
+      return std::nullopt;
     }
-    if (*d < *day) before = p;
+    if (*d < day) prices.before = p;
   }
-  if (before == 0) {
-    r.problems.push_back("--date: no period of the system is dated before " + IsoText(*day) + ": nothing to adjust");
-    return r;
+  if (prices.before == 0) {
+    r.problems.push_back("--date: no period of the system is dated before " + IsoText(day) + ": nothing to adjust");
+    return std::nullopt;
   }
-
-  // The prices in tenths of a penny, those before the day scaled exactly (as fractions OLD/NEW).
-  const int unit = database::UnitTable::Load(t.Dir()).Of(s).price;
-  std::vector<int64_t> tenths(static_cast<size_t>(periods));
+  prices.unit = database::UnitTable::Load(t.Dir()).Of(s).price;
+  prices.tenths.resize(static_cast<size_t>(periods));
   {
-    database::PriceFile prices(t.Dir());
-    for (int p = 1; p <= periods; ++p) tenths[static_cast<size_t>(p - 1)] = static_cast<int64_t>(prices.ReadTenths(s, p));
+    database::PriceFile file(t.Dir());
+    for (int p = 1; p <= periods; ++p) prices.tenths[static_cast<size_t>(p - 1)] = static_cast<int64_t>(file.ReadTenths(s, p));
   }
-  auto stepsAt = [&](int p, int u) {
-    const int64_t v = tenths[static_cast<size_t>(p - 1)];
-    const int64_t factor = database::PriceStepFactor(u);
-    return p <= before ? database::DivideHalfEven(v * o.oldCount, o.newCount * factor) : database::DivideHalfEven(v, factor);
-  };
-  // The finest unit that holds every price so (that keeps the most of each).
-  int to = -1;
-  for (int u = 0; u <= database::kCoarsestPriceUnit && to < 0; ++u) {
+  for (int u = 0; u <= database::kCoarsestPriceUnit && prices.to < 0; ++u) {
     bool all = true;
-    for (int p = 1; p <= periods && all; ++p) all = Fits16(stepsAt(p, u));
-    if (all) to = u;
+    for (int p = 1; p <= periods && all; ++p) all = Fits16(prices.StepsAt(p, u, o));
+    if (all) prices.to = u;
   }
-  if (to < 0) {
+  if (prices.to < 0) {
     r.problems.push_back("--ratio: prices " + std::to_string(o.newCount) + ":" + std::to_string(o.oldCount) +
                          " would not fit even steps of 10p");
-    return r;
+    return std::nullopt;
   }
+  return prices;
+}
 
-  // The holdings: the single portfolio's in NAM.T, or each sub-portfolio's with NAM.T their sum.
-  const database::ShareUnits u = database::UnitTable::Load(t.Dir()).Of(s);
-  const int64_t holdingStep = static_cast<int64_t>(database::CountStep(u.holding));
-  const int count = portfolio::SubPortfolioCount(t);
-  std::vector<int64_t> held;  // shares; element 0 NAM.T's, then sub-portfolio 1..count
+// The holdings now and after the split; nullopt with the problem reported.
+std::optional<SplitHoldings> PlanHoldings(shell::Tlx& t, const SplitOptions& o, SplitResult& r) {
+  const int s = o.share;
+  SplitHoldings h;
+  h.units = database::UnitTable::Load(t.Dir()).Of(s);
+  h.holdingStep = static_cast<int64_t>(database::CountStep(h.units.holding));
+  h.count = portfolio::SubPortfolioCount(t);
   {
     platform::RecordFile nam(t.Dir().Resolve(database::kShareCatalogue), database::kShareRecordLength,
                              platform::RecordFile::ReadOnly{});
     uint8_t rec[database::kShareRecordLength];
     nam.Read(s, rec);
-    held.push_back(int64_t{platform::GetInt16(rec + kHoldingOffset)} * holdingStep);
+    h.held.push_back(int64_t{platform::GetInt16(rec + kHoldingOffset)} * h.holdingStep);
   }
-  if (count > 0) {
+  if (h.count > 0) {
     platform::RecordFile file(t.Dir().Resolve(portfolio::kPortfolioHoldingFile), portfolio::kHoldingRecordLength,
                               platform::RecordFile::ReadOnly{});
-    for (int p = 1; p <= count; ++p) {
+    for (int p = 1; p <= h.count; ++p) {
       uint8_t rec[portfolio::kHoldingRecordLength];
       file.Read(portfolio::HoldingRecordNo(p, s), rec);
-      held.push_back(int64_t{platform::GetInt16(rec)} * holdingStep);
+      h.held.push_back(int64_t{platform::GetInt16(rec)} * h.holdingStep);
     }
   }
   // The new holdings in steps of a unit: each multiplied and rounded; with sub-portfolios NAM.T's is
   // their sum, so the master total stays the total.
   auto heldSteps = [&](int hu) {
     const int64_t step = static_cast<int64_t>(database::CountStep(hu));
-    std::vector<int64_t> steps(held.size());
-    for (size_t i = 0; i < held.size(); ++i) steps[i] = database::DivideHalfEven(held[i] * o.newCount, o.oldCount * step);
-    if (count > 0) {
+    std::vector<int64_t> steps(h.held.size());
+    for (size_t i = 0; i < h.held.size(); ++i) steps[i] = database::DivideHalfEven(h.held[i] * o.newCount, o.oldCount * step);
+    if (h.count > 0) {
       steps[0] = 0;
       for (size_t i = 1; i < steps.size(); ++i) steps[0] += steps[i];
     }
     return steps;
   };
-  int holdingUnit = -1;
-  for (int hu = 0; hu <= database::kCoarsestCountUnit && holdingUnit < 0; ++hu) {
+  for (int hu = 0; hu <= database::kCoarsestCountUnit && h.holdingUnit < 0; ++hu) {
     const auto steps = heldSteps(hu);
-    if (std::all_of(steps.begin(), steps.end(), Fits16)) holdingUnit = hu;
+    if (std::all_of(steps.begin(), steps.end(), Fits16)) h.holdingUnit = hu;
   }
-  if (holdingUnit < 0) {
+  if (h.holdingUnit < 0) {
     r.problems.push_back("the holdings multiplied by " + std::to_string(o.newCount) + ":" + std::to_string(o.oldCount) +
                          " would not fit even steps of 1000 shares");
-    return r;
+    return std::nullopt;
   }
-  const std::vector<int64_t> newHeld = heldSteps(holdingUnit);
-  const int64_t newStep = static_cast<int64_t>(database::CountStep(holdingUnit));
+  h.newHeld = heldSteps(h.holdingUnit);
+  h.newStep = static_cast<int64_t>(database::CountStep(h.holdingUnit));
+  return h;
+}
 
-  // What changes.
+// What the split changes, into r.changes.
+void ReportSplit(const SplitOptions& o, const database::ShareRecord& record, Day day, const SplitPrices& prices,
+                 const SplitHoldings& h, SplitResult& r) {
   const std::string would = o.dryRun ? "would be " : "";
-  const std::string who = "share " + std::to_string(s) + " (" + ShareHeading(record.indexCode, record.name) + ")";
+  const std::string who = "share " + std::to_string(o.share) + " (" + ShareHeading(record.indexCode, record.name) + ")";
   const std::string ratio = std::to_string(o.newCount) + ":" + std::to_string(o.oldCount);
   const std::string by = o.oldCount == 1 ? "divided by " + std::to_string(o.newCount)
                                           : "multiplied by " + std::to_string(o.oldCount) + "/" + std::to_string(o.newCount);
-  r.changes.push_back(who + ": a " + ratio + " split on " + IsoText(*day) + ": the prices of periods 1 to " +
-                      std::to_string(before) + " " + would + by);
-  if (to != unit) {
-    r.changes.push_back(who + ": prices " + would + "kept in steps of " + database::PriceUnitName(to) + " (were " +
-                        database::PriceUnitName(unit) + ")");
+  r.changes.push_back(who + ": a " + ratio + " split on " + IsoText(day) + ": the prices of periods 1 to " +
+                      std::to_string(prices.before) + " " + would + by);
+  if (prices.to != prices.unit) {
+    r.changes.push_back(who + ": prices " + would + "kept in steps of " + database::PriceUnitName(prices.to) + " (were " +
+                        database::PriceUnitName(prices.unit) + ")");
   }
-  for (size_t i = 0; i < held.size(); ++i) {
-    const int64_t now = newHeld[i] * newStep;
-    if (now == held[i] && held[i] == 0) continue;
-    const std::string where = i == 0 ? (count > 0 ? "the master portfolio" : "the portfolio") : "sub-portfolio " + std::to_string(i);
+  for (size_t i = 0; i < h.held.size(); ++i) {
+    const int64_t now = h.newHeld[i] * h.newStep;
+    if (now == h.held[i] && h.held[i] == 0) continue;
+    const std::string where =
+        i == 0 ? (h.count > 0 ? "the master portfolio" : "the portfolio") : "sub-portfolio " + std::to_string(i);
     std::string line = who + ": " + where + " holds " + Shares(now) + " " + (o.dryRun ? "(would be; " : "(") + "held " +
-                       std::to_string(held[i]) + "), at the same cost";
-    if (now * o.oldCount != held[i] * o.newCount) line += " (rounded to whole steps of " + Shares(newStep) + ")";
+                       std::to_string(h.held[i]) + "), at the same cost";
+    if (now * o.oldCount != h.held[i] * o.newCount) line += " (rounded to whole steps of " + Shares(h.newStep) + ")";
     r.changes.push_back(line);
   }
-  if (holdingUnit != u.holding) {
-    r.changes.push_back(who + ": holdings " + would + "kept in steps of " + Shares(newStep) + " (were " +
-                        Shares(holdingStep) + ")");
+  if (h.holdingUnit != h.units.holding) {
+    r.changes.push_back(who + ": holdings " + would + "kept in steps of " + Shares(h.newStep) + " (were " +
+                        Shares(h.holdingStep) + ")");
   }
-  const bool signals = record.indexCode != 0;
-  if (signals) r.changes.push_back(who + ": signal history " + would + "recomputed (as F4 All Indices from period 1)");
+  if (record.indexCode != 0) r.changes.push_back(who + ": signal history " + would + "recomputed (as F4 All Indices from period 1)");
+}
+
+// Each holding record (NAM.T's, then the sub-portfolios') with its new holding, or cleared.
+void StoreHoldings(shell::Tlx& t, int s, const SplitHoldings& h, bool clear) {
+  auto store = [&](platform::RecordFile& file, int64_t record, int offset, int64_t steps) {
+    std::vector<uint8_t> rec(file.RecordLength());
+    file.Read(record, rec);
+    if (platform::GetInt16(rec.data() + offset) == steps) return;
+    platform::PutInt16(rec.data() + offset, static_cast<int16_t>(steps));
+    file.Write(record, rec);
+  };
+  {
+    platform::RecordFile nam(t.Dir().Resolve(database::kShareCatalogue), database::kShareRecordLength);
+    store(nam, s, kHoldingOffset, clear ? 0 : h.newHeld[0]);
+  }
+  if (h.count > 0) {
+    platform::RecordFile file(t.Dir().Resolve(portfolio::kPortfolioHoldingFile), portfolio::kHoldingRecordLength);
+    for (int p = 1; p <= h.count; ++p) store(file, portfolio::HoldingRecordNo(p, s), 0, clear ? 0 : h.newHeld[static_cast<size_t>(p)]);
+  }
+}
+
+// The change, made on copies of the files and then committed as one. The prices before the day go in
+// with the unit's move, so that no price the move multiplies is one the split divides; with a new
+// holding unit the old holdings are cleared first, so that the move multiplies none that the split
+// changes.
+void WriteSplit(shell::Tlx& t, const SplitOptions& o, const database::ShareRecord& record, int periods,
+                const SplitPrices& prices, const SplitHoldings& h) {
+  const int s = o.share;
+  StagedChange change(t);
+  database::TenthsByPeriod replacing;
+  for (int p = 1; p <= prices.before; ++p) replacing[p] = prices.StepsAt(p, prices.to, o) * database::PriceStepFactor(prices.to);
+  database::MoveSharePrices(t, s, prices.to, replacing);
+  {
+    platform::RecordFile db(t.Dir().Resolve(database::kPriceFile), 2);
+    for (int p = 1; p <= periods; ++p) {
+      const auto steps = static_cast<int16_t>(prices.StepsAt(p, prices.to, o));
+      if (db.ReadInt16(database::BlockRecordNo(s, p)) != steps) db.WriteInt16(database::BlockRecordNo(s, p), steps);
+    }
+  }
+  if (h.holdingUnit != h.units.holding) {
+    StoreHoldings(t, s, h, true);
+    database::MoveShareCounts(t, s, h.holdingUnit, h.units.cost);
+  }
+  StoreHoldings(t, s, h, false);
+  if (record.indexCode != 0) signals::RecomputeShareSignals(t, s);
+  change.Commit("split");
+}
+
+}  // namespace
+
+SplitResult SplitShare(shell::Tlx& t, const SplitOptions& o) {
+  SplitResult r;
+  const int periods = std::clamp(t.Period(), 0, shell::kMaxPeriods);
+  const auto checked = CheckArguments(t, o, r);
+  if (!checked) return r;
+  const auto& [record, day] = *checked;
+  const std::optional<SplitPrices> prices = PlanPrices(t, o, day, periods, r);
+  if (!prices) return r;
+  const std::optional<SplitHoldings> holdings = PlanHoldings(t, o, r);
+  if (!holdings) return r;
+  ReportSplit(o, record, day, *prices, *holdings, r);
   if (o.dryRun) {
     r.changes.push_back("dry run: nothing was changed");
     return r;
   }
-
-  // The change, made on copies of the files and then committed as one. The prices before the day
-  // go in with the unit's move, so that no price the move multiplies is one the split divides.
-  StagedChange change(t);
-  database::TenthsByPeriod replacing;
-  for (int p = 1; p <= before; ++p) replacing[p] = stepsAt(p, to) * database::PriceStepFactor(to);
-  database::MoveSharePrices(t, s, to, replacing);
-  {
-    platform::RecordFile db(t.Dir().Resolve(database::kPriceFile), 2);
-    for (int p = 1; p <= periods; ++p) {
-      const auto steps = static_cast<int16_t>(stepsAt(p, to));
-      if (db.ReadInt16(database::BlockRecordNo(s, p)) != steps) db.WriteInt16(database::BlockRecordNo(s, p), steps);
-    }
-  }
-  // Each holding record (NAM.T's, then the sub-portfolios') with its new holding; with a new unit the
-  // old holdings are cleared first, so that the move multiplies none that the split changes.
-  auto storeHoldings = [&](bool clear) {
-    auto store = [&](platform::RecordFile& file, int64_t record, int offset, int64_t steps) {
-      std::vector<uint8_t> rec(file.RecordLength());
-      file.Read(record, rec);
-      if (platform::GetInt16(rec.data() + offset) == steps) return;
-      platform::PutInt16(rec.data() + offset, static_cast<int16_t>(steps));
-      file.Write(record, rec);
-    };
-    {
-      platform::RecordFile nam(t.Dir().Resolve(database::kShareCatalogue), database::kShareRecordLength);
-      store(nam, s, kHoldingOffset, clear ? 0 : newHeld[0]);
-    }
-    if (count > 0) {
-      platform::RecordFile file(t.Dir().Resolve(portfolio::kPortfolioHoldingFile), portfolio::kHoldingRecordLength);
-      for (int p = 1; p <= count; ++p) store(file, portfolio::HoldingRecordNo(p, s), 0, clear ? 0 : newHeld[static_cast<size_t>(p)]);
-    }
-  };
-  if (holdingUnit != u.holding) {
-    storeHoldings(true);
-    database::MoveShareCounts(t, s, holdingUnit, u.cost);
-  }
-  storeHoldings(false);
-  if (signals) signals::RecomputeShareSignals(t, s);
-  change.Commit("split");
+  WriteSplit(t, o, record, periods, *prices, *holdings);
   r.written = true;
   return r;
 }

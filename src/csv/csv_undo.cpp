@@ -9,12 +9,11 @@
 
 #include "database/units.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 
 namespace tlx::csv {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kLocUndo = 14301;
 constexpr const char* kManifest = "CHANGE.TXT";
@@ -122,20 +121,20 @@ std::optional<Manifest> ParseManifest(std::string_view text) {
 
 // DIR/undo, made when `make`; nothing when it does not exist. Anything there but a folder of its own
 // is a RunError: the copies are never written through a link to elsewhere.
-std::optional<fs::path> UndoRoot(const platform::DataDir& dir, bool make) {
-  const fs::path root = dir.Root() / kUndoFolder;
-  std::error_code ec;
-  fs::file_status st = fs::symlink_status(root, ec);
-  if (!fs::exists(st)) {
+std::optional<platform::Path> UndoRoot(const platform::DataDir& dir, bool make) {
+  const platform::Path root = dir.Root() / kUndoFolder;
+  platform::PathState st = platform::EntryState(root);
+  if (!st.Exists()) {
     if (!make) return std::nullopt;
-    fs::create_directory(root, ec);
+    std::error_code ec;
+    platform::MakeFolder(root, ec);
     if (ec) {
       throw platform::RunError(platform::FileErrorNumber(ec.value()), kLocUndo,
                                "cannot make the undo folder " + root.string() + ": " + ec.message());
     }
-    st = fs::symlink_status(root, ec);
+    st = platform::EntryState(root);
   }
-  if (!fs::is_directory(st)) {
+  if (st.kind != platform::PathKind::kDirectory) {
     throw platform::RunError(platform::ErrorNumber::kPermissionDenied, kLocUndo,
                              root.string() + " is not a folder (a link or a file): no undo copy is kept there");
   }
@@ -168,14 +167,12 @@ std::vector<Folder> Folders(const platform::DataDir& dir) {
   std::vector<Folder> out;
   auto root = UndoRoot(dir, false);
   if (!root) return out;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(*root, ec)) {
-    std::error_code kind;
-    if (!fs::is_directory(e.symlink_status(kind))) continue;
+  for (const platform::DirectoryEntry& e : platform::ListEntries(*root)) {
+    if (!e.directory) continue;
     Folder f;
-    if (!ParseFolderName(e.path().filename().string(), f.entry.number, f.entry.when, f.entry.what)) continue;
-    f.entry.folder = e.path();
-    const platform::DataDir folder(e.path());
+    if (!ParseFolderName(e.name, f.entry.number, f.entry.when, f.entry.what)) continue;
+    f.entry.folder = *root / e.name;
+    const platform::DataDir folder(f.entry.folder);
     std::optional<std::string> text;
     try {
       text = folder.ReadAll(SystemName(kManifest));
@@ -192,10 +189,9 @@ std::vector<Folder> Folders(const platform::DataDir& dir) {
   return out;
 }
 
-void RemoveFolder(const fs::path& folder) {
-  std::error_code ec;
-  // A folder of ours only (Folders lists no link); remove_all removes links inside, not what they name.
-  fs::remove_all(folder, ec);
+void RemoveFolder(const platform::Path& folder) {
+  // A folder of ours only (Folders lists no link); links inside go as links, not what they name.
+  platform::RemoveFolderTree(folder);
 }
 
 }  // namespace
@@ -257,15 +253,15 @@ void Keep(const platform::DataDir& dir, const std::vector<platform::DataDir::Fil
       bytes.replace(at, c.bytes.size(), c.bytes);
     }
   }
-  const fs::path root = *UndoRoot(dir, true);
+  const platform::Path root = *UndoRoot(dir, true);
   std::vector<Folder> folders = Folders(dir);
   const int number = folders.empty() ? 1 : folders.back().entry.number + 1;
   char name[64];
   std::snprintf(name, sizeof name, "%04d-%04d-%02d-%02d-%02d%02d%02d-", number, when.year, when.month, when.day,
                 when.hour, when.minute, when.second);
-  const fs::path folder = root / (name + std::string(what));
+  const platform::Path folder = root / (name + std::string(what));
   std::error_code ec;
-  if (!fs::create_directory(folder, ec) || ec) {
+  if (!platform::MakeFolder(folder, ec) || ec) {
     throw platform::RunError(platform::FileErrorNumber(ec ? ec.value() : EEXIST), kLocUndo,
                              "cannot make the undo folder " + folder.string());
   }

@@ -7,13 +7,13 @@
 // folder.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/data_dir.h"
+#include "platform/path.h"
 
 namespace tlx::csv {
 
@@ -38,7 +38,7 @@ struct UndoEntry {
   int number = 0;
   std::string when;  // "YYYY-MM-DD HH:MM:SS"
   std::string what;
-  std::filesystem::path folder;
+  platform::Path folder;
   std::vector<std::string> files;  // the data files it changed
 };
 // The complete undo folders of `dir`, oldest first (folders a run left half made are not listed).

@@ -18,7 +18,10 @@ using platform::CursorKey;
 using platform::KeyEvent;
 using platform::KeyKind;
 
-std::vector<ScriptItem> ParseKeyScript(std::string_view script) {
+namespace {
+
+// The key a <...> names (`lower` its body in lower case).
+KeyEvent NamedKey(const std::string& body, const std::string& lower, size_t offset) {
   static const std::map<std::string, KeyEvent> kNamed = {
       {"enter", KeyEvent::Of(KeyKind::kEnter)},       {"cr", KeyEvent::Of(KeyKind::kEnter)},
       {"esc", KeyEvent::Of(KeyKind::kEsc)},           {"shiftesc", KeyEvent::Of(KeyKind::kShiftEsc)},
@@ -31,6 +34,51 @@ std::vector<ScriptItem> ParseKeyScript(std::string_view script) {
       {"del", KeyEvent::Cursor(CursorKey::kDelete)},  {"lt", KeyEvent::Char('<')},
       {"lb", KeyEvent::Char('{')},                    {"space", KeyEvent::Char(' ')},
   };
+  if (lower.size() >= 2 && lower[0] == 'f' && std::isdigit(static_cast<unsigned char>(lower[1]))) {
+    // One or two digits and nothing else: <F01111111111> or <F1x> names no key.
+    const std::string digits = lower.substr(1);
+    const bool allDigits = std::all_of(digits.begin(), digits.end(),
+                                       [](char d) { return std::isdigit(static_cast<unsigned char>(d)) != 0; });
+    const int n = allDigits && digits.size() <= 2 ? std::stoi(digits) : 0;
+    if (n < 1 || n > 12) throw std::invalid_argument("key script: no key <" + body + ">");
+    return KeyEvent::Function(n);
+  }
+  if (auto f = kNamed.find(lower); f != kNamed.end()) return f->second;
+  throw std::invalid_argument("key script: no key <" + body + "> at offset " + std::to_string(offset));
+}
+
+// The directive a {...} names (`lower` its body in lower case).
+ScriptItem Directive(const std::string& body, const std::string& lower) {
+  ScriptItem it;
+  std::string word = lower.substr(0, lower.find(' '));
+  std::string arg = lower.find(' ') == std::string::npos ? "" : body.substr(lower.find(' ') + 1);
+  if (word == "screen") {
+    it.kind = ScriptItem::Kind::kScreen;
+    it.name = arg;
+  } else if (word == "png") {
+    it.kind = ScriptItem::Kind::kPng;
+    it.name = arg;
+    if (arg.empty()) throw std::invalid_argument("key script: {png} needs a file name");
+  } else if (word == "poll") {
+    it.kind = ScriptItem::Kind::kPoll;
+  } else if (word == "printer") {
+    it.kind = ScriptItem::Kind::kPrinter;
+    std::string a;
+    for (char b : arg) a += static_cast<char>(std::tolower(static_cast<unsigned char>(b)));
+    if (a == "ready" || a == "on") it.printer = platform::PrinterState::kReady;
+    else if (a == "off" || a == "notready") it.printer = platform::PrinterState::kNotReady;
+    else if (a == "fault") it.printer = platform::PrinterState::kFault;
+    else if (a == "nopaper") it.printer = platform::PrinterState::kOutOfPaper;
+    else throw std::invalid_argument("key script: bad printer state {" + body + "}");
+  } else {
+    throw std::invalid_argument("key script: unknown directive {" + body + "}");
+  }
+  return it;
+}
+
+}  // namespace
+
+std::vector<ScriptItem> ParseKeyScript(std::string_view script) {
   std::vector<ScriptItem> out;
   // Plain text is UTF-8 in the script file; the keys are CP437 characters.
   std::string bytes;
@@ -68,43 +116,9 @@ std::vector<ScriptItem> ParseKeyScript(std::string_view script) {
       for (char b : body) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(b)));
       ScriptItem it;
       if (c == '<') {
-        if (lower.size() >= 2 && lower[0] == 'f' && std::isdigit(static_cast<unsigned char>(lower[1]))) {
-          // One or two digits and nothing else: <F01111111111> or <F1x> names no key.
-          const std::string digits = lower.substr(1);
-          const bool allDigits = std::all_of(digits.begin(), digits.end(),
-                                             [](char d) { return std::isdigit(static_cast<unsigned char>(d)) != 0; });
-          const int n = allDigits && digits.size() <= 2 ? std::stoi(digits) : 0;
-          if (n < 1 || n > 12) throw std::invalid_argument("key script: no key <" + body + ">");
-          it.key = KeyEvent::Function(n);
-        } else if (auto f = kNamed.find(lower); f != kNamed.end()) {
-          it.key = f->second;
-        } else {
-          throw std::invalid_argument("key script: no key <" + body + "> at offset " + std::to_string(i));
-        }
+        it.key = NamedKey(body, lower, i);
       } else {
-        std::string word = lower.substr(0, lower.find(' '));
-        std::string arg = lower.find(' ') == std::string::npos ? "" : body.substr(lower.find(' ') + 1);
-        if (word == "screen") {
-          it.kind = ScriptItem::Kind::kScreen;
-          it.name = arg;
-        } else if (word == "png") {
-          it.kind = ScriptItem::Kind::kPng;
-          it.name = arg;
-          if (arg.empty()) throw std::invalid_argument("key script: {png} needs a file name");
-        } else if (word == "poll") {
-          it.kind = ScriptItem::Kind::kPoll;
-        } else if (word == "printer") {
-          it.kind = ScriptItem::Kind::kPrinter;
-          std::string a;
-          for (char b : arg) a += static_cast<char>(std::tolower(static_cast<unsigned char>(b)));
-          if (a == "ready" || a == "on") it.printer = platform::PrinterState::kReady;
-          else if (a == "off" || a == "notready") it.printer = platform::PrinterState::kNotReady;
-          else if (a == "fault") it.printer = platform::PrinterState::kFault;
-          else if (a == "nopaper") it.printer = platform::PrinterState::kOutOfPaper;
-          else throw std::invalid_argument("key script: bad printer state {" + body + "}");
-        } else {
-          throw std::invalid_argument("key script: unknown directive {" + body + "}");
-        }
+        it = Directive(body, lower);
       }
       out.push_back(it);
       i = end + 1;

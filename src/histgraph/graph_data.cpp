@@ -62,95 +62,122 @@ int FirstPointOnFile(int current, int extraPeriods) {
   return graphs::kPoints + 1;
 }
 
+namespace {
+
+// The graph window: positions 1 .. length show periods before + 1 .. before + length.
+struct GraphWindow {
+  int before = 0;  // the period of window position 0
+  int length = 50;
+};
+
+// Share n's prices and signal rows 1..11 over the window (positions before period 1 hold 0), with
+// the channel around the centre.
+void LoadShareWindow(shell::Tlx& t, int n, const GraphWindow& w) {
+  auto& sig = t.GraphSignals;
+  const float width = t.ChannelWidth();
+  database::PriceFile prices(t.Dir());
+  signals::SignalChannel channel(t.Dir());
+  signals::OpenSignalFile(channel, signals::SignalBlock(n));
+  for (int i = 1; i <= w.length; ++i) {
+    const int j = w.before + i;
+    const auto c = static_cast<size_t>(i);
+    if (j < 1) {
+      t.PriceSeries[c] = 0.0f;
+      for (int r = 1; r <= 11; ++r) sig[static_cast<size_t>(r)][c] = 0.0f;
+      continue;
+    }
+    const float price = prices.ReadPrice(n, j);
+    t.PriceSeries[c] = price < 0.5f ? 0.0f : price;
+    const signals::SignalRecord rec = channel.Read(n, j);
+    for (int r = 1; r <= 11; ++r) sig[static_cast<size_t>(r)][c] = channel.Value(n, rec, r);
+    sig[9][c] = std::clamp(sig[9][c], 12.0f, 24.0f);
+    sig[5][c] = sig[4][c] * (1.0f + width / 100.0f);
+    sig[6][c] = sig[4][c] * (1.0f - width / 100.0f);
+  }
+}
+
+// Sector s's values over the window into signal row 12: 0 before period 1, at least 1 after (1 for
+// no sector); a graph of a sector itself takes them as its prices too, a gap filled from the last
+// value known.
+void LoadSectorSeries(shell::Tlx& t, const GraphState& g, int s, const GraphWindow& w) {
+  auto& sig = t.GraphSignals;
+  {
+    database::SectorFile sectors(t.Dir());
+    for (int i = 1; i <= w.length; ++i) {
+      const int j = w.before + i;
+      float v = 0.0f;
+      if (j >= 1) {
+        v = 1.0f;
+        if (s >= 1 && s <= kMaxSector) v = std::max(1.0f, std::floor(sectors.ReadSectorValue(s, j)));
+      }
+      sig[12][static_cast<size_t>(i)] = v;
+    }
+  }
+  if (ShareSubject(g.GraphSubject)) return;
+  for (int i = 1; i <= w.length; ++i) {
+    const float v = sig[12][static_cast<size_t>(i)];
+    t.PriceSeries[static_cast<size_t>(i)] = v == 1.0f ? 0.0f : v;
+  }
+  FillFromLastKnown(
+      g.FirstPosition, w.length, [&](int i) { return t.PriceSeries[static_cast<size_t>(i)]; },
+      [&](int i, float v) { t.PriceSeries[static_cast<size_t>(i)] = v; });
+  for (int i = g.FirstPosition; i <= w.length; ++i) {
+    if (t.PriceSeries[static_cast<size_t>(i)] == 0.0f) t.PriceSeries[static_cast<size_t>(i)] = 1.0f;
+  }
+}
+
+// The FTSE 100 over the window into FtseWindow, a gap filled from the last price known (whether any
+// is, into FtseKnown); a later graph of a four-to-a-screen run reuses the series of the first.
+void LoadFtseSeries(shell::Tlx& t, GraphState& g, const GraphWindow& w) {
+  const bool laterOfRun = g.GraphType == kTypeMulti && t.GraphCount() != 1.0f;
+  if (laterOfRun) return;
+  database::PriceFile prices(t.Dir());
+  for (int i = 1; i <= w.length; ++i) {
+    const int j = w.before + i;
+    t.FtseWindow[static_cast<size_t>(i)] = j >= 1 ? prices.ReadPrice(1, j) : 0.0f;
+  }
+  g.FtseKnown = FillFromLastKnown(
+      g.FirstPosition, w.length, [&](int i) { return t.FtseWindow[static_cast<size_t>(i)]; },
+      [&](int i, float v) { t.FtseWindow[static_cast<size_t>(i)] = v; });
+}
+
+// The sector and FTSE 100 series (also for all shares four to a screen, whose graphs draw the FTSE 100
+// rebased to each share): signal rows 3 (the FTSE 100) and 12 (the sector, the FTSE 100 where there
+// is none), and the base the sector is drawn from.
+void LoadSeries(shell::Tlx& t, GraphState& g, int n, const GraphWindow& w) {
+  auto& sig = t.GraphSignals;
+  const int s = ShareSubject(g.GraphSubject) ? static_cast<int>(t.ShareSectorNo[static_cast<size_t>(std::clamp(n, 0, shell::kMaxShares))])
+                                             : n;
+  if (g.GraphSubject == kSubjectAllSectors && s >= 1 && s <= kMaxSector) {
+    t.ShareName = database::ReadSectorRecordAt(t.Dir(), s).name.substr(0, 20);
+  }
+  LoadSectorSeries(t, g, s, w);
+  LoadFtseSeries(t, g, w);
+  for (int i = 1; i <= w.length; ++i) {
+    const auto c = static_cast<size_t>(i);
+    sig[3][c] = t.FtseWindow[c];
+    if (sig[12][c] == 1.0f) sig[12][c] = t.FtseWindow[c];
+  }
+  const auto first = static_cast<size_t>(g.FirstPosition);
+  g.SectorBase = first <= static_cast<size_t>(w.length) && sig[12][first] > 1.0f ? sig[12][first]
+                                                                                  : t.FtseWindow[first];
+}
+
+}  // namespace
+
 void LoadGraphData(shell::Tlx& t, GraphState& g) {
   const int k = t.Period();
   const int extra = g.ExtraPeriods == 50 ? 50 : 0;
-  const int length = 50 + extra;
-  const int before = k - 50 - extra;  // the period of window position 0
+  const GraphWindow w{k - 50 - extra, 50 + extra};
   const int n = t.ShareNo;
-  const float width = t.ChannelWidth();
   auto& sig = t.GraphSignals;
   g.FirstPoint = FirstPointOnFile(k, extra);
-  g.FirstPosition = std::max(1, 1 - before);
+  g.FirstPosition = std::max(1, 1 - w.before);
 
-  // The share's prices and signal rows.
   const bool readShare = ShareSubject(g.GraphSubject) && !shell::InGraphPause(t.RunMode) && n >= 1 && n <= shell::kMaxShares;
-  if (readShare) {
-    database::PriceFile prices(t.Dir());
-    signals::SignalChannel channel(t.Dir());
-    signals::OpenSignalFile(channel, signals::SignalBlock(n));
-    for (int i = 1; i <= length; ++i) {
-      const int j = before + i;
-      const auto c = static_cast<size_t>(i);
-      if (j < 1) {
-        t.PriceSeries[c] = 0.0f;
-        for (int r = 1; r <= 11; ++r) sig[static_cast<size_t>(r)][c] = 0.0f;
-        continue;
-      }
-      const float price = prices.ReadPrice(n, j);
-      t.PriceSeries[c] = price < 0.5f ? 0.0f : price;
-      const signals::SignalRecord rec = channel.Read(n, j);
-      for (int r = 1; r <= 11; ++r) sig[static_cast<size_t>(r)][c] = channel.Value(n, rec, r);
-      sig[9][c] = std::clamp(sig[9][c], 12.0f, 24.0f);
-      sig[5][c] = sig[4][c] * (1.0f + width / 100.0f);
-      sig[6][c] = sig[4][c] * (1.0f - width / 100.0f);
-    }
-  }
-
-  // The sector and FTSE 100 series (also for all shares four to a screen, whose graphs draw the FTSE 100
-  // rebased to each share).
+  if (readShare) LoadShareWindow(t, n, w);
   const bool readSeries = !(g.GraphType == kTypePointFigure && g.GraphSubject == kSubjectShare);
-  if (readSeries) {
-    const int s = ShareSubject(g.GraphSubject) ? static_cast<int>(t.ShareSectorNo[static_cast<size_t>(std::clamp(n, 0, shell::kMaxShares))])
-                                               : n;
-    if (g.GraphSubject == kSubjectAllSectors && s >= 1 && s <= kMaxSector) {
-      t.ShareName = database::ReadSectorRecordAt(t.Dir(), s).name.substr(0, 20);
-    }
-    {
-      database::SectorFile sectors(t.Dir());
-      for (int i = 1; i <= length; ++i) {
-        const int j = before + i;
-        float v = 0.0f;
-        if (j >= 1) {
-          v = 1.0f;
-          if (s >= 1 && s <= kMaxSector) v = std::max(1.0f, std::floor(sectors.ReadSectorValue(s, j)));
-        }
-        sig[12][static_cast<size_t>(i)] = v;
-      }
-    }
-    if (!ShareSubject(g.GraphSubject)) {
-      for (int i = 1; i <= length; ++i) {
-        const float v = sig[12][static_cast<size_t>(i)];
-        t.PriceSeries[static_cast<size_t>(i)] = v == 1.0f ? 0.0f : v;
-      }
-      FillFromLastKnown(
-          g.FirstPosition, length, [&](int i) { return t.PriceSeries[static_cast<size_t>(i)]; },
-          [&](int i, float v) { t.PriceSeries[static_cast<size_t>(i)] = v; });
-      for (int i = g.FirstPosition; i <= length; ++i) {
-        if (t.PriceSeries[static_cast<size_t>(i)] == 0.0f) t.PriceSeries[static_cast<size_t>(i)] = 1.0f;
-      }
-    }
-    // A later graph of a four-to-a-screen run reuses the FTSE 100 series of the first.
-    const bool laterOfRun = g.GraphType == kTypeMulti && t.GraphCount() != 1.0f;
-    if (!laterOfRun) {
-      database::PriceFile prices(t.Dir());
-      for (int i = 1; i <= length; ++i) {
-        const int j = before + i;
-        t.FtseWindow[static_cast<size_t>(i)] = j >= 1 ? prices.ReadPrice(1, j) : 0.0f;
-      }
-      g.FtseKnown = FillFromLastKnown(
-          g.FirstPosition, length, [&](int i) { return t.FtseWindow[static_cast<size_t>(i)]; },
-          [&](int i, float v) { t.FtseWindow[static_cast<size_t>(i)] = v; });
-    }
-    for (int i = 1; i <= length; ++i) {
-      const auto c = static_cast<size_t>(i);
-      sig[3][c] = t.FtseWindow[c];
-      if (sig[12][c] == 1.0f) sig[12][c] = t.FtseWindow[c];
-    }
-    const auto first = static_cast<size_t>(g.FirstPosition);
-    g.SectorBase = first <= static_cast<size_t>(length) && sig[12][first] > 1.0f ? sig[12][first]
-                                                                                : t.FtseWindow[first];
-  }
+  if (readSeries) LoadSeries(t, g, n, w);
 
   // The widening of a fifty-period window, of the arrays read here.
   if (extra == 0) {

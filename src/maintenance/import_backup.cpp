@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <optional>
@@ -18,14 +19,14 @@
 #include "platform/directory_swap.h"
 #include "platform/environment.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/keyboard.h"
 #include "platform/line_entry.h"
 #include "platform/number_format.h"
+#include "platform/path.h"
 #include "platform/rounding.h"
 #include "core/params.h"
 #include "core/tlx.h"
-
-namespace fs = std::filesystem;
 
 namespace tlx::database {
 
@@ -43,13 +44,6 @@ constexpr const char* kDiskParamFile = "param.T ";
 constexpr const char* kDiskCatalogue = "nam.T";
 constexpr const char* kDiskPrices = "DB.T";
 
-// A directory beside the data directory, found without regard to case.
-fs::path BesideDataDir(const platform::DataDir& dir, const std::string& name) {
-  fs::path root = fs::absolute(dir.Root()).lexically_normal();
-  if (root.filename().empty() && root.has_parent_path() && root != root.root_path()) root = root.parent_path();
-  return platform::ResolveCaseInsensitive(root.parent_path(), name);
-}
-
 // The data disk's three files, read whole before anything on the system is changed.
 struct DataDisk {
   std::string param;
@@ -57,10 +51,12 @@ struct DataDisk {
   std::string prices;
 };
 
-DataDisk ReadDataDisk(const fs::path& diskDir, char drive) {
-  std::error_code ec;
+DataDisk ReadDataDisk(const platform::Path& diskDir, char drive) {
   std::string where = std::string("drive ") + drive + ": (" + diskDir.string() + ")";
-  if (!fs::is_directory(diskDir, ec)) {
+  // The drive's folder is the person's own path (a link to a mounted disk is followed).
+  const platform::PathState folder = platform::FollowedState(diskDir);
+  if (folder.kind != platform::PathKind::kDirectory) {
+    const std::error_code& ec = folder.error;
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
       throw platform::RunError(platform::ErrorNumber::kPermissionDenied, kLocDrive,
                                "cannot read the data disk in " + where + ": " + ec.message());
@@ -68,8 +64,7 @@ DataDisk ReadDataDisk(const fs::path& diskDir, char drive) {
     throw platform::RunError(platform::ErrorNumber::kPathNotFound, kLocDrive, "no data disk in " + where);
   }
   // A disk directory that cannot be listed is not reported as missing files.
-  fs::directory_iterator listing(diskDir, ec);
-  if (ec) {
+  if (const std::error_code ec = platform::ListingError(diskDir)) {
     throw platform::RunError(platform::ErrorNumber::kPermissionDenied, kLocDrive,
                              "cannot read the data disk in " + where + ": " + ec.message());
   }
@@ -80,13 +75,12 @@ DataDisk ReadDataDisk(const fs::path& diskDir, char drive) {
   for (const auto& [name, content] : files) {
     std::string shown(name);
     while (shown.back() == ' ') shown.pop_back();
-    fs::path path = disk.Resolve(name);
-    fs::file_status status = fs::status(path, ec);
-    if (ec && ec != std::errc::no_such_file_or_directory) {
+    const platform::PathState file = platform::FollowedState(disk.Resolve(name));
+    if (file.error && file.error != std::errc::no_such_file_or_directory) {
       throw platform::RunError(platform::ErrorNumber::kPermissionDenied, kLocDiskFile,
-                               "cannot read " + shown + " on the data disk in " + where + ": " + ec.message());
+                               "cannot read " + shown + " on the data disk in " + where + ": " + file.error.message());
     }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if (file.Exists() && file.kind != platform::PathKind::kRegular) {
       throw platform::RunError(platform::ErrorNumber::kDeviceIoError, kLocDiskFile,
                                shown + " on the data disk in " + where + " is not a regular file");
     }
@@ -145,9 +139,8 @@ std::vector<std::string> ShortDiskFiles(const DataDisk& d, int diskShares) {
 // Waits, while the drive's directory is missing, for the person to put the disk in (a device not
 // ready, as a printer that is off): says so and tries again after each key. Esc goes back to the
 // main menu.
-void WaitForDataDisk(shell::Tlx& t, const fs::path& diskDir, char drive) {
-  std::error_code ec;
-  while (!fs::exists(diskDir, ec) && (!ec || ec == std::errc::no_such_file_or_directory)) {
+void WaitForDataDisk(shell::Tlx& t, const platform::Path& diskDir, char drive) {
+  while (platform::FollowedState(diskDir).kind == platform::PathKind::kMissing) {
     t.Out().Line(std::string("No data disk in drive ") + drive + ": (" + diskDir.string() + ")");
     t.Out().Line("Press any key to continue.");
     t.Keys().WaitAny();
@@ -155,7 +148,7 @@ void WaitForDataDisk(shell::Tlx& t, const fs::path& diskDir, char drive) {
 }
 
 // The first number of the disk's param.T.
-float DiskShareCount(const DataDisk& d, const fs::path& diskDir) {
+float DiskShareCount(const DataDisk& d, const platform::Path& diskDir) {
   if (d.param.empty()) {
     throw platform::RunError(platform::ErrorNumber::kInputPastEnd, kLocDiskParam,
                              "param.T on the data disk (" + diskDir.string() + ") is empty");
@@ -190,16 +183,13 @@ std::string LowerName(std::string_view s) {
 
 // The data directory as the backup's marker names it.
 std::string OriginOf(const platform::DataDir& dir) {
-  std::error_code ec;
-  fs::path p = fs::weakly_canonical(fs::absolute(dir.Root()), ec);
-  if (ec) p = fs::absolute(dir.Root()).lexically_normal();
-  std::string text = p.string();
+  std::string text = platform::ResolvedPath(dir.Root()).string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
 }
 
 // The data directory a backup directory's marker names; nothing when it has no marker.
-std::optional<std::string> MarkedOrigin(const fs::path& backup) {
+std::optional<std::string> MarkedOrigin(const platform::Path& backup) {
   std::optional<std::string> text;
   for (const platform::DirectoryEntry& e : platform::ListEntries(backup)) {
     if (e.regular && LowerName(e.name) == LowerName(kBackupOriginFile)) text = platform::ReadRegularFile(backup / e.name, 4096);
@@ -217,18 +207,132 @@ void WaitForContinue(shell::Tlx& t) {
 
 }  // namespace
 
-fs::path BackupDirectory(const platform::DataDir& dir) { return BesideDataDir(dir, "TBAK"); }
+platform::Path BackupDirectory(const platform::DataDir& dir) { return dir.Beside("TBAK"); }
 
-fs::path DataDiskDirectory(const platform::DataDir& dir, const platform::Environment& env, std::string_view driveAnswer) {
+platform::Path DataDiskDirectory(const platform::DataDir& dir, const platform::Environment& env, std::string_view driveAnswer) {
   unsigned char first = driveAnswer.empty() ? 0 : static_cast<unsigned char>(driveAnswer[0]);
   if (!std::isalpha(first) || first > 127) {
     std::string named = driveAnswer.empty() ? std::string(":") : std::string(1, static_cast<char>(first)) + ":";
     throw platform::RunError(platform::ErrorNumber::kPathNotFound, kLocDrive, "no drive named " + named);
   }
   std::string letter(1, static_cast<char>(std::toupper(first)));
-  if (std::optional<std::string> mapped = env.Get("TLX_DRIVE_" + letter)) return fs::path(*mapped);
-  return BesideDataDir(dir, letter);
+  if (std::optional<std::string> mapped = env.Get("TLX_DRIVE_" + letter)) return platform::Path(*mapped);
+  return dir.Beside(letter);
 }
+
+namespace {
+
+// What the import does, worked out from the disk and the system before anything is changed.
+enum class ImportRefusal { kNone, kNoShares, kTooMany, kIncomplete };
+struct ImportPlan {
+  DataDisk disk;
+  float diskShares = 0;  // the disk's share count, a whole number
+  float before = 0;      // the system's share count before the import
+  int first = 0;         // the system's last share before the import
+  int extra = 0;         // the shares imported: disk shares 2.. onto first + 1..
+  ImportRefusal refusal = ImportRefusal::kNone;
+  std::vector<std::string> missing;  // what the disk's files lack (kIncomplete)
+};
+
+// Reads the whole disk and checks it against the system.
+ImportPlan PlanImport(shell::Tlx& t, const platform::Path& diskDir, char drive) {
+  ImportPlan p;
+  p.disk = ReadDataDisk(diskDir, drive);
+  p.diskShares = static_cast<float>(platform::RoundHalfEven(DiskShareCount(p.disk, diskDir)));
+  p.before = t.ShareCount();
+  if (p.diskShares < 1.0f) {
+    p.refusal = ImportRefusal::kNoShares;
+  } else if (p.before + (p.diskShares - 1.0f) > static_cast<float>(shell::kMaxShares)) {
+    p.refusal = ImportRefusal::kTooMany;
+  } else {
+    p.extra = static_cast<int>(p.diskShares) - 1;
+    p.first = static_cast<int>(p.before);
+    p.missing = ShortDiskFiles(p.disk, p.extra + 1);
+    if (!p.missing.empty()) p.refusal = ImportRefusal::kIncomplete;
+  }
+  return p;
+}
+
+// Says why nothing is imported and waits for a key; false when the import goes ahead.
+bool ShowImportRefusal(shell::Tlx& t, const ImportPlan& p) {
+  auto& out = t.Out();
+  switch (p.refusal) {
+    case ImportRefusal::kNone: return false;
+    case ImportRefusal::kNoShares:
+      out.Text("Data disk shows ").Num(p.diskShares).Line("shares; it holds no share data.");
+      break;
+    case ImportRefusal::kTooMany:
+      out.Text("Database cannot increase by ").Num(p.diskShares - 1.0f).Text(" from ").Num(p.before);
+      out.Text(" to ").Num(p.before + (p.diskShares - 1.0f)).NewLine();
+      out.Text("The system holds at most").Num(static_cast<float>(shell::kMaxShares)).Line("shares.");
+      break;
+    case ImportRefusal::kIncomplete:
+      for (const std::string& line : p.missing) out.Line(line);
+      out.Line("The data disk is incomplete. Nothing has been imported.");
+      WaitForKeyLine(t);
+      return true;
+  }
+  out.Line("Nothing has been imported.");
+  WaitForKeyLine(t);
+  return true;
+}
+
+// The extra shares' catalogue records, copied as they stand, so each imported share keeps the units
+// it has on the disk; `shown` is told of each share once it is filed (its record is then t's).
+void CopyExtraCatalogue(shell::Tlx& t, const ImportPlan& p, const platform::Path& diskDir,
+                        const std::function<void(int s)>& shown) {
+  const UnitTable diskUnits = UnitTable::Load(platform::DataDir(diskDir));
+  UnitTable units = UnitTable::Load(t.Dir());
+  const UnitTable unitsBefore = units;
+  for (int s = 1; s <= p.extra; ++s) units.Set(p.first + s, diskUnits.Of(s + 1));
+  if (!(units == unitsBefore)) units.Save(t.Dir());
+  platform::RecordFile catalogue(t.Dir().Resolve(kShareCatalogue), kShareRecordLength);
+  for (int s = 1; s <= p.extra; ++s) {
+    auto bytes = RecordOf<kShareRecordLength>(p.disk.catalogue, s + 1);
+    ShareRecord r = DecodeShareRecord(bytes.data(), diskUnits.Of(s + 1));
+    auto n = static_cast<size_t>(p.first + s);
+    t.ShareName = r.name;
+    t.ShareSectorNo[n] = r.sectorNo;
+    t.ShareIndexCode[n] = r.indexCode;
+    t.SharesHeld[n] = r.holding;
+    t.HoldingCost[n] = r.cost;
+    catalogue.Write(p.first + s, bytes);
+    shown(s);
+  }
+}
+
+// The extra shares' prices, period by period; `shown` is told of each record once it is filed, with
+// the share's record read into t.
+void CopyExtraPrices(shell::Tlx& t, const ImportPlan& p, const std::function<void(int s, int u, int64_t record)>& shown) {
+  PriceFile prices(t.Dir());
+  const int periods = t.Period();
+  for (int s = 1; s <= p.extra; ++s) {
+    for (int u = 1; u <= periods; ++u) {
+      auto value = RecordOf<2>(p.disk.prices, BlockRecordNo(s + 1, u));
+      int64_t record = BlockRecordNo(p.first + s, u);
+      prices.File().Write(record, value);
+      t.ShareNo = p.first + s;
+      ReadShareRecord(t);
+      shown(s, u, record);
+    }
+  }
+}
+
+void ShowImportComplete(shell::Tlx& t) {
+  auto& out = t.Out();
+  out.Cls();
+  out.Locate(10, 4);
+  out.Line("Additional Data Import Routine Complete");
+  out.Locate(14, 4);
+  out.Line("Historic Signals need to be generated for Extra Shares");
+  out.Locate(16, 4);
+  out.Line("Invoke Signal Generation Routine for these Extra Shares (F4)");
+  out.Locate(20, 4);
+  out.Line("Press any Key to continue");
+  t.Keys().WaitAny();
+}
+
+}  // namespace
 
 void ImportAdditionalData(shell::Tlx& t) {
   auto& out = t.Out();
@@ -242,181 +346,133 @@ void ImportAdditionalData(shell::Tlx& t) {
   keys.WaitAny();
 
   // The whole disk is read and checked before the system is touched.
-  fs::path diskDir = DataDiskDirectory(t.Dir(), t.m.env, answer);
+  const platform::Path diskDir = DataDiskDirectory(t.Dir(), t.m.env, answer);
   const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(answer[0])));
   WaitForDataDisk(t, diskDir, drive);
-  DataDisk disk = ReadDataDisk(diskDir, drive);
-  const float diskShares = static_cast<float>(platform::RoundHalfEven(DiskShareCount(disk, diskDir)));
-
-  const float before = t.ShareCount();
-  if (diskShares < 1.0f) {
-    out.Text("Data disk shows ").Num(diskShares).Line("shares; it holds no share data.");
-    out.Line("Nothing has been imported.");
-    WaitForKeyLine(t);
-    return;
-  }
-  if (before + (diskShares - 1.0f) > static_cast<float>(shell::kMaxShares)) {
-    out.Text("Database cannot increase by ").Num(diskShares - 1.0f).Text(" from ").Num(before);
-    out.Text(" to ").Num(before + (diskShares - 1.0f)).NewLine();
-    out.Text("The system holds at most").Num(static_cast<float>(shell::kMaxShares)).Line("shares.");
-    out.Line("Nothing has been imported.");
-    WaitForKeyLine(t);
-    return;
-  }
-  const int extra = static_cast<int>(diskShares) - 1;
-  const int first = static_cast<int>(before);
-  {
-    const std::vector<std::string> missing = ShortDiskFiles(disk, extra + 1);
-    if (!missing.empty()) {
-      for (const std::string& line : missing) out.Line(line);
-      out.Line("The data disk is incomplete. Nothing has been imported.");
-      WaitForKeyLine(t);
-      return;
-    }
-  }
+  const ImportPlan plan = PlanImport(t, diskDir, drive);
+  if (ShowImportRefusal(t, plan)) return;
 
   // The new share count.
-  t.ShareCount() = before + static_cast<float>(extra);
-  out.Text("Database increasing by ").Num(static_cast<float>(extra)).Text(" from ").Num(before);
+  t.ShareCount() = plan.before + static_cast<float>(plan.extra);
+  out.Text("Database increasing by ").Num(static_cast<float>(plan.extra)).Text(" from ").Num(plan.before);
   out.Text(" to ").Num(t.ShareCount()).NewLine();
 
-  // The extra shares' catalogue records, copied as they stand, so each imported share keeps the
-  // units it has on the disk.
-  {
-    const UnitTable diskUnits = UnitTable::Load(platform::DataDir(diskDir));
-    UnitTable units = UnitTable::Load(t.Dir());
-    const UnitTable unitsBefore = units;
-    for (int s = 1; s <= extra; ++s) units.Set(first + s, diskUnits.Of(s + 1));
-    if (!(units == unitsBefore)) units.Save(t.Dir());
-    platform::RecordFile catalogue(t.Dir().Resolve(kShareCatalogue), kShareRecordLength);
-    for (int s = 1; s <= extra; ++s) {
-      auto bytes = RecordOf<kShareRecordLength>(disk.catalogue, s + 1);
-      ShareRecord r = DecodeShareRecord(bytes.data(), diskUnits.Of(s + 1));
-      auto n = static_cast<size_t>(first + s);
-      t.ShareName = r.name;
-      t.ShareSectorNo[n] = r.sectorNo;
-      t.ShareIndexCode[n] = r.indexCode;
-      t.SharesHeld[n] = r.holding;
-      t.HoldingCost[n] = r.cost;
-      catalogue.Write(first + s, bytes);
-      out.Text("Extra Share").Num(static_cast<float>(s)).Num(static_cast<float>(first + s)).Text(t.ShareName);
-      out.NewLine();
-    }
-  }
-
-  // The extra shares' prices, period by period.
+  CopyExtraCatalogue(t, plan, diskDir, [&](int s) {
+    out.Text("Extra Share").Num(static_cast<float>(s)).Num(static_cast<float>(plan.first + s)).Text(t.ShareName);
+    out.NewLine();
+  });
   out.Line("Wait whilst data is extracted for prices");
-  {
-    PriceFile prices(t.Dir());
-    const int periods = t.Period();
-    for (int s = 1; s <= extra; ++s) {
-      for (int u = 1; u <= periods; ++u) {
-        auto value = RecordOf<2>(disk.prices, BlockRecordNo(s + 1, u));
-        int64_t record = BlockRecordNo(first + s, u);
-        prices.File().Write(record, value);
-        t.ShareNo = first + s;
-        ReadShareRecord(t);
-        out.Locate(22, 1);
-        out.Text("DB").Num(static_cast<float>(t.ShareNo)).Num(static_cast<float>(s)).Text(t.ShareName);
-        out.Num(static_cast<float>(u)).Num(static_cast<float>(record)).NewLine();
-      }
-    }
-  }
+  CopyExtraPrices(t, plan, [&](int s, int u, int64_t record) {
+    out.Locate(22, 1);
+    out.Text("DB").Num(static_cast<float>(t.ShareNo)).Num(static_cast<float>(s)).Text(t.ShareName);
+    out.Num(static_cast<float>(u)).Num(static_cast<float>(record)).NewLine();
+  });
 
   // The share count is filed before the closing screen waits: Esc there (which files nothing) would
   // otherwise leave the imported shares beyond the count, for the next share addition to overwrite.
   shell::SaveParams(t);
-  // The end of the import.
-  out.Cls();
-  out.Locate(10, 4);
-  out.Line("Additional Data Import Routine Complete");
-  out.Locate(14, 4);
-  out.Line("Historic Signals need to be generated for Extra Shares");
-  out.Locate(16, 4);
-  out.Line("Invoke Signal Generation Routine for these Extra Shares (F4)");
-  out.Locate(20, 4);
-  out.Line("Press any Key to continue");
-  keys.WaitAny();
+  ShowImportComplete(t);
   shell::SaveParams(t);
 }
 
 void RecoverBackup(const platform::DataDir& dir) { platform::RecoverDirectoryReplacement(BackupDirectory(dir)); }
 
-void BackUpData(shell::Tlx& t) {
+namespace {
+
+// What the backup finds before it changes anything: where it goes, what is there, and the files to
+// copy.
+struct BackupPlan {
+  platform::Path backup;
+  std::string origin;                   // the data directory as the marker names it
+  std::optional<std::string> marked;    // the directory the backup there was made from
+  bool sameOrigin = true;               // a backup of this directory (or one without a marker)
+  std::vector<platform::DirectoryEntry> held;  // what the backup directory holds now
+  std::vector<platform::Path> sources;  // the data files
+  std::vector<std::string> notRegular;  // *.T entries that are not regular files
+};
+
+BackupPlan PlanBackup(const platform::DataDir& dir) {
+  BackupPlan p;
+  p.backup = BackupDirectory(dir);
+  p.origin = OriginOf(dir);
+  p.marked = MarkedOrigin(p.backup);
+  p.sameOrigin = !p.marked || *p.marked == p.origin;
+  p.held = platform::ListEntries(p.backup);
+  p.sources = dir.FilesWithExtension(".T");
+  for (const platform::Path& e : dir.NonFilesWithExtension(".T")) p.notRegular.push_back(e.filename().string());
+  return p;
+}
+
+// A backup of another data directory is replaced only when the person says so; false when it stays.
+bool ReplaceOtherBackup(shell::Tlx& t, const BackupPlan& p) {
+  if (p.sameOrigin) return true;
   auto& out = t.Out();
-  RecoverBackup(t.Dir());
-  const fs::path backup = BackupDirectory(t.Dir());
-  const std::string origin = OriginOf(t.Dir());
+  out.Line(p.backup.string() + " holds the backup of " + *p.marked + ".");
+  out.Text("Replace it with the backup of " + p.origin + " (Y/N) ? ");
+  const uint8_t answer = platform::WaitChar(t.Keys());
+  out.NewLine();
+  if (platform::IsKey(answer, 'Y')) return true;
+  out.Line("Nothing has been backed up.");
+  WaitForContinue(t);
+  return false;
+}
 
-  // A backup of another data directory is replaced only when the person says so; one without a
-  // marker is taken as this directory's.
-  const std::optional<std::string> marked = MarkedOrigin(backup);
-  const bool sameOrigin = !marked || *marked == origin;
-  if (!sameOrigin) {
-    out.Line(backup.string() + " holds the backup of " + *marked + ".");
-    out.Text("Replace it with the backup of " + origin + " (Y/N) ? ");
-    const uint8_t answer = platform::WaitChar(t.Keys());
-    out.NewLine();
-    if (!platform::IsKey(answer, 'Y')) {
-      out.Line("Nothing has been backed up.");
-      WaitForContinue(t);
-      return;
-    }
-  }
-  // What the backup directory holds now. A directory inside it would be lost with the old backup.
-  const std::vector<platform::DirectoryEntry> held = platform::ListEntries(backup);
-  for (const platform::DirectoryEntry& e : held) {
+// A directory inside the backup directory would be lost with the old backup: says so and waits;
+// false when there is none.
+bool ShowFolderInBackup(shell::Tlx& t, const BackupPlan& p) {
+  for (const platform::DirectoryEntry& e : p.held) {
     if (!e.directory) continue;
-    out.Line((backup / e.name).string() + " is a directory; move it out of the backup directory.");
-    out.Line("Nothing has been backed up.");
+    t.Out().Line((p.backup / e.name).string() + " is a directory; move it out of the backup directory.");
+    t.Out().Line("Nothing has been backed up.");
     WaitForContinue(t);
-    return;
+    return true;
   }
+  return false;
+}
 
-  // The new backup is made beside the old one and swapped in whole.
-  platform::DirectoryReplacement made(backup, {kLocBackupDir, kLocBackupRead, kLocBackupWrite});
+// The data files copied into the new backup, each under the spelling its earlier copy has.
+struct BackupCopies {
+  std::set<std::string> copied;  // lower-case names
   std::vector<std::string> notRegular;
   std::vector<std::string> tooLarge;
-  // The data files, each under the spelling its earlier copy has.
-  std::vector<fs::path> sources = t.Dir().FilesWithExtension(".T");
-  for (const fs::path& p : t.Dir().NonFilesWithExtension(".T")) notRegular.push_back(p.filename().string());
+};
+
+BackupCopies CopyDataFiles(platform::DirectoryReplacement& made, const BackupPlan& p) {
+  BackupCopies c;
+  c.notRegular = p.notRegular;
   std::map<std::string, std::string> spelling;
-  for (const platform::DirectoryEntry& e : held) spelling[LowerName(e.name)] = e.name;
-  std::set<std::string> copied;
-  for (const fs::path& source : sources) {
+  for (const platform::DirectoryEntry& e : p.held) spelling[LowerName(e.name)] = e.name;
+  for (const platform::Path& source : p.sources) {
     const std::string name = source.filename().string();
     const auto earlier = spelling.find(LowerName(name));
     const std::string target = earlier != spelling.end() ? earlier->second : name;
     switch (made.CopyFile(source, target, kLargestBackedUpFile)) {
-      case platform::DirectoryReplacement::Copy::kCopied: copied.insert(LowerName(name)); break;
-      case platform::DirectoryReplacement::Copy::kNotRegular: notRegular.push_back(name); break;
-      case platform::DirectoryReplacement::Copy::kTooLarge: tooLarge.push_back(name); break;
+      case platform::DirectoryReplacement::Copy::kCopied: c.copied.insert(LowerName(name)); break;
+      case platform::DirectoryReplacement::Copy::kNotRegular: c.notRegular.push_back(name); break;
+      case platform::DirectoryReplacement::Copy::kTooLarge: c.tooLarge.push_back(name); break;
     }
   }
-  if (!tooLarge.empty()) {
-    for (const std::string& name : tooLarge) {
-      out.Line(name + " is larger than any data file; it was not copied.");
-    }
-    out.Line("Nothing has been backed up; the backup directory is as it was.");
-    WaitForContinue(t);
-    return;
-  }
-  // The other files of an earlier backup of this directory stay, as copying over them leaves them;
-  // not a unit file, though, that the directory no longer has (the backup's prices would be read at
-  // its scale), nor the marker, which is written anew.
-  if (sameOrigin) {
-    for (const platform::DirectoryEntry& e : held) {
-      const std::string lower = LowerName(e.name);
-      if (copied.count(lower) != 0 || lower == LowerName(t.Dir().Resolve(kUnitFile).filename().string()) || lower == LowerName(kBackupOriginFile)) continue;
-      if (!e.regular ||
-          made.CopyFile(backup / e.name, e.name, kLargestBackedUpFile) != platform::DirectoryReplacement::Copy::kCopied) {
-        out.Line(e.name + " of the earlier backup is not a data file; it was not kept.");
-      }
-    }
-  }
-  made.WriteFile(kBackupOriginFile, origin + "\n");
-  made.Commit();
+  return c;
+}
 
+// The other files of an earlier backup of this directory stay, as copying over them leaves them;
+// not a unit file, though, that the directory no longer has (the backup's prices would be read at
+// its scale), nor the marker, which is written anew. `notKept` is told of each that is not a data
+// file as it is met.
+void KeepEarlierFiles(platform::DirectoryReplacement& made, const BackupPlan& p, const BackupCopies& c,
+                      const std::string& unitFile, const std::function<void(const std::string&)>& notKept) {
+  for (const platform::DirectoryEntry& e : p.held) {
+    const std::string lower = LowerName(e.name);
+    if (c.copied.count(lower) != 0 || lower == LowerName(unitFile) || lower == LowerName(kBackupOriginFile)) continue;
+    if (!e.regular ||
+        made.CopyFile(p.backup / e.name, e.name, kLargestBackedUpFile) != platform::DirectoryReplacement::Copy::kCopied) {
+      notKept(e.name);
+    }
+  }
+}
+
+void ShowBackupDone(shell::Tlx& t, std::vector<std::string> notRegular) {
+  auto& out = t.Out();
   // A *.T entry that is not a regular file (a directory named DB.T, a symlink) is not copied: say so
   // rather than report every file copied.
   std::sort(notRegular.begin(), notRegular.end());
@@ -430,6 +486,33 @@ void BackUpData(shell::Tlx& t) {
   out.Line("or  C:> COPY \\T\\*.* A:   to copy all files inc prog to disc.");
   out.Line("Press any Key to Continue.");
   t.Keys().WaitAny();
+}
+
+}  // namespace
+
+void BackUpData(shell::Tlx& t) {
+  auto& out = t.Out();
+  RecoverBackup(t.Dir());
+  const BackupPlan plan = PlanBackup(t.Dir());
+  if (!ReplaceOtherBackup(t, plan) || ShowFolderInBackup(t, plan)) return;
+
+  // The new backup is made beside the old one and swapped in whole.
+  platform::DirectoryReplacement made(plan.backup, {kLocBackupDir, kLocBackupRead, kLocBackupWrite});
+  const BackupCopies copies = CopyDataFiles(made, plan);
+  if (!copies.tooLarge.empty()) {
+    for (const std::string& name : copies.tooLarge) out.Line(name + " is larger than any data file; it was not copied.");
+    out.Line("Nothing has been backed up; the backup directory is as it was.");
+    WaitForContinue(t);
+    return;
+  }
+  if (plan.sameOrigin) {
+    KeepEarlierFiles(made, plan, copies, t.Dir().Resolve(kUnitFile).filename().string(), [&](const std::string& name) {
+      out.Line(name + " of the earlier backup is not a data file; it was not kept.");
+    });
+  }
+  made.WriteFile(kBackupOriginFile, plan.origin + "\n");
+  made.Commit();
+  ShowBackupDone(t, copies.notRegular);
 }
 
 }  // namespace tlx::database

@@ -12,8 +12,9 @@
 //   set and not empty, otherwise the directory X beside the data directory (/home/me/A for drive A).
 #pragma once
 
-#include <filesystem>
 #include <string_view>
+
+#include "platform/path.h"
 
 namespace tlx::platform {
 class DataDir;
@@ -27,13 +28,13 @@ struct Tlx;
 namespace tlx::database {
 
 // The directory TBAK beside the data directory (it need not exist).
-std::filesystem::path BackupDirectory(const platform::DataDir& dir);
+platform::Path BackupDirectory(const platform::DataDir& dir);
 
 // The directory that the drive answer's first character names. An answer that does not begin with
 // a letter names no drive: the run-time failure "path not found" (RunError 76). The directory need
 // not exist.
-std::filesystem::path DataDiskDirectory(const platform::DataDir& dir, const platform::Environment& env,
-                                        std::string_view driveAnswer);
+platform::Path DataDiskDirectory(const platform::DataDir& dir, const platform::Environment& env,
+                                 std::string_view driveAnswer);
 
 // The additional data import. Disk share t + 1 becomes share F + t (F = slot 1 before the import),
 // its catalogue record copied unchanged and its prices of periods 1..slot 2 copied record by record.

@@ -763,11 +763,15 @@ void DataDir::RecoverFromInterruptedRuns() const {
   SweepPrintLeftovers();
   SweepStagingFolders();
   // The backup folder TBAK beside the directory, when it is a folder of its own.
-  fs::path root = fs::absolute(root_).lexically_normal();
-  if (root.filename().empty() && root.has_parent_path() && root != root.root_path()) root = root.parent_path();
-  const fs::path backup = ResolveCaseInsensitive(root.parent_path(), "TBAK");
+  const fs::path backup = Beside("TBAK");
   struct stat st {};
   if (::lstat(backup.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) SweepTemporaryFilesIn(backup);
+}
+
+Path DataDir::Beside(const std::string& name) const {
+  fs::path root = fs::absolute(root_).lexically_normal();
+  if (root.filename().empty() && root.has_parent_path() && root != root.root_path()) root = root.parent_path();
+  return ResolveCaseInsensitive(root.parent_path(), name);
 }
 
 void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes) const {

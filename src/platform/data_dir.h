@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path.h"
+
 namespace tlx::platform {
 
 struct JournalChange;
@@ -21,6 +23,9 @@ class DataDir {
   explicit DataDir(std::filesystem::path root);
 
   const std::filesystem::path& Root() const { return root_; }
+  // The folder `name` beside the directory (TBAK beside /home/me/T is /home/me/TBAK), absolute; an
+  // existing entry whose name differs only in case is found. It need not exist.
+  Path Beside(const std::string& name) const;
 
   // The path of a system file name. The system spells names as "\T\DB.T"; a leading "\T\" (any case)
   // names the data directory itself, trailing blanks are dropped, and an existing file whose name

@@ -58,18 +58,6 @@ bool Running(pid_t pid) { return pid == ::getpid() ? false : (::kill(pid, 0) == 
 
 }  // namespace
 
-std::vector<DirectoryEntry> ListEntries(const fs::path& dir) {
-  std::vector<DirectoryEntry> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::file_status st = it->symlink_status(ec);
-    if (ec) break;
-    out.push_back({it->path().filename().string(), fs::is_regular_file(st), fs::is_directory(st)});
-  }
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-  return out;
-}
-
 std::optional<std::string> ReadRegularFile(const fs::path& path, size_t limit) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;

@@ -12,17 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folders.h"
+
 namespace tlx::platform {
 
-// An entry of a directory as it stands, not followed: a symlink is neither a regular file nor a
-// directory.
-struct DirectoryEntry {
-  std::string name;
-  bool regular = false;
-  bool directory = false;
-};
-// The entries of `dir`, sorted by name; none when it does not exist.
-std::vector<DirectoryEntry> ListEntries(const std::filesystem::path& dir);
 // The first `limit` bytes of a regular file, opened without following a symlink or waiting on a
 // FIFO; nothing when it is missing, not a regular file or cannot be read.
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, size_t limit);

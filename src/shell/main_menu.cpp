@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <array>
-#include <filesystem>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "maintenance/import_backup.h"
 #include "graphs/graph_frame.h"
 #include "platform/errors.h"
+#include "platform/path.h"
 #include "shell/display_mode.h"
 #include "core/menu_kit.h"
 #include "core/params.h"
@@ -82,7 +82,7 @@ constexpr int kNoticeRow = 23;  // 0-based: the row above the frame's bottom lin
 constexpr int kNoticeCol = 3;
 constexpr size_t kNoticeWidth = 75;  // to the column before the frame's right side
 void ShowKeptPrints(Tlx& t) {
-  const std::vector<std::filesystem::path> kept = t.m.printer.TakeKept();
+  const std::vector<platform::Path> kept = t.m.printer.TakeKept();
   if (kept.empty()) return;
   std::string text = "Printed: " + KeptJobName(kept.back());
   if (kept.size() > 1) text += " and " + std::to_string(kept.size() - 1) + " more";

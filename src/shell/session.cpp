@@ -5,6 +5,7 @@
 #include "platform/data_dir.h"
 #include "platform/errors.h"
 #include "platform/machine.h"
+#include "platform/path.h"
 #include "shell/main_menu.h"
 #include "shell/report_names.h"
 #include "shell/routines.h"
@@ -21,12 +22,12 @@ void KeepPrintJobs(platform::Machine& machine, Tlx& t, platform::PrintJobSink* p
   machine.printer.KeepJobs(prints, &machine.clock,
                            [&t](std::string_view text) { return ReportName(text, t.MenuChoice); });
   // Where each kept job went, in the terminal's title at once (the main menu says it too).
-  machine.printer.OnKept([&frontEnd = machine.frontEnd](const std::filesystem::path& file) {
+  machine.printer.OnKept([&frontEnd = machine.frontEnd](const platform::Path& file) {
     frontEnd.Notice("tlx: printed to " + KeptJobName(file));
   });
 }
 
-std::string KeptJobName(const std::filesystem::path& file) {
+std::string KeptJobName(const platform::Path& file) {
   return (file.parent_path().filename() / file.filename()).string();
 }
 
@@ -71,12 +72,12 @@ int RunOnMachine(Tlx& t, bool& exhausted) {
   return 0;
 }
 
-std::filesystem::path DefaultPrinterSpool(const std::filesystem::path& dataDir) {
+platform::Path DefaultPrinterSpool(const platform::Path& dataDir) {
   return platform::ResolveCaseInsensitive(dataDir, "PRINTER.PRN");
 }
 
-int RunProgramOn(platform::FrontEnd& frontEnd, platform::Clock& clock, const std::filesystem::path& dataDir,
-                 const std::optional<std::filesystem::path>& printerSpool, platform::TextScreen* lastScreen,
+int RunProgramOn(platform::FrontEnd& frontEnd, platform::Clock& clock, const platform::Path& dataDir,
+                 const std::optional<platform::Path>& printerSpool, platform::TextScreen* lastScreen,
                  platform::PrintJobSink* prints) {
   platform::Machine machine(frontEnd, clock, dataDir, printerSpool);
   Tlx t(machine);

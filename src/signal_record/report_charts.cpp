@@ -12,6 +12,8 @@
 
 #include "frontend/png_file.h"
 #include "platform/data_dir.h"
+#include "platform/folders.h"
+#include "platform/path.h"
 #include "platform/print_job.h"
 
 namespace tlx::signal_record {
@@ -273,7 +275,7 @@ std::string ShareTitle(const ShareHistory& s) { return "Share " + std::to_string
 
 // Draws onto a white picture and writes it as a PNG.
 template <typename Draw>
-void WritePicture(const std::filesystem::path& file, int width, int height, Draw draw) {
+void WritePicture(const platform::Path& file, int width, int height, Draw draw) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -331,7 +333,7 @@ BarLayout LayOutBars(double width, double height, const std::vector<ReturnStats>
 }
 
 void WriteReportPdf(const SystemHistory& history, const Report& report, const TextChoice& choice,
-                    const std::filesystem::path& file) {
+                    const platform::Path& file) {
   std::string bytes;
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(&AppendBytes, &bytes, kA4Width, kA4Height);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, ("Signal record of " + choice.title).c_str());
@@ -378,13 +380,13 @@ void WriteReportPdf(const SystemHistory& history, const Report& report, const Te
   if (status != CAIRO_STATUS_SUCCESS) {
     throw std::runtime_error("cannot draw " + file.string() + ": " + cairo_status_to_string(status));
   }
-  platform::WriteFileAtomic(std::filesystem::absolute(file), bytes, false,
+  platform::WriteFileAtomic(platform::AbsolutePath(file), bytes, false,
                             {kPdfCreateLocation, kPdfWriteLocation, [](int err) { return platform::FileErrorNumber(err); }});
 }
 
-std::vector<std::filesystem::path> WriteReportPngs(const SystemHistory& history, const Report& report,
-                                                   const TextChoice& choice, const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> files;
+std::vector<platform::Path> WriteReportPngs(const SystemHistory& history, const Report& report,
+                                                   const TextChoice& choice, const platform::Path& folder) {
+  std::vector<platform::Path> files;
   const auto& horizons = report.options.horizons;
   for (size_t h = 0; h < horizons.size(); ++h) {
     const auto file = folder / ("bars-" + std::to_string(horizons[h]) + ".png");

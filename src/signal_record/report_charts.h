@@ -2,10 +2,10 @@
 // Mono on A4, 66 lines to a page) and the charts, and the same charts as PNG pictures.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/path.h"
 #include "signal_record/report_text.h"
 #include "signal_record/signal_record.h"
 
@@ -33,12 +33,12 @@ inline constexpr int kValuePictureWidth = 800, kValuePictureHeight = 500;
 // tables), the share-by-share rule table and the largest-fall table. Written whole through a
 // temporary file and a rename; throws when it cannot be written.
 void WriteReportPdf(const SystemHistory& history, const Report& report, const TextChoice& choice,
-                    const std::filesystem::path& file);
+                    const platform::Path& file);
 
 // The charts as PNG pictures in `folder` (made when missing): bars-H.png for each horizon H,
 // value-all.png, and value-share-S.png for each detailed share. Returns the files written; throws
 // when one cannot be written.
-std::vector<std::filesystem::path> WriteReportPngs(const SystemHistory& history, const Report& report,
-                                                   const TextChoice& choice, const std::filesystem::path& folder);
+std::vector<platform::Path> WriteReportPngs(const SystemHistory& history, const Report& report,
+                                                   const TextChoice& choice, const platform::Path& folder);
 
 }  // namespace tlx::signal_record

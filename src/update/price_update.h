@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tlx::platform {
 class RecordFile;
@@ -24,6 +25,17 @@ struct Tlx;
 namespace tlx::update {
 
 inline constexpr const char* kScratchFile = "\\T\\ttemp.t";
+
+// The scratch file holds 14 two-byte rows a share, share s's at records 14s + 1 .. 14s + 14: rows
+// 1..11 its component signals, 12 its combined level, 13 its price of the period, 14 its price one
+// reference interval back. Rows 1..13 are written in one step.
+inline constexpr int kScratchRowsPerShare = 14;
+inline constexpr int kScratchLevelRow = 12;
+inline constexpr int kScratchPriceRow = 13;
+inline constexpr int kScratchReferenceRow = 14;
+inline constexpr int kScratchRowsWritten = kScratchPriceRow;
+// The record number of share s's scratch row `row` (1..14).
+constexpr int ScratchRow(int share, int row) { return kScratchRowsPerShare * share + row; }
 
 // The scratch rows of a share's price and its reference price hold whole pence; for a share kept in
 // steps of ten pence they hold tens of pence (its prices are whole tens, and beyond 32767p fit only
@@ -54,8 +66,15 @@ float TypedValue(const std::string& text);
 // The stages, in the order of a run (exposed for the tests).
 // The date dialogue; false when the user chose E.
 bool DateDialogue(shell::Tlx& t);
-// The sector index values of period n and the leaders and laggards.
-void SectorStage(shell::Tlx& t);
+// The sectors typed in a period, highest change over the reference interval first (equal changes in
+// the order they were typed); a sector without a value one reference interval back is not ranked.
+struct RankedSector {
+  int sector = 0;
+  float change = 0;  // per cent
+};
+using SectorRanking = std::vector<RankedSector>;
+// The sector index values of period n and the leaders and laggards; returns the ranking they show.
+SectorRanking SectorStage(shell::Tlx& t);
 // Q or F: SysParam slot 24.
 void ProcedureChoice(shell::Tlx& t);
 // Share s: its price of period n, the analysis and the signal record. True when the share ends with

@@ -22,8 +22,6 @@ namespace {
 constexpr int kSectors = 99;
 enum class SectorMode { kAll, kNone, kSubset };
 
-float& Series(shell::Tlx& t, int index) { return t.PriceSeries[static_cast<size_t>(index)]; }
-
 // A sector value of a period; a period before the first reads as 0 (no value), never another
 // sector's records.
 float SectorValueAt(database::SectorFile& file, int sector, int period) {
@@ -38,15 +36,10 @@ bool SectorOfSomeShare(const shell::Tlx& t, int sector) {
 }
 
 // Appends (sector, change) and moves it up past every entry with a strictly smaller change.
-void RankSector(shell::Tlx& t, int sector, float change) {
-  int i = ++t.Update.rankingCount - 100;
-  Series(t, 100 + i) = static_cast<float>(sector);
-  Series(t, 200 + i) = change;
-  while (i > 1 && Series(t, 200 + i - 1) < Series(t, 200 + i)) {
-    std::swap(Series(t, 100 + i - 1), Series(t, 100 + i));
-    std::swap(Series(t, 200 + i - 1), Series(t, 200 + i));
-    --i;
-  }
+void RankSector(SectorRanking& ranking, int sector, float change) {
+  ranking.push_back({sector, change});
+  for (size_t i = ranking.size() - 1; i > 0 && ranking[i - 1].change < ranking[i].change; --i)
+    std::swap(ranking[i - 1], ranking[i]);
 }
 
 // A typed sector value, asked again while it would not fit its 16-bit record.
@@ -69,7 +62,8 @@ float AskSectorValue(shell::Tlx& t, int sector, const std::string& name) {
   }
 }
 
-void ShowPerformance(shell::Tlx& t, int sector, const std::string& name, float v, float last, float reference) {
+void ShowPerformance(shell::Tlx& t, int sector, const std::string& name, float v, float last, float reference,
+                     float change) {
   auto& out = t.Out();
   const bool daily = t.Daily();
   out.Locate(14, 15);
@@ -87,18 +81,18 @@ void ShowPerformance(shell::Tlx& t, int sector, const std::string& name, float v
   out.Text(daily ? "3 Months Ago     = " : "Last Year        = ").Num(reference);
   out.Locate(20, 20);
   out.Text(daily ? "3 Month Movement = " : "Annual Movement  = ").Num(v - reference);
-  out.Tab(50).Text("% Change =").Using("####.#", Series(t, sector));
+  out.Tab(50).Text("% Change =").Using("####.#", change);
 }
 
 // The two-column list of the ranking on the screen or the printer.
-void ListRanking(shell::Tlx& t, platform::PrintOutput& out) {
-  const int count = t.Update.rankingCount - 100;
+void ListRanking(shell::Tlx& t, const SectorRanking& ranking, platform::PrintOutput& out) {
+  const int count = static_cast<int>(ranking.size());
   const int rows = (count + 1) / 2;
   const std::vector<database::SectorRecord> records = database::ReadSectorRecordsAt(t.Dir(), 1, kSectors);
   auto entry = [&](int i) {
-    float change = Series(t, 200 + i);
+    const float change = ranking[static_cast<size_t>(i - 1)].change;
     if (!(change > -100.0f)) return;
-    const int sector = static_cast<int>(Series(t, 100 + i));
+    const int sector = ranking[static_cast<size_t>(i - 1)].sector;
     std::string name = sector >= 1 && sector <= kSectors ? records[static_cast<size_t>(sector - 1)].name
                                                          : database::ReadSectorRecordAt(t.Dir(), sector).name;
     out.Text(name.substr(0, database::kCatalogueNameLength)).Using("####.#", change);
@@ -113,14 +107,14 @@ void ListRanking(shell::Tlx& t, platform::PrintOutput& out) {
   }
 }
 
-void LeadersAndLaggards(shell::Tlx& t) {
+void LeadersAndLaggards(shell::Tlx& t, const SectorRanking& ranking) {
   auto& out = t.Out();
   const auto& u = t.Update;
   const std::string title =
       t.Daily() ? "Leaders & Laggards over 3 Months at Day No " : "Leaders & Laggards over Past Year at Week No ";
   out.Cls();
   out.Tab(4).Text(title).Num(static_cast<float>(u.period)).Text(" ").Text(u.dateText).NewLine();
-  ListRanking(t, out);
+  ListRanking(t, ranking, out);
   out.Tab(6).Text("Is hard copy required ? Y for Yes. N for No. ");
   uint8_t key = platform::WaitChar(t.Keys());
   if (platform::IsKey(key, 'N')) return;
@@ -130,14 +124,13 @@ void LeadersAndLaggards(shell::Tlx& t) {
   lpt.Condensed();
   lpt.Tab(4).Text(title).Num(static_cast<float>(u.period)).Text(" ").Text(u.dateText).NewLine();
   lpt.NewLine();
-  ListRanking(t, lpt);
-  for (int p = 1; p <= u.period; ++p) Series(t, p) = 0;
+  ListRanking(t, ranking, lpt);
   lpt.FormFeed();
 }
 
 }  // namespace
 
-void SectorStage(shell::Tlx& t) {
+SectorRanking SectorStage(shell::Tlx& t) {
   auto& out = t.Out();
   auto& u = t.Update;
   const int n = u.period;
@@ -154,11 +147,11 @@ void SectorStage(shell::Tlx& t) {
     out.Line("Subset of Sectors :- Only Those Relating to Current Share Portfolio.  S");
     char c = platform::WaitForLetter(t.Keys(), "YNS");
     mode = c == 'Y' ? SectorMode::kAll : (c == 'N' ? SectorMode::kNone : SectorMode::kSubset);
-    u.rankingCount = 100;
     out.Cls();
   }
 
   const std::vector<database::SectorRecord> records = database::ReadSectorRecordsAt(t.Dir(), 1, kSectors);
+  SectorRanking ranking;
   for (int k = 1; k <= kSectors; ++k) {
     if (mode != SectorMode::kNone) {
       out.Locate(3, 20);
@@ -166,10 +159,7 @@ void SectorStage(shell::Tlx& t) {
       out.NewLine();
     }
     const database::SectorRecord& record = records[static_cast<size_t>(k - 1)];
-    if (record.majorSector < 1) {
-      Series(t, k) = -1;
-      continue;
-    }
+    if (record.majorSector < 1) continue;
     const float last = SectorValueAt(values, k, n - 1);
     if (mode == SectorMode::kNone || (mode == SectorMode::kSubset && !SectorOfSomeShare(t, k))) {
       values.WriteSectorValue(k, n, last);
@@ -182,19 +172,17 @@ void SectorStage(shell::Tlx& t) {
     if (u.replication) continue;
 
     const float reference = SectorValueAt(values, k, n - interval);
-    if (!(reference > 0.0f)) {
-      Series(t, k) = -100;
-      continue;
-    }
-    Series(t, k) = (v - reference) * 100.0f / reference;
-    ShowPerformance(t, k, name, v, last, reference);
-    RankSector(t, k, Series(t, k));
+    if (!(reference > 0.0f)) continue;
+    const float change = (v - reference) * 100.0f / reference;
+    ShowPerformance(t, k, name, v, last, reference, change);
+    RankSector(ranking, k, change);
   }
 
   // A replicated period builds no ranking of its own, so no leaders and laggards are shown for it
   // (what an earlier ranking, or the prices that have since overwritten it, would show belongs to no
   // period).
-  if (mode != SectorMode::kNone && !u.replication) LeadersAndLaggards(t);
+  if (mode != SectorMode::kNone && !u.replication) LeadersAndLaggards(t, ranking);
+  return ranking;
 }
 
 }  // namespace tlx::update

@@ -76,7 +76,7 @@ ShareReference ReadReference(shell::Tlx& t, int s, const StoredPrices& prices, i
   const int interval = t.Daily() ? 60 : 52;
   ShareReference r;
   r.y = prices.At(n - interval);
-  scratch.WriteInt16(14 * s + 14, ScratchPriceRow(r.y, priceUnit));
+  scratch.WriteInt16(ScratchRow(s, kScratchReferenceRow), ScratchPriceRow(r.y, priceUnit));
   if (s == 1) t.Update.ftseReference = r.y;
   const int sector = static_cast<int>(t.ShareSectorNo[static_cast<size_t>(s)]);
   r.sectorNow = SectorAtPeriod(sectors, sector, n);
@@ -130,22 +130,67 @@ void PrepareGraphPeriod(shell::Tlx& t, const signals::ShareSignals& records, int
   }
 }
 
-// The indicators and signals of period n into IndicatorValue, ComponentSignal, Ma25Series and the
-// trend histories; returns the record to file. A trend index range beyond the 520 periods a share
-// can hold is taken as 520: the periods it would add lie before the first and hold no components,
-// so the index is the same.
-signals::SignalRecord LatestPeriod(shell::Tlx& t, float price, const ShareReference& r, int priceUnit,
-                                   const signals::SignalReader& reader) {
+// The share's stored data the stage works from: its prices and signal records up to period n - 1,
+// each read in one step. Nothing of them changes while the share is worked on, unless it moves to a
+// coarser unit; then they are read again.
+struct ShareInputs {
+  ShareInputs(database::PriceFile& prices, signals::SignalChannel& channel, int s, int n)
+      : stored(prices, s, n), records(std::make_unique<signals::ShareSignals>()) {
+    records->Load(channel, s);
+  }
+  void Reload(database::PriceFile& prices, signals::SignalChannel& channel, int s, int n) {
+    stored = StoredPrices(prices, s, n);
+    records->Load(channel, s);
+  }
+  StoredPrices stored;
+  std::unique_ptr<signals::ShareSignals> records;
+};
+
+// The price of period n as it is taken, with what was read for it.
+struct TakenPrice {
+  float price = 0;
+  ShareReference reference;
+};
+
+// The indicators and signals of period n and the record to file. A trend index range beyond the 520
+// periods a share can hold is taken as 520: the periods it would add lie before the first and hold no
+// components, so the index is the same.
+signals::LatestPeriodResult LatestPeriod(const shell::Tlx& t, float price, const ShareReference& r,
+                                         const signals::ShareSignals& records) {
   signals::SignalParams params = signals::SignalParamsFrom(t.SysParam);
   params.trendIndexRange = std::min(params.trendIndexRange, static_cast<float>(signals::kSignalPeriods));
-  signals::LatestPeriodInput in{&t.PriceSeries, t.Update.period, price, r.last, r.sumShort, r.sumLong, priceUnit};
-  signals::LatestPeriodResult result = signals::ComputeLatestPeriod(params, in, reader);
+  const signals::LatestPeriodInput in{&t.PriceSeries, t.Update.period, price,         r.last,
+                                      r.sumShort,     r.sumLong,       records.PriceUnit()};
+  const signals::SignalReader reader = [&records](int q) { return records.At(q); };
+  return signals::ComputeLatestPeriod(params, in, reader);
+}
+
+// The one copy of the period's indicators into the state: IndicatorValue, ComponentSignal,
+// Ma25Series and the trend histories, which the graph pause and the displays after it read.
+void KeepIndicators(shell::Tlx& t, const signals::LatestPeriodResult& result) {
   t.IndicatorValue = result.indicatorValue;
   t.ComponentSignal = result.componentSignal;
   t.Ma25Series = result.ma25Series;
   t.TrendUpHistory = result.trendUpHistory;
   t.TrendDownHistory = result.trendDownHistory;
-  return result.record;
+}
+
+// Said on row 3 until a key is pressed; the price is then asked again.
+void RefusePrice(shell::Tlx& t) {
+  auto& out = t.Out();
+  out.Locate(3, 1);
+  out.Color(14, 1);
+  out.Line("Price too big. Try Again.");
+  out.Color(15, 1);
+  t.Keys().WaitAny();
+}
+
+// The two rows below the entry, where warnings stand and the analysis starts.
+void ClearWarningRows(platform::ScreenConsole& out) {
+  for (int row : {3, 4}) {
+    out.Locate(row, 1);
+    out.Spaces(79);
+  }
 }
 
 enum class PriceCheck { kAccepted, kRejected };
@@ -162,11 +207,7 @@ PriceCheck CheckPrice(shell::Tlx& t, float& price, float last) {
   if (price < 0.0f) {
     // A negative price is no price: it is refused and asked again, as share addition does. (A price
     // no unit can hold has been refused before the checks.)
-    out.Locate(3, 1);
-    out.Color(14, 1);
-    out.Line("Price too big. Try Again.");
-    out.Color(15, 1);
-    t.Keys().WaitAny();
+    RefusePrice(t);
     return PriceCheck::kRejected;
   }
   if (0.7f * last < price && price < 1.3f * last) return PriceCheck::kAccepted;
@@ -178,54 +219,202 @@ PriceCheck CheckPrice(shell::Tlx& t, float& price, float last) {
   out.Line("Confirm that input is correct. Y for OK. N for error.");
   out.Color(15, 1);
   if (!platform::AskYes(t.Keys())) return PriceCheck::kRejected;
-  for (int row : {3, 4}) {
-    out.Locate(row, 1);
-    out.Spaces(79);
-  }
+  ClearWarningRows(out);
   return PriceCheck::kAccepted;
 }
 
-void PriceTableLine(shell::Tlx& t, const char* label, float reference, float price) {
+void PriceHeading(shell::Tlx& t, int s) {
   auto& out = t.Out();
+  const auto& u = t.Update;
+  out.Cls();
+  out.Tab(20).Text("Share Price for ").Text(t.PeriodUnit).Num(static_cast<float>(u.period)).Text(u.dateText).NewLine();
+  if (u.replication) return;
+  out.Tab(10).Text("Enter Current Value for Share No ");
+  out.Color(12, 1);
+  out.Num(static_cast<float>(s)).Text(t.ShareName).Text("?");
+}
+
+// The typed price; while no key waits, the graph data of periods n - 49 .. n - 1 are prepared.
+float TypePrice(shell::Tlx& t, const signals::ShareSignals& records) {
+  const int n = t.Update.period;
+  int q = n - (kGraphPeriods - 1);
+  const float price = EnterValue(t, kPriceRow, kPriceCol, [&] {
+    if (q > n - 1) return false;
+    PrepareGraphPeriod(t, records, q++);
+    return q <= n - 1;
+  });
+  t.Out().Color(15, 1);
+  return price;
+}
+
+// The price of period n: typed (or, in a replication, the last one) with its checks, and the offer to
+// move the share to a coarser unit when its records cannot hold it; asked again until one is taken.
+// The reference and the working window are read before each asking, and again after a move.
+TakenPrice TakePrice(shell::Tlx& t, int s, ShareInputs& in, database::PriceFile& prices,
+                     signals::SignalChannel& channel, database::SectorFile& sectors, platform::RecordFile& scratch) {
+  auto& out = t.Out();
+  const int n = t.Update.period;
+  for (;;) {
+    PriceHeading(t, s);
+    TakenPrice taken{0, ReadReference(t, s, in.stored, prices.PriceUnit(s), sectors, scratch)};
+    if (t.Update.replication) {
+      taken.price = taken.reference.last;
+      return taken;
+    }
+    taken.price = TypePrice(t, *in.records);
+    const bool fits = !(taken.price > 0.0f) || prices.Fits(s, taken.price);
+    if (!fits && database::FittingPriceUnit(taken.price, prices.PriceUnit(s) + 1) < 0) {
+      // A price no unit holds is refused and asked again.
+      RefusePrice(t);
+      continue;
+    }
+    // The plausibility check comes first: a typing slip that the check catches must not have moved
+    // the share's history to a coarser unit already.
+    if (CheckPrice(t, taken.price, taken.reference.last) != PriceCheck::kAccepted) continue;
+    if (fits) return taken;
+    // A price the share's records cannot hold: the share may move to a coarser unit that holds it.
+    ClearWarningRows(out);
+    out.Locate(3, 1);
+    if (database::OfferPrice(t, s, taken.price) != database::UnitOffer::kMoved) continue;
+    prices.ReloadUnits();
+    channel.ReloadUnits();
+    ClearWarningRows(out);
+    // The window and the graph data again, from the records as they now stand.
+    in.Reload(prices, channel, s, n);
+    taken.reference = ReadReference(t, s, in.stored, prices.PriceUnit(s), sectors, scratch);
+    for (int q = n - (kGraphPeriods - 1); q <= n - 1; ++q) PrepareGraphPeriod(t, *in.records, q);
+    return taken;
+  }
+}
+
+// Scratch rows 1..11 (the component signals), 12 (the level) and 13 (the price) in one step.
+void WriteScratchRows(platform::RecordFile& scratch, int s, const signals::LatestPeriodResult& result,
+                      float price, int priceUnit) {
+  std::array<uint8_t, 2 * kScratchRowsWritten> rows{};
+  auto put = [&](int row, int16_t v) { platform::PutInt16(rows.data() + 2 * (row - 1), v); };
+  for (int k = 1; k <= 11; ++k) put(k, Rounded(result.componentSignal[static_cast<size_t>(k)]));
+  put(kScratchLevelRow, Rounded(result.indicatorValue[9]));
+  put(kScratchPriceRow, ScratchPriceRow(price, priceUnit));
+  scratch.WriteRun(ScratchRow(s, 1), rows);
+}
+
+// What period n holds once filed.
+struct FiledPeriod {
+  float price = 0;
+  signals::LatestPeriodResult indicators;
+};
+
+// Files period n: the price (at the finest unit as typed; at a coarser one the price its record
+// holds, which is all the history will know of it), the signal record and the scratch rows.
+FiledPeriod FilePeriod(shell::Tlx& t, int s, const TakenPrice& taken, const ShareInputs& in,
+                       database::PriceFile& prices, signals::SignalChannel& channel, platform::RecordFile& scratch) {
+  const int n = t.Update.period;
+  FiledPeriod filed;
+  float price = taken.price;
+  if (prices.PriceUnit(s) > 0) price = prices.PriceOfStored(s, database::StoredPriceAt(price, prices.PriceUnit(s), 0));
+  filed.price = price;
+  if (s == 1) {
+    t.Update.ftseNow = price;
+    t.FtseWindow[kGraphPeriods] = price;
+  }
+  prices.WritePrice(s, n, price);
+  t.PriceSeries[static_cast<size_t>(n)] = price;
+  filed.indicators = LatestPeriod(t, price, taken.reference, *in.records);
+  channel.Write(s, n, filed.indicators.record);
+  WriteScratchRows(scratch, s, filed.indicators, price, prices.PriceUnit(s));
+  return filed;
+}
+
+// The graph columns 99 and 100: period n's indicators, the channel around the centre.
+void GraphLatestPeriod(shell::Tlx& t, const std::array<float, 12>& indicatorValue) {
+  for (int k = 1; k <= 11; ++k) {
+    t.GraphSignals[static_cast<size_t>(k)][99] = indicatorValue[static_cast<size_t>(k)];
+    t.GraphSignals[static_cast<size_t>(k)][100] = indicatorValue[static_cast<size_t>(k)];
+  }
+  const float width = t.ChannelWidth();
+  for (size_t c : {99u, 100u}) {
+    t.GraphSignals[5][c] = t.GraphSignals[4][100] * (1 + width / 100);
+    t.GraphSignals[6][c] = t.GraphSignals[4][100] * (1 - width / 100);
+  }
+}
+
+// What the analysis screen shows of a share.
+struct ShareAnalysis {
+  std::string name;
+  bool daily = false;
+  float price = 0;
+  ShareReference reference;
+  float weekAgo = 0, monthAgo = 0, threeMonthsAgo = 0;  // the prices 5, 20, 60 days or -, 4, 12 weeks back
+  float ftseReference = 0, ftseNow = 0;
+  std::array<float, 12> componentSignal{};
+  float level = 0;  // IndicatorValue 9
+  float held = 0;
+  bool heldNotice = false;  // the shares held and the graph notice
+};
+
+ShareAnalysis AnalysisOf(const shell::Tlx& t, int s, const ShareReference& r, const FiledPeriod& filed) {
+  const int n = t.Update.period;
+  auto p = [&](int m) { return n - m >= 0 ? t.PriceSeries[static_cast<size_t>(n - m)] : 0.0f; };
+  ShareAnalysis a;
+  a.name = t.ShareName;
+  a.daily = t.Daily();
+  a.price = filed.price;
+  a.reference = r;
+  a.weekAgo = a.daily ? p(5) : r.last;
+  a.monthAgo = a.daily ? p(20) : p(4);
+  a.threeMonthsAgo = a.daily ? p(60) : p(12);
+  a.ftseReference = t.Update.ftseReference;
+  a.ftseNow = t.Update.ftseNow;
+  a.componentSignal = filed.indicators.componentSignal;
+  a.level = filed.indicators.indicatorValue[9];
+  a.held = t.SharesHeld[static_cast<size_t>(s)];
+  a.heldNotice = s == 1 || !t.QuickUpdate() || a.held != 0.0f;
+  return a;
+}
+
+void PriceTableLine(platform::ScreenConsole& out, const char* label, float reference, float price) {
   out.Tab(10).Text(label).Zone();
   if (reference > 0.0f)
     out.Using("######.#  ", {reference, price - reference, (price - reference) * 100.0f / reference});
   out.NewLine();
 }
 
-void ShowAnalysis(shell::Tlx& t, int s, const ShareReference& r, float price) {
-  auto& out = t.Out();
-  const int n = t.Update.period;
-  auto p = [&](int m) { return n - m >= 0 ? t.PriceSeries[static_cast<size_t>(n - m)] : 0.0f; };
+// The prices back and the relative strengths: against the sector over three months (daily), or
+// against the FTSE 100 and the sector over the past year (weekly).
+void ShowPriceTable(platform::ScreenConsole& out, const ShareAnalysis& a) {
+  const ShareReference& r = a.reference;
+  const float price = a.price;
   out.Locate(3, 1);
-  out.Tab(6).Text(t.ShareName).Tab(32).Line("Price   Movement   % Movement");
+  out.Tab(6).Text(a.name).Tab(32).Line("Price   Movement   % Movement");
   out.Tab(10).Text("Current Price     ").Zone().Using("######.#  ", price).NewLine();
-  if (t.Daily()) {
-    PriceTableLine(t, "Price Yesterday   ", r.last, price);
-    PriceTableLine(t, "Price Last Week   ", p(5), price);
-    PriceTableLine(t, "Price Last Month  ", p(20), price);
-    PriceTableLine(t, "Price 3 Months Ago", p(60), price);
+  if (a.daily) {
+    PriceTableLine(out, "Price Yesterday   ", r.last, price);
+    PriceTableLine(out, "Price Last Week   ", a.weekAgo, price);
+    PriceTableLine(out, "Price Last Month  ", a.monthAgo, price);
+    PriceTableLine(out, "Price 3 Months Ago", a.threeMonthsAgo, price);
     out.Tab(10).Text("% Relative Strength v Sector over Past 3 Months");
-    if (p(60) > 1 && r.sectorNow > 1 && r.sectorRef > 1)
-      out.Using("#####.#  ", 100.0f / (p(60) * r.sectorNow) * price * r.sectorRef);
+    if (a.threeMonthsAgo > 1 && r.sectorNow > 1 && r.sectorRef > 1)
+      out.Using("#####.#  ", 100.0f / (a.threeMonthsAgo * r.sectorNow) * price * r.sectorRef);
     out.NewLine().NewLine();
-  } else {
-    PriceTableLine(t, "Price Last Week   ", r.last, price);
-    PriceTableLine(t, "Price Last Month  ", p(4), price);
-    PriceTableLine(t, "Price 3 Months Ago", p(12), price);
-    PriceTableLine(t, "Price Last Year   ", r.y, price);
-    out.NewLine();
-    const float fy = t.Update.ftseReference, fp = t.Update.ftseNow;
-    out.Tab(10).Text("% Relative Strength v FTSE100 over Past Year");
-    // Without an FTSE 100 price of either period there is nothing to compare with.
-    if (r.y > 0 && fy > 0 && fp > 0) out.Using("#####.#  ", 100.0f / (r.y * fp) * price * fy);
-    out.NewLine();
-    out.Tab(10).Text("% Relative Strength v Sector  over Past Year");
-    if (r.y > 1 && r.sectorNow > 1 && r.sectorRef > 1)
-      out.Using("#####.#  ", 100.0f / (r.y * r.sectorNow) * price * r.sectorRef);
-    out.NewLine().NewLine();
+    return;
   }
+  PriceTableLine(out, "Price Last Week   ", a.weekAgo, price);
+  PriceTableLine(out, "Price Last Month  ", a.monthAgo, price);
+  PriceTableLine(out, "Price 3 Months Ago", a.threeMonthsAgo, price);
+  PriceTableLine(out, "Price Last Year   ", r.y, price);
+  out.NewLine();
+  const float fy = a.ftseReference, fp = a.ftseNow;
+  out.Tab(10).Text("% Relative Strength v FTSE100 over Past Year");
+  // Without an FTSE 100 price of either period there is nothing to compare with.
+  if (r.y > 0 && fy > 0 && fp > 0) out.Using("#####.#  ", 100.0f / (r.y * fp) * price * fy);
+  out.NewLine();
+  out.Tab(10).Text("% Relative Strength v Sector  over Past Year");
+  if (r.y > 1 && r.sectorNow > 1 && r.sectorRef > 1)
+    out.Using("#####.#  ", 100.0f / (r.y * r.sectorNow) * price * r.sectorRef);
+  out.NewLine().NewLine();
+}
 
+void ShowSignalTable(platform::ScreenConsole& out, const ShareAnalysis& a) {
   struct SignalLine {
     int slot;
     const char* label;
@@ -236,7 +425,7 @@ void ShowAnalysis(shell::Tlx& t, int s, const ShareReference& r, float price) {
       {8, "Relative Strength Index Signal      "}, {10, "Weighted MAV Signal                 "},
   };
   for (const auto& line : kSignalLines) {
-    float signal = t.ComponentSignal[static_cast<size_t>(line.slot)];
+    float signal = a.componentSignal[static_cast<size_t>(line.slot)];
     out.Tab(10).Text(line.label).Tab(57);
     if (signal < 0) {
       out.Color(0, 4);
@@ -253,26 +442,43 @@ void ShowAnalysis(shell::Tlx& t, int s, const ShareReference& r, float price) {
   }
   out.Tab(10).Text("COMBINED SIGNAL").Tab(57);
   out.Color(16, 6);
-  out.Text(signals::CentredSignalName(t.IndicatorValue[9]));
+  out.Text(signals::CentredSignalName(a.level));
   out.Color(15, 1);
   out.NewLine().NewLine();
+}
 
-  const float held = t.SharesHeld[static_cast<size_t>(s)];
-  if (s == 1 || !t.QuickUpdate() || held != 0.0f) {
-    out.Locate(21, 9);
-    out.Color(0, 3);
-    out.Num(held).Text("Shares Held.");
-    out.Locate(21, 28);
-    out.Color(1, 14);
-    out.Text("GRAPH IS BEING COMPILED.");
-    out.Spaces(80 - out.Column());
-    out.NewLine();
-    // The notice keeps its colours to its last line.
-    out.Line(" AFTER the graph displays, press Shft-PrtSC key to print hard copy of graph.   ");
-    out.Line(" OR use Left & Right Cursor keys to view previous values and signals below.    ");
-    out.Tab(24).Text("PRESS ANY KEY TO VIEW THE GRAPH");
-    out.Color(15, 1);
+void ShowHeldNotice(platform::ScreenConsole& out, float held) {
+  out.Locate(21, 9);
+  out.Color(0, 3);
+  out.Num(held).Text("Shares Held.");
+  out.Locate(21, 28);
+  out.Color(1, 14);
+  out.Text("GRAPH IS BEING COMPILED.");
+  out.Spaces(80 - out.Column());
+  out.NewLine();
+  // The notice keeps its colours to its last line.
+  out.Line(" AFTER the graph displays, press Shft-PrtSC key to print hard copy of graph.   ");
+  out.Line(" OR use Left & Right Cursor keys to view previous values and signals below.    ");
+  out.Tab(24).Text("PRESS ANY KEY TO VIEW THE GRAPH");
+  out.Color(15, 1);
+}
+
+void ShowAnalysis(platform::ScreenConsole& out, const ShareAnalysis& a) {
+  ShowPriceTable(out, a);
+  ShowSignalTable(out, a);
+  if (a.heldNotice) ShowHeldNotice(out, a.held);
+}
+
+// Takes share s into the state (its name) and opens the signal block that holds it.
+void TakeShare(shell::Tlx& t, int s, signals::SignalChannel& channel) {
+  const auto& u = t.Update;
+  t.ShareNo = s;
+  if (static_cast<size_t>(s) < u.shareNames.size()) {
+    t.ShareName = u.shareNames[static_cast<size_t>(s)];
+  } else {
+    database::ReadShareRecord(t);
   }
+  if (channel.OpenBlock() != signals::SignalBlock(s)) signals::OpenSignalFile(channel, signals::SignalBlock(s));
 }
 
 }  // namespace
@@ -286,119 +492,22 @@ float ScratchPriceOf(int16_t row, int priceUnit) {
 }
 
 bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::SignalChannel& channel) {
-  auto& out = t.Out();
-  auto& u = t.Update;
-  const int n = u.period;
-  t.ShareNo = s;
-  if (static_cast<size_t>(s) < u.shareNames.size()) {
-    t.ShareName = u.shareNames[static_cast<size_t>(s)];
-  } else {
-    database::ReadShareRecord(t);
-  }
-  if (channel.OpenBlock() != signals::SignalBlock(s)) signals::OpenSignalFile(channel, signals::SignalBlock(s));
+  const int n = t.Update.period;
+  TakeShare(t, s, channel);
   database::PriceFile prices(t.Dir());
-
   if (t.ShareIndexCode[static_cast<size_t>(s)] == 0.0f) {
     // The stored value itself is carried forward.
     prices.File().WriteInt16(database::BlockRecordNo(s, n), n >= 2 ? prices.ReadStored(s, n - 1) : int16_t{0});
     return false;
   }
-
-  // The share's prices and signal records up to period n - 1, each read in one step: nothing of
-  // them changes while the share is worked on (unless it moves to a coarser unit).
-  StoredPrices stored(prices, s, n);
-  auto records = std::make_unique<signals::ShareSignals>();
-  records->Load(channel, s);
+  ShareInputs in(prices, channel, s, n);
   database::SectorFile sectors(t.Dir());
-  ShareReference r;
-  float price = 0;
-  for (;;) {
-    out.Cls();
-    out.Tab(20).Text("Share Price for ").Text(t.PeriodUnit).Num(static_cast<float>(n)).Text(u.dateText).NewLine();
-    if (!u.replication) {
-      out.Tab(10).Text("Enter Current Value for Share No ");
-      out.Color(12, 1);
-      out.Num(static_cast<float>(s)).Text(t.ShareName).Text("?");
-    }
-    r = ReadReference(t, s, stored, prices.PriceUnit(s), sectors, scratch);
-    if (u.replication) {
-      price = r.last;
-      break;
-    }
-    int q = n - (kGraphPeriods - 1);
-    price = EnterValue(t, kPriceRow, kPriceCol, [&] {
-      if (q > n - 1) return false;
-      PrepareGraphPeriod(t, *records, q++);
-      return q <= n - 1;
-    });
-    out.Color(15, 1);
-    const bool fits = !(price > 0.0f) || prices.Fits(s, price);
-    if (!fits && database::FittingPriceUnit(price, prices.PriceUnit(s) + 1) < 0) {
-      // A price no unit holds is refused and asked again.
-      out.Locate(3, 1);
-      out.Color(14, 1);
-      out.Line("Price too big. Try Again.");
-      out.Color(15, 1);
-      t.Keys().WaitAny();
-      continue;
-    }
-    // The plausibility check comes first: a typing slip that the check catches must not have moved
-    // the share's history to a coarser unit already.
-    if (CheckPrice(t, price, r.last) != PriceCheck::kAccepted) continue;
-    if (!fits) {
-      // A price the share's records cannot hold: the share may move to a coarser unit that holds it.
-      for (int row : {3, 4}) {
-        out.Locate(row, 1);
-        out.Spaces(79);
-      }
-      out.Locate(3, 1);
-      if (database::OfferPrice(t, s, price) != database::UnitOffer::kMoved) continue;
-      prices.ReloadUnits();
-      channel.ReloadUnits();
-      for (int row : {3, 4}) {
-        out.Locate(row, 1);
-        out.Spaces(79);
-      }
-      // The window and the graph data again, from the records as they now stand.
-      stored = StoredPrices(prices, s, n);
-      records->Load(channel, s);
-      r = ReadReference(t, s, stored, prices.PriceUnit(s), sectors, scratch);
-      for (int q = n - (kGraphPeriods - 1); q <= n - 1; ++q) PrepareGraphPeriod(t, *records, q);
-    }
-    break;
-  }
-
-  // At the finest unit the analysis works with the price as typed; at a coarser one with the price
-  // its record holds, which is all the history will know of it.
-  if (prices.PriceUnit(s) > 0) price = prices.PriceOfStored(s, database::StoredPriceAt(price, prices.PriceUnit(s), 0));
-  if (s == 1) {
-    u.ftseNow = price;
-    t.FtseWindow[kGraphPeriods] = price;
-  }
-  prices.WritePrice(s, n, price);
-  t.PriceSeries[static_cast<size_t>(n)] = price;
-
-  const signals::SignalReader reader = [&records](int q) { return records->At(q); };
-  signals::SignalRecord record = LatestPeriod(t, price, r, records->PriceUnit(), reader);
-  channel.Write(s, n, record);
-  // Scratch rows 1..11 (the component signals), 12 (the level) and 13 (the price) in one step.
-  std::array<uint8_t, 2 * 13> rows{};
-  for (int k = 1; k <= 11; ++k) platform::PutInt16(rows.data() + 2 * (k - 1), Rounded(t.ComponentSignal[static_cast<size_t>(k)]));
-  platform::PutInt16(rows.data() + 2 * 11, Rounded(t.IndicatorValue[9]));
-  platform::PutInt16(rows.data() + 2 * 12, ScratchPriceRow(price, prices.PriceUnit(s)));
-  scratch.WriteRun(14 * s + 1, rows);
-  if (u.replication) return false;
-
-  for (int k = 1; k <= 11; ++k) {
-    t.GraphSignals[static_cast<size_t>(k)][99] = t.IndicatorValue[static_cast<size_t>(k)];
-    t.GraphSignals[static_cast<size_t>(k)][100] = t.IndicatorValue[static_cast<size_t>(k)];
-  }
-  const float width = t.ChannelWidth();
-  for (size_t c : {99u, 100u}) {
-    t.GraphSignals[5][c] = t.GraphSignals[4][100] * (1 + width / 100);
-    t.GraphSignals[6][c] = t.GraphSignals[4][100] * (1 - width / 100);
-  }
-  ShowAnalysis(t, s, r, price);
+  const TakenPrice taken = TakePrice(t, s, in, prices, channel, sectors, scratch);
+  const FiledPeriod filed = FilePeriod(t, s, taken, in, prices, channel, scratch);
+  KeepIndicators(t, filed.indicators);
+  if (t.Update.replication) return false;
+  GraphLatestPeriod(t, filed.indicators.indicatorValue);
+  ShowAnalysis(t.Out(), AnalysisOf(t, s, taken.reference, filed));
   return true;
 }
 

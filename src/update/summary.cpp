@@ -39,13 +39,13 @@ ScratchShare DecodeScratch(const uint8_t* rows, int priceUnit) {
   auto row = [&](int k) { return platform::GetInt16(rows + 2 * (k - 1)); };
   ScratchShare r;
   for (int k = 1; k <= 11; ++k) r.signal[static_cast<size_t>(k)] = row(k);
-  r.level = row(12);
-  r.price = ScratchPriceOf(row(13), priceUnit);
-  r.reference = ScratchPriceOf(row(14), priceUnit);
+  r.level = row(kScratchLevelRow);
+  r.price = ScratchPriceOf(row(kScratchPriceRow), priceUnit);
+  r.reference = ScratchPriceOf(row(kScratchReferenceRow), priceUnit);
   return r;
 }
 
-// The share-name records and the scratch rows (14s + 1 .. 14s + 14) of the shares on the system,
+// The share-name records and the scratch rows (ScratchRow(s, 1) .. ScratchRow(s, 14)) of the shares on the system,
 // each file read in one step; nothing writes either while the summary is shown or printed.
 class SummaryRows {
  public:
@@ -55,7 +55,7 @@ class SummaryRows {
         names_(database::ReadShareRecordsAt(t.Dir(), 1, count_)),
         units_(database::UnitTable::Load(t.Dir())),
         rows_(static_cast<size_t>(kRowBytes * count_)) {
-    if (count_ > 0) scratch.ReadRun(15, rows_);
+    if (count_ > 0) scratch.ReadRun(ScratchRow(1, 1), rows_);
   }
 
   // Takes share s's record into the program's state as ReadShareRecord does; whether it is listed.
@@ -73,12 +73,12 @@ class SummaryRows {
     const int unit = units_.Of(s).price;
     if (s >= 1 && s <= count_) return DecodeScratch(rows_.data() + static_cast<size_t>(kRowBytes * (s - 1)), unit);
     std::array<uint8_t, kRowBytes> rows{};
-    scratch_.ReadRun(14 * s + 1, rows);
+    scratch_.ReadRun(ScratchRow(s, 1), rows);
     return DecodeScratch(rows.data(), unit);
   }
 
  private:
-  static constexpr int kRowBytes = 2 * 14;
+  static constexpr int kRowBytes = 2 * kScratchRowsPerShare;
   platform::RecordFile& scratch_;
   int count_;
   std::vector<database::ShareRecord> names_;

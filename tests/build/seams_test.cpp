@@ -4,7 +4,8 @@
 // several routines share; the graph displays; the routines, which never include one another; the
 // shell on top of them; the program, main.cpp and the tools above all. The front ends use the
 // platform alone. Only the platform and the front ends open files or call the operating system: a
-// routine goes through DataDir and the platform's file calls.
+// routine goes through DataDir and the platform's file calls, and names a path as platform::Path
+// (platform/path.h): std::filesystem, its type and its calls alike, belongs to the platform.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,28 +68,16 @@ bool StandardHeader(const std::string& name) {
   return name.find('.') == std::string::npos || c.count(name) > 0;
 }
 
-// The calls that open, make or remove files or read the process environment.
+// The calls that open, make or remove files or read the process environment, and std::filesystem
+// named at all: above the platform a path is a platform::Path (an alias, so that the type alone
+// needs no <filesystem>), and what is done with one is a platform call (platform/folders.h, DataDir).
 const std::regex kFileCall(
-    R"re(std::ifstream|std::ofstream|std::fstream|\bfopen\(|\bmkdtemp\(|\bgetenv\(|(fs|std::filesystem)::(exists|remove|remove_all|rename|create_director(y|ies)|directory_iterator|recursive_directory_iterator|is_regular_file|is_directory|file_size|status|symlink_status|copy|copy_file|temp_directory_path|absolute|weakly_canonical|canonical)\b)re");
+    R"re(std::ifstream|std::ofstream|std::fstream|\bfopen\(|\bmkdtemp\(|\bgetenv\(|\bstd::filesystem\b|(fs|std::filesystem)::(exists|remove|remove_all|rename|create_director(y|ies)|directory_iterator|recursive_directory_iterator|is_regular_file|is_directory|file_size|status|symlink_status|copy|copy_file|temp_directory_path|absolute|weakly_canonical|canonical)\b)re");
 
 // Files of the floors above the platform that still use <filesystem> or a file call of
 // their own, waiting for the platform calls that will serve them. The list only shrinks: a file
 // not on it that includes such a header or makes such a call fails the test.
-const std::set<std::string> kNotYetThroughThePlatform = {
-    "core/params.cpp",
-    "core/params.h",
-    "csv/csv_change.cpp",
-    "csv/csv_change.h",
-    "csv/csv_import.cpp",
-    "csv/csv_undo.cpp",
-    "csv/csv_undo.h",
-    "maintenance/import_backup.cpp",
-    "maintenance/import_backup.h",
-    "shell/main_menu.cpp",
-    "shell/session.h",
-    "signal_record/report_charts.cpp",
-    "signal_record/report_charts.h",
-};
+const std::set<std::string> kNotYetThroughThePlatform = {};
 
 struct Source {
   std::string name;  // relative to the folder its floor is read from
@@ -139,7 +128,7 @@ std::vector<std::string> Breaches(const Source& file, const Rule& rule, bool wai
       out.push_back(where + "includes the window's library: " + line);
     }
     if (!rule.systemHeaders && !waiting && std::regex_search(line, kFileCall)) {
-      out.push_back(where + "opens files or reads the environment itself: " + line);
+      out.push_back(where + "opens files, reads the environment or names std::filesystem itself (a path is a platform::Path): " + line);
     }
   }
   return out;

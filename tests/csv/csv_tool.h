@@ -22,23 +22,18 @@
 #include "support/file_bytes.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace tlx::csvtest {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status = -1;
-  std::string output;
-};
+using testing::Q;
+using testing::ToolRun;
 
-inline ToolRun Csv(const std::string& args) {
-  ToolRun r;
-  r.output = testing::Sh(testing::Quote((fs::path(TLX_TOOLS_DIR) / "tlx_csv").string()) + " " + args, &r.status);
-  return r;
-}
+inline const fs::path kCsvTool = fs::path(TLX_TOOLS_DIR) / "tlx_csv";
 
-inline std::string Q(const fs::path& p) { return testing::Quote(p.string()); }
+inline ToolRun Csv(const std::string& args) { return testing::RunTool(kCsvTool, args); }
 
 // The data files of a directory with their bytes: every regular file but the tools' lock file (the
 // undo folder is not a data file).
@@ -88,11 +83,7 @@ inline void SetHolding(const fs::path& dir, int share, float shares, float cost)
 }
 
 // F4 All Indices from period 1 for every share, in a headless session.
-inline void RunF4(const fs::path& dir) {
-  program::HeadlessOptions o;
-  o.clock = platform::DateTime{2026, 12, 22, 9, 30, 0};
-  program::RunHeadlessSession(dir, "x<F4><F9>Y1<Enter>Y", o);
-}
+inline void RunF4(const fs::path& dir) { testing::RunSignalGeneration(dir); }
 
 // The program state of a directory (PARAM.T loaded), for setting a system up in-process; PARAM.T is
 // saved afterwards.

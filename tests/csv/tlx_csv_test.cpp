@@ -25,6 +25,7 @@
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
+#include "csv/csv_tool.h"
 
 namespace tlx::csv {
 namespace {
@@ -35,38 +36,22 @@ using testing::Quote;
 using testing::Sh;
 using testing::TempDir;
 
-const fs::path kTool = fs::path(TLX_TOOLS_DIR) / "tlx_csv";
-
-using testing::ToolRun;
-
-ToolRun Csv(const std::string& args) { return testing::RunTool(kTool, args); }
-
-std::string Q(const fs::path& p) { return Quote(p.string()); }
+using csvtest::Csv;
+using csvtest::kCsvTool;
+using csvtest::Q;
+using csvtest::RunF4;
+using csvtest::Tenths;
+using csvtest::ToolRun;
+using csvtest::WriteText;
 
 // Every file of a directory with its bytes (but the empty file that the tools' lock is taken on).
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    if (e.is_regular_file() && e.path().filename() != "tlx.lock") files[e.path().filename().string()] = FileBytes(e.path());
-  }
-  return files;
-}
+std::map<std::string, std::string> Snapshot(const fs::path& dir) { return csvtest::DataFiles(dir); }
 
-void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
+// A demonstration system whose last date is 18 December 2026 unless the options name one.
 fs::path Demo(const TempDir& tmp, const std::string& name, database::DemoOptions o) {
   if (o.lastDate.year == 0) o.lastDate = {2026, 12, 18, 0, 0, 0};
-  const fs::path dir = tmp.Path() / name;
-  database::WriteDemoSystem(dir, o);
-  return dir;
+  return csvtest::Demo(tmp, name, o);
 }
-
-int64_t Tenths(const fs::path& dir, int share, int period) {
-  database::PriceFile prices{platform::DataDir(dir)};
-  return static_cast<int64_t>(prices.ReadTenths(share, period));
-}
-
-void RunF4(const fs::path& dir) { testing::RunSignalGeneration(dir); }
 
 TEST(CsvTextTest, QuotesOnlyWhatMustBeQuotedAndReadsItBack) {
   std::string out;
@@ -809,7 +794,7 @@ TEST(CsvHostileTest, LongLinesDatesOutOfRangeStagingAndMemory) {
     WriteText(tmp.Path() / "big.csv", big);
     // (The shell's limit applies to the tool alone.)
     int status = 0;
-    const std::string limited = Sh("ulimit -v 262144; " + Quote(kTool.string()) + " import share " + Q(dir) + " " +
+    const std::string limited = Sh("ulimit -v 262144; " + Quote(kCsvTool.string()) + " import share " + Q(dir) + " " +
                                        Q(tmp.Path() / "big.csv") + " --code " + CodeOf(dir, 2) + " --dry-run",
                                    &status);
     EXPECT_EQ(status, 1) << limited;
@@ -828,7 +813,7 @@ TEST(CsvHostileTest, LongLinesDatesOutOfRangeStagingAndMemory) {
   }
   WriteText(tmp.Path() / "good.csv", head + "7,25/12/26,2026-12-25" + prices);
   int status = -1;
-  const std::string out = Sh("TMPDIR=" + Q(scratch) + " " + Quote(kTool.string()) + " import prices " + Q(dir) + " " +
+  const std::string out = Sh("TMPDIR=" + Q(scratch) + " " + Quote(kCsvTool.string()) + " import prices " + Q(dir) + " " +
                                  Q(tmp.Path() / "good.csv"),
                              &status);
   EXPECT_EQ(status, 0) << out;

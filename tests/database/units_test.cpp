@@ -196,13 +196,7 @@ class UnitsTest : public ::testing::Test {
   // Runs a routine on a script; false when the script ran out first.
   template <typename F>
   bool Run(std::string_view script, F routine) {
-    h.frontEnd.AddScript(script);
-    try {
-      routine();
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    return h.Run(script, routine);
   }
 
   std::map<std::string, std::string> Files() {

@@ -17,6 +17,7 @@
 #include "support/file_bytes.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace tlx::e2e {
 namespace {
@@ -52,11 +53,8 @@ class KillAtEveryChange : public ::testing::Test {
     if (!testing::Have("strace")) GTEST_SKIP() << "strace is not installed";
     base = temp.Path() / "base";
     fs::create_directories(base);
-    int status = -1;
-    const std::string made = Sh(Quote(std::string(TLX_TOOLS_DIR) + "/tlx_demo") +
-                                    " --shares 20 --periods 60 --end 2026-06-10 " + Quote((base / "T").string()),
-                                &status);
-    ASSERT_EQ(status, 0) << made;
+    const testing::ToolRun made = testing::RunDemo("--shares 20 --periods 60 --end 2026-06-10 " + testing::Q(base / "T"));
+    ASSERT_EQ(made.status, 0) << made.output;
   }
   // Runs tlx on the copy of `base` in `run` with `keys`; with `call`, SIGKILL at its n-th call.
   // True when the run was killed.

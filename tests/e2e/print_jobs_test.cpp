@@ -18,6 +18,7 @@
 #include "support/file_bytes.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace tlx::e2e {
 namespace {
@@ -35,9 +36,8 @@ constexpr const char* kListing = "x<F3><F3>2<Enter>30<Enter>1<Enter>3<Enter>";
 class PrintJobsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string out = Sh(Quote(std::string(TLX_TOOLS_DIR) + "/tlx_demo") + " " + Quote(data.string()) +
-                               " --seed 3 --shares 3 --periods 30 --end 2026-12-18");
-    ASSERT_TRUE(fs::exists(data / "PARAM.T")) << out;
+    const testing::ToolRun made = testing::RunDemo(testing::Q(data) + " --seed 3 --shares 3 --periods 30 --end 2026-12-18");
+    ASSERT_TRUE(fs::exists(data / "PARAM.T")) << made.output;
   }
   // Runs a headless session; `env` goes before the command.
   std::string Run(const std::string& keys, const std::string& options, const std::string& env = "") {

@@ -16,6 +16,7 @@
 
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace tlx::e2e {
 namespace {
@@ -23,8 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using testing::Q;
 using testing::Quote;
 using testing::Sh;
+using testing::ToolRun;
 
 bool HaveTmux() { return testing::Have("tmux"); }
 
@@ -105,15 +108,13 @@ class TerminalSession : public ::testing::Test {
   void SetUp() override {
     if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
     dir = temp.Path() / "T";
-    int status = -1;
-    std::string out = Sh(std::string(Quote(TLX_BINARY)) + " --new-system " + Quote(dir.string()), &status);
-    ASSERT_EQ(status, 0) << out;
+    const ToolRun made = testing::NewSystem(dir);
+    ASSERT_EQ(made.status, 0) << made.output;
   }
   // Completes the installation without a terminal, so that the next start goes to the main menu.
   void Install() {
-    int status = -1;
-    std::string out = Sh(Quote(TLX_BINARY) + " --dir " + Quote(dir.string()) + " --keys x", &status);
-    ASSERT_EQ(status, 0) << out;
+    const ToolRun installed = testing::FinishInstallation(dir);
+    ASSERT_EQ(installed.status, 0) << installed.output;
   }
   // The locale is said, since what characters go out depends on it.
   void StartTlx(Tmux& tmux, const std::string& env = "TERM=xterm-256color LANG=C.UTF-8") {
@@ -160,9 +161,8 @@ TEST_F(TerminalSession, FirstRunInstallsAndLeavesItsLastScreenReadable) {
 // written over the graph as its characters, and nothing left once the graph is left.
 TEST_F(TerminalSession, AGraphShowsAsSymbolsWithItsTextAndLeavesNoRemnants) {
   dir = temp.Path() / "demo";
-  int status = -1;
-  std::string made = Sh(Quote(std::string(TLX_TOOLS_DIR) + "/tlx_demo") + " " + Quote(dir.string()), &status);
-  ASSERT_EQ(status, 0) << made;
+  const ToolRun made = testing::RunDemo(Q(dir));
+  ASSERT_EQ(made.status, 0) << made.output;
   Tmux tmux(dir);
   ToMainMenu(tmux);
   tmux.Keys("F10");
@@ -238,9 +238,8 @@ TEST_F(TerminalSession, MainMenuEscAndAltDigitQuit) {
 TEST_F(TerminalSession, AKeptPrintJobIsNamedInTheTitleAndOnceOnTheMainMenu) {
   // A demonstration system of three shares, and a signal listing of them (F3, F3).
   const fs::path demo = temp.Path() / "demo";
-  const std::string made = Sh(Quote(std::string(TLX_TOOLS_DIR) + "/tlx_demo") + " " + Quote(demo.string()) +
-                              " --seed 3 --shares 3 --periods 30 --end 2026-12-18");
-  ASSERT_TRUE(fs::exists(demo / "PARAM.T")) << made;
+  const ToolRun made = testing::RunDemo(Q(demo) + " --seed 3 --shares 3 --periods 30 --end 2026-12-18");
+  ASSERT_TRUE(fs::exists(demo / "PARAM.T")) << made.output;
   Tmux tmux(demo);
   ASSERT_TRUE(tmux.WaitFor("$")) << "no shell prompt";
   tmux.Command("clear; TERM=xterm-256color LANG=C.UTF-8 " + Quote(TLX_BINARY) + " --date 2026-12-24");
@@ -403,12 +402,10 @@ TEST_F(TerminalSession, SmallTerminalNoticeAndInterrupt) {
 // key, so a disk put in then is imported; Esc at the notice goes back to the main menu with nothing
 // written.
 TEST_F(TerminalSession, ImportWaitsForAMissingDataDiskUntilItIsThereOrEsc) {
-  const std::string demo = Quote(std::string(TLX_TOOLS_DIR) + "/tlx_demo");
   dir = temp.Path() / "T";
   fs::remove_all(dir);
-  int status = -1;
-  std::string made = Sh(demo + " --shares 6 --periods 30 --end 2026-06-10 " + Quote(dir.string()), &status);
-  ASSERT_EQ(status, 0) << made;
+  ToolRun made = testing::RunDemo("--shares 6 --periods 30 --end 2026-06-10 " + Q(dir));
+  ASSERT_EQ(made.status, 0) << made.output;
   const fs::path diskA = temp.Path() / "A";
   Tmux tmux(dir);
   ToMainMenu(tmux, "TERM=xterm-256color LANG=C.UTF-8 env -u TLX_DRIVE_A -u TLX_DRIVE_B");
@@ -425,8 +422,8 @@ TEST_F(TerminalSession, ImportWaitsForAMissingDataDiskUntilItIsThereOrEsc) {
   EXPECT_NE(screen.find(notice), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Error no"), std::string::npos) << screen;
   // The disk goes in; the next key finds it.
-  made = Sh(demo + " --seed 5 --shares 3 --periods 30 --end 2026-06-10 " + Quote(diskA.string()), &status);
-  ASSERT_EQ(status, 0) << made;
+  made = testing::RunDemo("--seed 5 --shares 3 --periods 30 --end 2026-06-10 " + Q(diskA));
+  ASSERT_EQ(made.status, 0) << made.output;
   tmux.Keys("Space");
   ASSERT_TRUE(tmux.WaitFor("Additional Data Import Routine Complete")) << tmux.Screen();
   tmux.Keys("Space");

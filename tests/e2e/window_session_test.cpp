@@ -22,6 +22,7 @@
 #include "frontend/png_file.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 #include "support/x_server.h"
 #include "support/xwd_file.h"
 
@@ -116,12 +117,10 @@ void RunSession(int scale, bool closeTheWindow) {
   if (!x.Ok()) GTEST_SKIP() << "no X server can run here (Xvfb did not start)";
 
   testing::TempDir temp;
-  const std::string demo = std::string(TLX_TOOLS_DIR) + "/tlx_demo";
   int status = -1;
   for (const char* name : {"A", "B"}) {
-    std::string out = Sh(Quote(demo) + " " + Quote((temp.Path() / name).string()) + " --shares 6 --end 2026-12-18",
-                         &status);
-    ASSERT_EQ(status, 0) << out;
+    const testing::ToolRun made = testing::RunDemo(testing::Q(temp.Path() / name) + " --shares 6 --end 2026-12-18");
+    ASSERT_EQ(made.status, 0) << made.output;
   }
   const std::string clock = " --date 2026-12-22 --time 09:30:00";
   auto png = [&](const std::string& name) { return (temp.Path() / (name + ".png")).string(); };
@@ -223,9 +222,8 @@ TEST(WindowSessionTest, ScreensShowTheirPicturesAtTheFittingScaleTwoAndClosingTh
 // automatic choice is the terminal.
 TEST(WindowSessionTest, WithoutADisplayTheWindowIsRefusedAndAutoStaysTheTerminal) {
   testing::TempDir temp;
-  int status = -1;
-  std::string out = Sh(Quote(TLX_BINARY) + " --new-system " + Quote(temp.Path().string()), &status);
-  ASSERT_EQ(status, 0) << out;
+  const testing::ToolRun made = testing::NewSystem(temp.Path());
+  ASSERT_EQ(made.status, 0) << made.output;
   const std::string tlx = Quote(TLX_BINARY) + " --dir " + Quote(temp.Path().string());
   const struct {
     std::string command;
@@ -238,7 +236,8 @@ TEST(WindowSessionTest, WithoutADisplayTheWindowIsRefusedAndAutoStaysTheTerminal
       {"env TLX_FRONT_END=desktop " + tlx, "TLX_FRONT_END is auto, terminal or window"},
   };
   for (const auto& c : cases) {
-    out = Sh(c.command + " </dev/null 2>&1", &status);
+    int status = -1;
+    const std::string out = Sh(c.command + " </dev/null 2>&1", &status);
     EXPECT_EQ(status, 2) << c.command << "\n" << out;
     EXPECT_NE(out.find(c.says), std::string::npos) << c.command << "\n" << out;
   }

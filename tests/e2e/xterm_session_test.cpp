@@ -17,6 +17,7 @@
 
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 #include "support/x_server.h"
 #include "support/xwd_file.h"
 
@@ -41,11 +42,10 @@ class XtermSession : public ::testing::Test {
     }
     if (!x.Ok()) GTEST_SKIP() << "no X server can run here (Xvfb did not start)";
     dir = temp.Path() / "T";
-    int status = -1;
-    std::string out = Sh(Quote(TLX_BINARY) + " --new-system " + Quote(dir.string()), &status);
-    ASSERT_EQ(status, 0) << out;
-    out = Sh(Quote(TLX_BINARY) + " --dir " + Quote(dir.string()) + " --keys x", &status);
-    ASSERT_EQ(status, 0) << out;
+    const testing::ToolRun made = testing::NewSystem(dir);
+    ASSERT_EQ(made.status, 0) << made.output;
+    const testing::ToolRun installed = testing::FinishInstallation(dir);
+    ASSERT_EQ(installed.status, 0) << installed.output;
   }
   // xterm of 80 x 24 running tlx (TERM=xterm, xterm's own), with extra xterm arguments. What the
   // terminal still has for its reader once tlx has ended (within a second) goes to Leftover().

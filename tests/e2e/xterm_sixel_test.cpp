@@ -31,6 +31,7 @@
 #include "support/screenshot.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 #include "support/x_server.h"
 #include "support/xwd_file.h"
 
@@ -94,9 +95,9 @@ TEST(XtermSixelTest, TheFirstRunsGraphicsScreenShowsInXtermWithTheFramebuffersPi
 
   testing::TempDir temp;
   const fs::path dir = temp.Path() / "T";
+  const testing::ToolRun made = testing::NewSystem(dir);
+  ASSERT_EQ(made.status, 0) << made.output;
   int status = -1;
-  std::string out = Sh(Quote(TLX_BINARY) + " --new-system " + Quote(dir.string()), &status);
-  ASSERT_EQ(status, 0) << out;
   const fs::path held = temp.Path() / "held", release = temp.Path() / "release", shot = temp.Path() / "shot.xwd";
   const std::string relay = std::string(TLX_TOOLS_DIR) + "/tlx_hold_relay";
   Sh(x.On(XtermRunning(Quote(relay) + " " + Quote("\\e\\\\") + " " + Quote(held.string()) + " " +

@@ -19,27 +19,18 @@
 #include "core/params.h"
 #include "support/file_bytes.h"
 #include "support/headless_machine.h"
+#include "support/text_lines.h"
 
 namespace tlx::fundamentals {
 namespace {
 
 using testing::HeadlessMachine;
+using testing::Lines;
 
 Parameters Values(std::initializer_list<std::pair<int, float>> set) {
   Parameters p{};
   for (auto [k, v] : set) p[static_cast<size_t>(k)] = v;
   return p;
-}
-
-std::vector<std::string> Lines(const std::string& text, const char* end = "\n") {
-  std::vector<std::string> lines;
-  size_t from = 0;
-  const size_t step = std::strlen(end);
-  for (size_t at; (at = text.find(end, from)) != std::string::npos; from = at + step) {
-    lines.push_back(text.substr(from, at - from));
-  }
-  if (from < text.size()) lines.push_back(text.substr(from));
-  return lines;
 }
 
 TEST(FundamentalsRecord, EightyBytesOfLittleEndianSinglesFromP1AtOffsetZero) {
@@ -214,21 +205,13 @@ class FundamentalAnalysisTest : public ::testing::Test {
   }
 
   bool Run(int choice, std::string_view script) {
-    m.frontEnd.AddScript(script);
-    try {
-      RunFundamentalAnalysis(t, choice);
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    return m.Run(script, [&] { RunFundamentalAnalysis(t, choice); });
   }
 
   std::vector<std::string> Dump(const std::string& name) {
     for (const auto& d : m.frontEnd.Dumps()) {
       if (d.name == name) {
-        auto lines = Lines(d.text);
-        for (auto& l : lines) l.resize(80, ' ');
-        return lines;
+        return testing::PaddedLines(d.text);
       }
     }
     ADD_FAILURE() << "no screen " << name;

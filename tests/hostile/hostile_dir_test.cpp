@@ -20,6 +20,7 @@
 #include "support/file_bytes.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace tlx::hostile {
 namespace {
@@ -231,9 +232,8 @@ TEST_P(HostileDirectoryTest, NothingOutsideChangesNothingHangsEachRefusalSaysWhy
   testing::TempDir dir;
   const fs::path data = dir / "data";
   const fs::path canary = dir / "canary";
-  const std::string made = Sh(Quote(std::string(TLX_TOOLS_DIR) + "/tlx_demo") + " " + Quote(data.string()) +
-                              " --seed 3 --shares 3 --periods 30 --end 2026-12-18");
-  ASSERT_TRUE(fs::exists(data / "PARAM.T")) << made;
+  const testing::ToolRun made = testing::RunDemo(testing::Q(data) + " --seed 3 --shares 3 --periods 30 --end 2026-12-18");
+  ASSERT_TRUE(fs::exists(data / "PARAM.T")) << made.output;
   fs::create_directory(canary);
   Write(canary / "bashrc", "# the user's own\n");
   Write(canary / "id_rsa", "secret\n");

@@ -31,7 +31,10 @@
 #include "core/text_kit.h"
 #include "core/tlx.h"
 #include "support/file_bytes.h"
+#include "support/headless_machine.h"
+#include "support/routine_system.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 #include "support/unprivileged.h"
 
 namespace tlx::database {
@@ -40,20 +43,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FileBytes;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
-  return lines;
-}
+// The screen's lines, right-trimmed.
+std::vector<std::string> Lines(const std::string& text) { return testing::TrimmedLines(text); }
 
-bool HasLine(const std::string& screen, const std::string& want) {
-  for (const auto& l : Lines(screen)) {
-    if (l == want) return true;
-  }
-  return false;
-}
+bool HasLine(const std::string& screen, const std::string& want) { return testing::HasLine(Lines(screen), want); }
 
 void WriteText(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
@@ -95,16 +88,14 @@ class ImportBackupTest : public ::testing::Test {
   // A system of `shares` shares and `periods` periods; share s holds the stored price 10 x s + 1 in
   // every period.
   void MakeSystem(int shares, int periods) {
-    t.SysParam = shell::NewSystemParams({});
-    t.SysParam[1] = static_cast<float>(shares);
-    t.SysParam[2] = static_cast<float>(periods);
-    t.SysParam[17] = 1;
-    shell::SaveParams(t);
-    PriceFile prices(t.Dir());
-    for (int s = 1; s <= shares; ++s) {
-      WriteShareRecordAt(t.Dir(), s, ShareRecord{"SYSTEM SHARE " + std::to_string(s), 5, 1000, 0, 0});
-      for (int p = 1; p <= periods; ++p) prices.File().WriteInt16(BlockRecordNo(s, p), static_cast<int16_t>(10 * s + 1));
-    }
+    testing::RoutineSystem sys;
+    sys.shares = shares;
+    sys.periods = periods;
+    sys.params = {{17, 1}};
+    sys.dated = false;
+    sys.share = [](int s) { return ShareRecord{"SYSTEM SHARE " + std::to_string(s), 5, 1000, 0, 0}; };
+    sys.stored = [](int s, int) { return static_cast<int16_t>(10 * s + 1); };
+    testing::MakeRoutineSystem(t, sys);
   }
 
   // A data disk in `dir` with `shares` shares of `periods` periods: its param.T begins with
@@ -143,29 +134,13 @@ class ImportBackupTest : public ::testing::Test {
 
   // Runs the import on the script; true when it returned (false when the script ran out first).
   bool Import(std::string_view script) {
-    frontEnd.AddScript(script);
-    try {
-      ImportAdditionalData(t);
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    return testing::RunsToTheEnd(frontEnd, script, [&] { ImportAdditionalData(t); });
   }
   bool Backup(std::string_view script) {
-    frontEnd.AddScript(script);
-    try {
-      BackUpData(t);
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    return testing::RunsToTheEnd(frontEnd, script, [&] { BackUpData(t); });
   }
 
-  float SavedShares() {
-    shell::Tlx fresh(machine);
-    shell::LoadParams(fresh);
-    return fresh.SysParam[1];
-  }
+  float SavedShares() { return testing::SavedParam(machine, 1); }
   std::string Screen() const { return machine.screen.ToUtf8(); }
   std::string At(int row, int col, size_t length) const {
     std::string line = machine.screen.RowBytes(row);

@@ -20,49 +20,32 @@
 #include "core/params.h"
 #include "program/headless_session.h"
 #include "support/headless_machine.h"
+#include "support/routine_system.h"
+#include "support/text_lines.h"
 
 namespace tlx::database {
 namespace {
 
+using testing::DateFor;
 using testing::HeadlessMachine;
-
-std::string DateFor(int p) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/24", (p - 1) % 28 + 1, (p - 1) / 28 % 12 + 1);
-  return buf;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    line.resize(80, ' ');
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 class RevisionTest : public ::testing::Test {
  protected:
   // `shares` shares priced 100 + share number in every period, `periods` dated periods, and sectors
   // 1..3 with major sector numbers 1, 0 (not in use) and 5 and values 1000 x sector + period.
   void MakeSystem(int shares, int periods) {
-    t.SysParam = shell::NewSystemParams({});
-    t.SysParam[1] = static_cast<float>(shares);
-    t.SysParam[2] = static_cast<float>(periods);
-    t.SysParam[39] = 1;  // printer reminder already shown
-    shell::SaveParams(t);
-    PeriodCalendar calendar(t.Dir());
-    PriceFile prices(t.Dir());
-    SectorFile values(t.Dir());
-    for (int p = 1; p <= periods; ++p) calendar.Write(p, DateFor(p));
-    for (int s = 1; s <= shares; ++s) {
+    testing::RoutineSystem sys;
+    sys.shares = shares;
+    sys.periods = periods;
+    sys.params = {{39, 1}};  // printer reminder already shown
+    sys.share = [](int s) {
       char name[32];
       std::snprintf(name, sizeof name, "SHARE %03d", s);
-      WriteShareRecordAt(t.Dir(), s, ShareRecord{name, 4, static_cast<int16_t>(1000 + s), 300, 450});
-      for (int p = 1; p <= periods; ++p) prices.WritePrice(s, p, 100.0f + static_cast<float>(s));
-    }
+      return ShareRecord{name, 4, static_cast<int16_t>(1000 + s), 300, 450};
+    };
+    sys.price = [](int s, int) { return 100.0f + static_cast<float>(s); };
+    testing::MakeRoutineSystem(t, sys);
+    SectorFile values(t.Dir());
     const int16_t majors[] = {1, 0, 5};
     for (int k = 1; k <= 3; ++k) {
       char name[32];
@@ -76,26 +59,22 @@ class RevisionTest : public ::testing::Test {
   // runs it, with the fundamental analysis of its hidden keys) on the script; true when it returned
   // before the script ran out.
   bool Run(int choice, std::string_view script) {
-    m.frontEnd.AddScript(script);
-    try {
+    return m.Run(script, [&] {
       if (choice < 0) {
         shell::RunMenuRoutine(t, shell::MenuChoice::kRevision);
       } else {
         t.RevisionChoice = choice;
         RevisionRoutine(t);
       }
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    });
   }
 
   std::vector<std::string> Screen() {
     std::string all;
     for (int r = 0; r < 25; ++r) all += m.Row(r) + "\n";
-    return Lines(all);
+    return testing::PaddedLines(all);
   }
-  std::vector<std::string> Dump(size_t i) { return Lines(m.frontEnd.Dumps().at(i).text); }
+  std::vector<std::string> Dump(size_t i) { return testing::PaddedLines(m.frontEnd.Dumps().at(i).text); }
   static bool Has(const std::vector<std::string>& lines, std::string_view text) {
     for (const auto& l : lines) {
       if (l.find(text) != std::string::npos) return true;

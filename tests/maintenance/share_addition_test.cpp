@@ -20,25 +20,16 @@
 #include "core/params.h"
 #include "program/headless_session.h"
 #include "support/headless_machine.h"
+#include "support/routine_system.h"
+#include "support/text_lines.h"
 
 namespace tlx::database {
 namespace {
 
+using testing::DateFor;
+using testing::HasLine;
 using testing::HeadlessMachine;
-
-std::string DateFor(int p) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/24", (p - 1) % 28 + 1, (p - 1) / 28 % 12 + 1);
-  return buf;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+using testing::Lines;
 
 // Characters of a dumped screen line (right-trimmed in the dump), padded back to 80 columns.
 std::string Field(const std::vector<std::string>& lines, int row, int col, size_t length) {
@@ -47,51 +38,31 @@ std::string Field(const std::vector<std::string>& lines, int row, int col, size_
   return line.substr(static_cast<size_t>(col), length);
 }
 
-bool HasLine(const std::vector<std::string>& lines, const std::string& want) {
-  for (const auto& l : lines) {
-    std::string trimmed = l.substr(0, l.find_last_not_of(' ') + 1);
-    if (trimmed == want) return true;
-  }
-  return false;
-}
-
 class ShareAdditionTest : public ::testing::Test {
  protected:
   // A system of `shares` shares (each priced 100 + share number in every period) and `periods`
   // dated periods.
   void MakeSystem(int shares, int periods, bool daily = false) {
-    t.SysParam = shell::NewSystemParams({daily});
-    t.SysParam[1] = static_cast<float>(shares);
-    t.SysParam[2] = static_cast<float>(periods);
-    t.SysParam[17] = 1;
-    t.SysParam[18] = 9;
-    shell::SaveParams(t);
-    for (int p = 1; p <= periods; ++p) WritePeriodDate(t, p, DateFor(p));
-    PriceFile prices(t.Dir());
-    for (int s = 1; s <= shares; ++s) {
+    testing::RoutineSystem sys;
+    sys.shares = shares;
+    sys.periods = periods;
+    sys.daily = daily;
+    sys.params = {{17, 1}, {18, 9}};
+    sys.share = [](int s) {
       char name[32];
       std::snprintf(name, sizeof name, "OLD SHARE %03d", s);
-      WriteShareRecordAt(t.Dir(), s, ShareRecord{name, 5, static_cast<int16_t>(1000 + s), 0, 0});
-      for (int p = 1; p <= periods; ++p) prices.WritePrice(s, p, 100.0f + static_cast<float>(s));
-    }
+      return ShareRecord{name, 5, static_cast<int16_t>(1000 + s), 0, 0};
+    };
+    sys.price = [](int s, int) { return 100.0f + static_cast<float>(s); };
+    testing::MakeRoutineSystem(t, sys);
   }
 
   // Runs the routine on the script; true when it returned (false when the script ran out first).
   bool Run(std::string_view script) {
-    m.frontEnd.AddScript(script);
-    try {
-      AddNewShares(t);
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    return m.Run(script, [&] { AddNewShares(t); });
   }
 
-  float SavedSlot(int slot) {
-    shell::Tlx fresh(m.machine);
-    shell::LoadParams(fresh);
-    return fresh.SysParam[static_cast<size_t>(slot)];
-  }
+  float SavedSlot(int slot) { return testing::SavedParam(m.machine, slot); }
   float Price(int share, int period) { return PriceFile(t.Dir()).ReadPrice(share, period); }
   std::string At(int row, int col, size_t length) { return m.Row(row).substr(static_cast<size_t>(col), length); }
   std::vector<std::string> Dump(size_t i) { return Lines(m.frontEnd.Dumps().at(i).text); }

@@ -12,6 +12,7 @@
 #include "platform/printer.h"
 #include "platform/text_screen.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace tlx::platform {
 namespace {
@@ -34,15 +35,7 @@ struct ScreenFixture {
 };
 
 // Printer output split into its lines (without the carriage return and line feed).
-std::vector<std::string> PrintedLines(const Printer& printer) {
-  std::vector<std::string> lines;
-  std::string all = printer.Printed();
-  size_t start = 0;
-  for (size_t pos; (pos = all.find("\r\n", start)) != std::string::npos; start = pos + 2)
-    lines.push_back(all.substr(start, pos - start));
-  if (start < all.size()) lines.push_back(all.substr(start));
-  return lines;
-}
+std::vector<std::string> PrintedLines(const Printer& printer) { return tlx::testing::Lines(printer.Printed(), "\r\n"); }
 
 TEST(PrintListTest, ItemsAndNumbers) {
   ScreenFixture f;

@@ -162,7 +162,7 @@ TEST_F(PortfolioEntryTest, SingleMenuWhileNoSubPortfolioExists) {
   EXPECT_EQ(At(19, 61, 2), "F6");
   EXPECT_EQ(m.machine.screen.At(4, 15).attr, 0x1F);
   EXPECT_EQ(m.machine.screen.At(18, 60).attr, 0x1E);
-  EXPECT_EQ(t.PeriodDate, DateFor(5));
+  EXPECT_EQ(t.PeriodDate, StoredDateFor(5));
 }
 
 TEST_F(PortfolioEntryTest, F6LeadsToTheMultiMenuWithNoSubPortfolios) {

@@ -16,6 +16,7 @@
 #include "core/params.h"
 #include "core/tlx.h"
 #include "support/headless_machine.h"
+#include "support/routine_system.h"
 #include "support/test_system.h"
 
 namespace tlx::portfolio {
@@ -30,11 +31,8 @@ inline std::string Cols(std::initializer_list<std::pair<int, std::string>> items
   return s;
 }
 
-inline std::string DateFor(int p) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/24  ", (p - 1) % 28 + 1, (p - 1) / 28 % 12 + 1);
-  return buf;
-}
+// The date of a period as date.T keeps it (10 characters).
+using tlx::testing::StoredDateFor;
 
 class PortfolioSystem : public ::testing::Test {
  protected:
@@ -54,14 +52,14 @@ class PortfolioSystem : public ::testing::Test {
     };
     sys.sector = [](int) { return int16_t{4}; };
     sys.indexCode = [](int s) { return static_cast<int16_t>(1000 + s); };
-    sys.date = DateFor;
+    sys.date = StoredDateFor;
     tlx::testing::WriteTestSystem(m.dir.Path(), sys);
     shell::LoadParams(t);
     for (int s = 1; s <= shares; ++s) {
       t.ShareNo = s;
       database::ReadShareRecord(t);
     }
-    t.PeriodDate = DateFor(periods);
+    t.PeriodDate = StoredDateFor(periods);
   }
 
   void SetStored(int share, int period, int16_t stored) {

@@ -46,11 +46,7 @@ class SubPortfolioTest : public PortfolioSystem {
   Holding Get(int p, int share) { return PortfolioFiles(t.Dir()).ReadHolding(p, share); }
   std::string Name(int p) { return PortfolioFiles(t.Dir()).ReadName(p); }
   std::string Bytes(const char* file) { return testing::FileBytes(t.Dir().Resolve(file)); }
-  float SavedCount() {
-    shell::Tlx fresh(m.machine);
-    shell::LoadParams(fresh);
-    return fresh.SysParam[19];
-  }
+  float SavedCount() { return testing::SavedParam(m.machine, 19); }
   void ThreeHolders() {
     ASSERT_TRUE(Create("ALICE"));
     ASSERT_TRUE(Create("BOB"));

@@ -107,7 +107,7 @@ TEST_F(ValuationTest, TheScreenIsHeadedWithTheCurrentPeriodsDateWhenNoUpdateWasM
   TwoHoldings();
   ASSERT_TRUE(t.UpdateDate.empty());
   ASSERT_TRUE(Value(false));
-  EXPECT_EQ(At(3, 3, 10), DateFor(60));
+  EXPECT_EQ(At(3, 3, 10), StoredDateFor(60));
   // On a system with no period stored the heading is blank.
   MakeSystem(3, 0);
   SetHolding(2, 100, 40);
@@ -122,7 +122,7 @@ TEST_F(ValuationTest, PrintedReport) {
       "\x0f" + Cols({{20, "Portfolio Valuation"}}) + "\r\n\r\n" +
       Cols({{3, "Week No.  60 "}, {20, "No of"}, {29, "Cost"}, {37, "Current"}, {46, "Value"}, {55, "Year's"},
             {64, "Value"}, {73, "Week's"}, {85, "Value"}, {95, "Profit   %"}}) + "\r\n" +
-      Cols({{3, DateFor(60)}, {20, "Shares"}, {37, "Price"}, {46, "L Year"}, {55, "Profit"}, {64, "L Week"},
+      Cols({{3, StoredDateFor(60)}, {20, "Shares"}, {37, "Price"}, {46, "L Year"}, {55, "Profit"}, {64, "L Week"},
             {73, "Profit"}, {86, "Now"}, {97, "Overall"}}) + "\r\n\r\n" +
       Cols({{1, " 2 "}, {6, "SHARE 002      "}, {21, " 100 "}, {28, " 40 "}, {37, " 50.5 "}, {46, " 40 "},
             {55, " 10 "}, {64, " 49 "}, {73, " 1 "}, {84, " 50 "}, {95, " 10 "}, {102, "  25.0"}}) + "\r\n" +
@@ -186,7 +186,7 @@ TEST_F(ValuationTest, DailyModeComparisons) {
   ASSERT_TRUE(Value(true));
   EXPECT_EQ(At(1, 37, 6), "Year's");
   EXPECT_EQ(At(3, 37, 4), " 50 ");  // V - Y = 100 - 50
-  EXPECT_TRUE(HasLine(Printed(), {{3, DateFor(70)}, {20, "Shares"}, {37, "Price"}, {46, "L Year"}, {55, "Profit"},
+  EXPECT_TRUE(HasLine(Printed(), {{3, StoredDateFor(70)}, {20, "Shares"}, {37, "Price"}, {46, "L Year"}, {55, "Profit"},
                                  {64, "L Day "}}));
   EXPECT_TRUE(HasLine(Printed(), {{3, "Day  No.  70 "}, {20, "No of"}, {29, "Cost"}, {37, "Current"}, {46, "Value"},
                                  {55, "Year's"}, {64, "Value"}, {73, "Day 's"}}));

@@ -18,6 +18,7 @@
 #include "signals/signal_file.h"
 #include "support/test_system.h"
 #include "support/headless_machine.h"
+#include "support/text_lines.h"
 
 namespace tlx::reports::testing {
 
@@ -48,13 +49,7 @@ class ReportTest : public ::testing::Test {
   // Printed() then holds what this run printed.
   bool Run(std::string_view script) {
     printedFrom_ = m.machine.printer.Printed().size();
-    m.frontEnd.AddScript(script);
-    try {
-      PriceSignalPrintRoutine(t);
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    return m.Run(script, [&] { PriceSignalPrintRoutine(t); });
   }
 
   std::string Printed() { return m.machine.printer.Printed().substr(printedFrom_); }
@@ -95,7 +90,7 @@ inline std::string At(const std::string& line, int col, size_t length) {
   return padded.substr(static_cast<size_t>(col - 1), length);
 }
 
-inline std::string Trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+using tlx::testing::Trimmed;
 
 inline bool StartsWith(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
 

@@ -13,6 +13,7 @@
 #include "core/params.h"
 #include "program/headless_session.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 #include "support/unprivileged.h"
 
 namespace tlx::shell {
@@ -22,15 +23,8 @@ using program::HeadlessOptions;
 using program::RunHeadlessSession;
 using program::SessionResult;
 
+using testing::Lines;
 using testing::TempDir;
-
-std::vector<std::string> Lines(const std::string& screen) {
-  std::vector<std::string> lines;
-  std::istringstream in(screen);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 // The UTF-8 text of row `row` (0-based) from column `col` (0-based, counted in characters).
 std::string At(const std::string& screen, int row, int col, size_t length) {

@@ -26,6 +26,7 @@
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/test_system.h"
+#include "support/text_lines.h"
 #include "support/tool_run.h"
 
 namespace tlx::signal_record {
@@ -250,11 +251,10 @@ ToolRun RunReport(const std::string& args) { return testing::RunTool(kTool, "sig
 
 // The date text of a test system's period without its trailing blanks.
 std::string StoredDate(int p) {
-  const std::string t = testing::PeriodDateText(p);
-  return t.substr(0, t.find_last_not_of(' ') + 1);
+  return testing::Trimmed(testing::PeriodDateText(p));
 }
 
-std::string Q(const fs::path& p) { return Quote(p.string()); }
+using testing::Q;
 
 std::vector<csv::Record> ReadCsv(const fs::path& file) {
   std::string error;

@@ -19,6 +19,7 @@
 #include "support/test_system.h"
 #include "support/headless_machine.h"
 #include "support/temp_dir.h"
+#include "support/text_lines.h"
 
 namespace tlx::signals {
 namespace {
@@ -242,10 +243,7 @@ std::string Pad(std::string s, size_t n) {
   return s;
 }
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using testing::Trimmed;
 
 TEST_F(SignalRoutineTest, CurrentPeriodLines) {
   struct Case {

@@ -14,6 +14,19 @@
 
 namespace tlx::testing {
 
+// Runs `routine` with `script` added to the front end's keys; true when it returned, false when the
+// script ran out first (the state then stands where the last key left it).
+template <typename Routine>
+bool RunsToTheEnd(frontend::HeadlessFrontEnd& frontEnd, std::string_view script, Routine routine) {
+  frontEnd.AddScript(script);
+  try {
+    routine();
+    return true;
+  } catch (const platform::InputExhausted&) {
+    return false;
+  }
+}
+
 struct HeadlessMachine {
   explicit HeadlessMachine(std::string_view script = "")
       : clock(platform::DateTime{2026, 12, 22, 9, 30, 0}),
@@ -30,13 +43,7 @@ struct HeadlessMachine {
   // state then stands where the last key left it).
   template <typename Routine>
   bool Run(std::string_view script, Routine routine) {
-    frontEnd.AddScript(script);
-    try {
-      routine();
-      return true;
-    } catch (const platform::InputExhausted&) {
-      return false;
-    }
+    return RunsToTheEnd(frontEnd, script, routine);
   }
 
   TempDir dir;

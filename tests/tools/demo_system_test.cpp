@@ -20,6 +20,7 @@
 #include "platform/data_dir.h"
 #include "platform/number_format.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace tlx::database {
 namespace {
@@ -29,33 +30,11 @@ using testing::TempDir;
 
 const std::string kToolsDir = TLX_TOOLS_DIR;
 
-struct ToolResult {
-  int status = -1;
-  std::string output;
-};
-
-// Single-quoted for the shell (built by appending: GCC 12 warns falsely on "'" + text + "'").
-std::string Quote(const fs::path& p) {
-  std::string q(1, '\'');
-  q.append(p.string());
-  q.push_back('\'');
-  return q;
-}
+using ToolResult = testing::ToolRun;
+using testing::Q;
 
 ToolResult RunTool(const std::string& tool, const std::string& args) {
-  fs::path exe = fs::path(kToolsDir) / tool;
-  if (!fs::exists(exe)) ADD_FAILURE() << exe << " is missing: build the tools target";
-  ToolResult r;
-  std::string command = Quote(exe);
-  command.append(" ").append(args).append(" 2>&1");
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
-  int status = pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return testing::RunTool(fs::path(kToolsDir) / tool, args);
 }
 
 
@@ -82,7 +61,7 @@ unsigned WeekdayOf(const std::string& text) {
 class DemoToolTest : public ::testing::Test {
  protected:
   ToolResult Make(const fs::path& dir, const std::string& options) {
-    return RunTool("tlx_demo", Quote(dir) + " --end 2026-06-10 " + options);
+    return RunTool("tlx_demo", Q(dir) + " --end 2026-06-10 " + options);
   }
   TempDir tmp;
 };
@@ -262,23 +241,23 @@ TEST_F(DemoToolTest, InspectShowsRecordsReadably) {
   platform::DataDir d(dir);
   float price = PriceFile(d).ReadPrice(3, 10);
 
-  ToolResult rec = RunTool("tlx_inspect", Quote(dir) + " DB.T --record 1050");
+  ToolResult rec = RunTool("tlx_inspect", Q(dir) + " DB.T --record 1050");
   EXPECT_EQ(rec.status, 0) << rec.output;
   EXPECT_NE(rec.output.find("record 1050 = share 3 period 10"), std::string::npos) << rec.output;
   EXPECT_NE(rec.output.find("price " + platform::NumberTextBare(price)), std::string::npos) << rec.output;
 
-  ToolResult share = RunTool("tlx_inspect", Quote(dir) + " db.t --share 3 --from 9 --to 10");
+  ToolResult share = RunTool("tlx_inspect", Q(dir) + " db.t --share 3 --from 9 --to 10");
   EXPECT_EQ(share.status, 0);
   EXPECT_NE(share.output.find("share 3  \"" + ReadShareRecordAt(d, 3).name + "\""), std::string::npos)
       << share.output;
   EXPECT_NE(share.output.find("1050"), std::string::npos);
   EXPECT_EQ(share.output.find("1051"), std::string::npos);
 
-  ToolResult nam = RunTool("tlx_inspect", Quote(dir) + " NAM.T --share 1");
+  ToolResult nam = RunTool("tlx_inspect", Q(dir) + " NAM.T --share 1");
   EXPECT_NE(nam.output.find("\"FTSE 100 INDEX          \""), std::string::npos) << nam.output;
-  ToolResult params = RunTool("tlx_inspect", Quote(dir) + " PARAM.T");
+  ToolResult params = RunTool("tlx_inspect", Q(dir) + " PARAM.T");
   EXPECT_NE(params.output.find("slot  1  40\n"), std::string::npos) << params.output;
-  ToolResult dates = RunTool("tlx_inspect", Quote(dir) + " date.T --from 156");
+  ToolResult dates = RunTool("tlx_inspect", Q(dir) + " date.T --from 156");
   EXPECT_NE(dates.output.find("period 156  \"05/06/26  \""), std::string::npos) << dates.output;
 
   {
@@ -289,16 +268,16 @@ TEST_F(DemoToolTest, InspectShowsRecordsReadably) {
     for (int i = 0; i < 11; ++i) platform::PutInt16(buf + 2 * i, fields[i]);
     sig.Write(523, buf);
   }
-  ToolResult sig = RunTool("tlx_inspect", Quote(dir) + " SIG1.T --share 2 --from 3 --to 3");
+  ToolResult sig = RunTool("tlx_inspect", Q(dir) + " SIG1.T --share 2 --from 3 --to 3");
   EXPECT_EQ(sig.status, 0) << sig.output;
   for (const char* part : {"523", "123.4", "120", "-1", "119", "1.2", ".5", "250", "-300", "21", "Probable Buy",
                            "121.5"}) {
     EXPECT_NE(sig.output.find(part), std::string::npos) << part << "\n" << sig.output;
   }
-  ToolResult wrongBlock = RunTool("tlx_inspect", Quote(dir) + " SIG1.T --share 17");
+  ToolResult wrongBlock = RunTool("tlx_inspect", Q(dir) + " SIG1.T --share 17");
   EXPECT_NE(wrongBlock.output.find("not in SIG1.T"), std::string::npos) << wrongBlock.output;
 
-  ToolResult missing = RunTool("tlx_inspect", Quote(dir) + " SIG2.T");
+  ToolResult missing = RunTool("tlx_inspect", Q(dir) + " SIG2.T");
   EXPECT_EQ(missing.status, 2);
   EXPECT_FALSE(fs::exists(dir / "SIG2.T"));
 }

@@ -179,7 +179,7 @@ TEST_F(PriceUpdateTest, SubsetSectorEntryStoresTypedCopiedAndRoundedValues) {
   t.Update.period = n;
   // Sector 2: 1234.5 stored to the even integer; sector 3: 40000 is refused, then Enter keeps L.
   h.frontEnd.AddScript("S1234.5<Enter>40000<Enter>{screen refused}<Enter>N");
-  SectorStage(t);
+  const SectorRanking ranking = SectorStage(t);
   // The refusal says why, as the README promises, below the prompt.
   EXPECT_NE(h.frontEnd.Dumps().at(0).text.find("Value too big. Try Again."), std::string::npos);
   EXPECT_EQ(Screen().find("Value too big"), std::string::npos) << "blanked once a value is taken";
@@ -187,10 +187,9 @@ TEST_F(PriceUpdateTest, SubsetSectorEntryStoresTypedCopiedAndRoundedValues) {
   EXPECT_EQ(database::ReadSectorValue(t, 3, n), 1030.0f);
   EXPECT_EQ(database::ReadSectorValue(t, 1, n), 1010.0f);  // no share in sector 1: copied
   // Only sector 3 had a reference value: the one entry of the ranking.
-  EXPECT_EQ(t.Update.rankingCount, 101);
-  EXPECT_EQ(t.PriceSeries[101], 3.0f);
-  EXPECT_FLOAT_EQ(t.PriceSeries[201], 106.0f);
-  EXPECT_EQ(t.PriceSeries[2], -100.0f);
+  ASSERT_EQ(ranking.size(), 1u);
+  EXPECT_EQ(ranking[0].sector, 3);
+  EXPECT_FLOAT_EQ(ranking[0].change, 106.0f);
   EXPECT_NE(Screen().find("SECTOR 3" + std::string(17, ' ') + "106.0"), std::string::npos);
 }
 
