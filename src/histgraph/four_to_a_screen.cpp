@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/catalogue.h"
+#include "graphs/graph_rows.h"
 #include "graphs/multi_graph.h"
 #include "platform/keyboard.h"
 #include "core/tlx.h"
@@ -61,7 +62,7 @@ void FourToAScreen(shell::Tlx& t, GraphState& g) {
 
     graphs::MultiGraph m;
     m.price = t.PriceSeries;
-    if (!sectors && g.FtseKnown) m.ftse = t.GraphSignals[3];
+    if (!sectors && g.FtseKnown) m.ftse = t.GraphSignals[graphs::GraphRow::kFtse];
     m.low = g.GraphLow;
     m.high = g.GraphHigh;
     m.lowAboveZero = g.GraphLowAboveZero;

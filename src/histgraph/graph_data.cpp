@@ -6,6 +6,7 @@
 #include "database/catalogue.h"
 #include "database/price_db.h"
 #include "graphs/graph_frame.h"
+#include "graphs/graph_rows.h"
 #include "core/tlx.h"
 #include "signals/signal_file.h"
 
@@ -14,6 +15,8 @@ namespace tlx::histgraph {
 namespace {
 
 constexpr int kMaxSector = 99;
+namespace Field = signals::Field;
+namespace GraphRow = graphs::GraphRow;
 
 bool ShareSubject(int subject) { return subject == kSubjectShare || subject == kSubjectAllShares; }
 
@@ -227,16 +230,18 @@ void WorkOutScale(shell::Tlx& t, GraphState& g) {
     const auto i = static_cast<size_t>(p);
     if (share) {
       both(t.PriceSeries[i]);
-      for (size_t r : {1u, 2u, 10u, 11u}) both(sig[r][i]);
-      const float up = sig[4][i] * (1.0f + width / 100.0f);
-      const float down = sig[4][i] * (1.0f - width / 100.0f);
+      for (int r : {Field::kShortMav, Field::kLongMav, Field::kWeightedShort, Field::kWeightedLong}) {
+        both(sig[static_cast<size_t>(r)][i]);
+      }
+      const float up = sig[Field::kChannelCentre][i] * (1.0f + width / 100.0f);
+      const float down = sig[Field::kChannelCentre][i] * (1.0f - width / 100.0f);
       if (std::isfinite(up)) high = std::max(high, up);
       if (std::isfinite(down)) lowest(down);
     } else {
       both(t.PriceSeries[i]);
     }
-    if (ftseLine && g.FtseKnown && ftseBase != 0.0f) both(sig[3][i] * p1 / ftseBase);
-    if (sectorLine && g.SectorBase != 0.0f) both(sig[12][i] * p1 / g.SectorBase);
+    if (ftseLine && g.FtseKnown && ftseBase != 0.0f) both(sig[GraphRow::kFtse][i] * p1 / ftseBase);
+    if (sectorLine && g.SectorBase != 0.0f) both(sig[GraphRow::kSector][i] * p1 / g.SectorBase);
   }
   if (!any) low = high = 0.0f;
   const graphs::ValueRange range = graphs::RoundRange(low, high);

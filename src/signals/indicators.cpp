@@ -115,10 +115,11 @@ TLX_WIDE_LOOPS void StoreCentres(const float* values, int count, int priceUnit, 
   for (int i = 0; i < count; ++i) out[i] = StoreField(Field::kChannelCentre, values[i], priceUnit);
 }
 
-// The least-squares centre of the periods p0 .. p0 + count - 1 (all from 25 on) from the base B
-// (indexed by period); sy and sxy are work areas.
+// The least-squares centre of the periods p0 .. p0 + count - 1 (all from 25 on) from the channel base
+// (indexed by period); sy and sxy are work areas for the sums.
 TLX_WIDE_LOOPS void RegressionCentres(const float* base, int p0, int count, float* sy, float* sxy, float* centre) {
-  // The sums over k = 1..25 of B(p - 25 + k) and of k x B(p - 25 + k).
+  // The sums of the base over the 25 periods ending at each period, and of the base times its place
+  // (1 the oldest, 25 the newest).
   const float* b0 = base + (p0 - 25);
   int i = 0;
   for (; i + 16 <= count; i += 16) {
@@ -444,7 +445,7 @@ PassPeriods HistoryRun::MovingAveragePass(int first) {
   MavVotes(price_.data() + r.first, sma_.data() + r.first, lma_.data() + r.first, count, shortVotes, longVotes);
   sma_[before] = keptSma;
   lma_[before] = keptLma;
-  // (In whole numbers: v = raw where raw is not 0, else the kept v, without a branch.)
+  // (In whole numbers: the vote cast where it is not 0, else the vote kept, without a branch.)
   int shortVote = 0;
   int longVote = 0;
   for (int i = 0; i < count; ++i) {
@@ -457,8 +458,8 @@ PassPeriods HistoryRun::MovingAveragePass(int first) {
   }
   Put(Field::kShortMav, r.first, count, sma_.data() + r.first);
   Put(Field::kLongMav, r.first, count, lma_.data() + r.first);
-  Cast(1, r.first, count, shortVotes);
-  Cast(2, r.first, count, longVotes);
+  Cast(Field::kShortMav, r.first, count, shortVotes);
+  Cast(Field::kLongMav, r.first, count, longVotes);
   records_.Touch(r.first, r.last);
   return r;
 }
@@ -467,16 +468,16 @@ PassPeriods HistoryRun::ChannelPass(int first) {
   PassPeriods r = Range(first);
   if (r.Empty()) return r;
   const int n = r.last;
-  // The channel base: a running sum of the prices from period 1 divided by 25, the price of t - 24
-  // taken out once t > 24.
+  // The channel base: a running sum of the prices from period 1 divided by 25, the price 24 periods
+  // back taken out from period 25 on.
   float sum = 0.0f;
   for (int t = 1; t <= n; ++t) {
     sum += price_[static_cast<size_t>(t)];
     base_[static_cast<size_t>(t)] = sum / 25.0f;
     if (t > 24) sum -= price_[static_cast<size_t>(t - 24)];
   }
-  // Before period 25 the regression sums are 0, so the centre is B(p) / 2 + 0 / 2; from 25 on the
-  // least-squares line through B(p - 24) .. B(p).
+  // Before period 25 the regression sums are 0, so the centre is half the period's base; from 25 on
+  // it comes from the least-squares line through the bases of the last 25 periods.
   for (int p = r.first; p <= std::min(n, 24); ++p) {
     const float a = (102.0f * 0.0f - 6.0f * 0.0f) / 600.0f;
     const float f25 = (6.0f * 0.0f - 52.0f * 0.0f) / 650.0f;
@@ -495,7 +496,7 @@ PassPeriods HistoryRun::ChannelPass(int first) {
   ChannelVotes(price_.data() + r.first, price_.data() + r.first - 1, centre_.data() + r.first, prevCentre, count,
                ChannelBands(params_.channelWidth), vote);
   Put(Field::kChannelCentre, r.first, count, centre_.data() + r.first);
-  Cast(4, r.first, count, vote);
+  Cast(Field::kChannelCentre, r.first, count, vote);
   records_.Touch(r.first, r.last);
   return r;
 }
@@ -533,7 +534,7 @@ PassPeriods HistoryRun::TrendMovementPass(int first) {
   const float* window = Window(lo, std::max(n, n - nFore));  // period q at q - lo
   TrendComponentRun(window, lo, c0, count, nBack, nFore, params_.channelWidth, c_.data(), d_.data(), e_.data(),
                     f_.data(), up + c0, down + c0);
-  // U and D over the index range ending at each period, and the index.
+  // The sums of the up and down components over the index range ending at each period, and the index.
   float* uSum = c_.data();
   float* dSum = d_.data();
   WindowSums(up + (c0 - nRange), down + (c0 - nRange), nRange, count, uSum, dSum);
@@ -543,7 +544,7 @@ PassPeriods HistoryRun::TrendMovementPass(int first) {
   Put(Field::kTrendUp, c0, count, up + c0);
   Put(Field::kTrendDown, c0, count, down + c0);
   Put(Field::kTrendIndex, c0, count, index);
-  Cast(7, c0, count, vote);
+  Cast(Field::kTrendIndex, c0, count, vote);
   records_.Touch(c0, n);
   return PassPeriods{c0, n};
 }
@@ -564,7 +565,7 @@ PassPeriods HistoryRun::RelativeStrengthPass(int first) {
   int p0 = r.first;
   while (p0 <= n && (static_cast<float>(p0) < periodsR || p0 - nR < 1)) {
     records_.At(p0).Set(Field::kRsi, 0.0f, records_.PriceUnit());
-    signals_[8][static_cast<size_t>(p0)] = 0;
+    signals_[Field::kRsi][static_cast<size_t>(p0)] = 0;
     ++p0;
   }
   const int count = n - p0 + 1;
@@ -576,7 +577,7 @@ PassPeriods HistoryRun::RelativeStrengthPass(int first) {
     float* vote = f_.data();
     StrengthIndices(rs, fs, count, index, vote);
     Put(Field::kRsi, p0, count, index);
-    Cast(8, p0, count, vote);
+    Cast(Field::kRsi, p0, count, vote);
   }
   records_.Touch(r.first, n);
   return r;
@@ -611,7 +612,7 @@ PassPeriods HistoryRun::WeightedAveragePass(int first) {
   WeightedVotes(w1, w2, w1 - 1, w2 - 1, count, vote);
   Put(Field::kWeightedShort, r.first, count, w1);
   Put(Field::kWeightedLong, r.first, count, w2);
-  Cast(10, r.first, count, vote);
+  Cast(Field::kWeightedShort, r.first, count, vote);
   records_.Touch(r.first, n);
   return r;
 }

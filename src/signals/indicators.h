@@ -6,9 +6,9 @@
 // Arithmetic is single precision throughout, in the order written here; sums are formed afresh for
 // each period, oldest term first, except where a running sum is named.
 //
-// Window lengths are whole numbers of periods: a length L counts the periods above p - L, so a
-// fractional length counts one period more than its whole part and a length of 0 or less counts
-// none (the averages still divide by L itself). A window that reaches before period 0 (or beyond
+// Window lengths are whole numbers of periods: a window ending at a period counts the periods above
+// that period less the length, so a fractional length counts one period more than its whole part
+// and a length of 0 or less counts none (the averages still divide by the length itself). A window that reaches before period 0 (or beyond
 // period 520) finds no prices there: they count as 0, as period 0 does.
 #pragma once
 
@@ -23,7 +23,7 @@ namespace tlx::signals {
 
 inline constexpr int kSeriesLength = kSignalPeriods + 1;  // periods 0..520
 
-// A share's prices by period, P(0..520). Period 0 holds 0.
+// A share's prices by period, periods 0..520. Period 0 holds 0.
 using PriceHistory = std::array<float, kSeriesLength>;
 // CombinedSignal: the combined signal of each period, starting at 18 (hold).
 using CombinedSeries = std::array<float, kSeriesLength>;
@@ -50,17 +50,18 @@ float PriceAt(const PriceHistory& price, int period);
 
 // ---- votes (+1 buy, -1 sell, 0 neither) ----
 
-// Short moving average: +1 when P > sma, sma > sma(p-1) and P > Pp; -1 when P < sma,
-// sma < sma(p-1) and P < Pp.
+// Short moving average: +1 when the price is above the short average, the average rose and the price
+// rose; -1 when the price is below the average, the average fell and the price fell.
 int ShortMavVote(float price, float prevPrice, float sma, float prevSma);
-// Long moving average: +1 when sma > lma, lma > lma(p-1) and sma > sma(p-1); -1 when sma < lma,
-// lma < lma(p-1) and sma < sma(p-1).
+// Long moving average: +1 when the short average is above the long one and both rose; -1 when the
+// short average is below the long one and both fell.
 int LongMavVote(float sma, float prevSma, float lma, float prevLma);
 // Channel reversal, from the price, the previous price, the centre and the previous centre.
 int ChannelVote(float price, float prevPrice, float centre, float prevCentre, float width);
 // Trend movement and relative strength indices: +1 above 400, -1 below -400.
 int IndexVote(float value);
-// Weighted moving averages: +1 when wma1 > wma2 and both rose; -1 when wma1 < wma2 and both fell.
+// Weighted moving averages: +1 when the short one is above the long one and both rose; -1 when it is
+// below and both fell.
 int WeightedVote(float wma1, float wma2, float prevWma1, float prevWma2);
 
 // ---- values shared by both forms of the computation ----
@@ -72,9 +73,11 @@ struct TrendComponents {
 // The trend index components from the backward window's highest and lowest prices and the forward
 // window's, before any rounding.
 TrendComponents TrendComponentsOf(float backHigh, float backLow, float foreHigh, float foreLow, float width);
-// (U - D) / (U + D) x 1000, 0 when U + D = 0.
+// The trend movement index: the sum of the up components less the sum of the down components, per
+// thousand of both sums together; 0 when both are 0.
 float TrendIndex(float upSum, float downSum);
-// (F - R) / (R + F) x 1000, 0 when R + F = 0.
+// The relative strength index from the rises and falls of the price over its window: the falls less
+// the rises, per thousand of both together; 0 when both are 0.
 float StrengthIndex(float rises, float falls);
 // A value rounded to one decimal: (10 x v, rounded) / 10.
 float RoundToTenth(float v);
@@ -248,7 +251,7 @@ struct PassPeriods {
   bool Empty() const { return first > last; }
 };
 
-// One share's history run: the passes over periods first..N of one share. The share's records are
+// One share's history run: the passes over periods first .. the last period of one share. The share's records are
 // read and changed in memory (`records`); `combined` collects the votes. Each pass takes the values
 // of the period before its first period from the records, as stored.
 class HistoryRun {
@@ -256,30 +259,33 @@ class HistoryRun {
   HistoryRun(const SignalParams& params, const PriceHistory& price, int periods, ShareSignals& records,
              CombinedSeries& combined);
 
-  // Moving averages over first..N: fields 1 and 2, votes 1 and 2 (which keep their value through
-  // periods where neither of their conditions holds).
+  // Moving averages from the first period on: the short and long average fields and votes (the
+  // votes keep their value through periods where neither of their conditions holds).
   PassPeriods MovingAveragePass(int first);
-  // Long-term channel over first..N: field 4 and vote 4.
+  // Long-term channel from the first period on: the channel centre field and its vote.
   PassPeriods ChannelPass(int first);
-  // Trend movement index over the periods of first..N that have components: fields 5, 6, 7, vote 7.
+  // Trend movement index over the periods from the first on that have components: the up and down
+  // components, the index and its vote.
   PassPeriods TrendMovementPass(int first);
-  // Relative strength index over first - RsiPeriods .. N (from period 1 at the earliest): field 8,
-  // vote 8.
+  // Relative strength index from RsiPeriods periods before the first period (from period 1 at the
+  // earliest) on: the index and its vote.
   PassPeriods RelativeStrengthPass(int first);
-  // Weighted moving averages over first..N: fields 10 and 11, vote 10.
+  // Weighted moving averages from the first period on: the short and long weighted averages and the
+  // vote.
   PassPeriods WeightedAveragePass(int first);
-  // Field 9 of periods first..N: the combined signal limited to 12..24.
+  // The combined signal field from the first period on, limited to 12..24.
   PassPeriods FileCombinedSignal(int first);
 
-  // The averages of algorithm 1 as the passes use them (valid for first..N after a pass ran).
+  // The short and long moving averages as the passes use them (valid from the first period on after
+  // a pass ran).
   float Sma(int period) const { return sma_[static_cast<size_t>(period)]; }
   float Lma(int period) const { return lma_[static_cast<size_t>(period)]; }
-  // IndicatorSignal: the vote of indicator slot 1, 2, 4, 7, 8 or 10 at a period, as the last pass
-  // of that indicator cast it (0 where it cast none).
+  // IndicatorSignal: the vote of an indicator (slot: its field's number, one of Field::kVoting) at a
+  // period, as the last pass of that indicator cast it (0 where it cast none).
   int IndicatorSignal(int slot, int period) const {
     return signals_[static_cast<size_t>(slot)][static_cast<size_t>(period)];
   }
-  // The channel base B(t) and the ChannelCentre C(p) of the last channel pass.
+  // The channel base (the 25-period average) and the channel centre of the last channel pass.
   float Base(int period) const { return base_[static_cast<size_t>(period)]; }
   float ChannelCentre(int period) const { return centre_[static_cast<size_t>(period)]; }
 
@@ -320,11 +326,11 @@ class HistoryRun {
 };
 
 // The first period of a run from the first period asked for (a whole number of periods above 0):
-// the smallest period not below it, at most N + 1.
+// the smallest period not below it, at most one past the last period.
 int FirstPeriodOf(float firstSignalPeriod, int periods);
 
 // The first period asked for, raised above every window: for SysParam slots 6 to 13 in turn, when
-// the slot's value is not below e, e becomes that value + 1.
+// the slot's value is not below the first period, the first period becomes that value + 1.
 float RaiseFirstPeriod(float e, const std::array<float, 61>& sysParam);
 
 }  // namespace tlx::signals

@@ -18,33 +18,35 @@ struct Tlx;
 namespace tlx::signals {
 
 struct LatestPeriodInput {
-  // The share's prices by period, p(q); the windows read periods n - 60 .. n, and period n must hold
-  // the new price.
+  // The share's prices by period; the windows read up to 60 periods back from the new period, which
+  // must hold the new price.
   const PriceHistory* series = nullptr;
-  int period = 0;         // n
-  float price = 0;        // P, the new price
-  float lastPrice = 0;    // L
-  float sumShort = 0;     // the sum of p(n - ShortMav) .. p(n - 1)
-  float sumLong = 0;      // the sum of p(n - LongMav) .. p(n - 1)
+  int period = 0;         // the new period
+  float price = 0;        // the new price
+  float lastPrice = 0;    // the last price before it
+  float sumShort = 0;     // the sum of the prices of the ShortMav periods before the new one
+  float sumLong = 0;      // the sum of the prices of the LongMav periods before the new one
   int priceUnit = 0;      // the unit of the share's price-like signal fields
 };
 
-// Reads the share's signal record of a period (only periods n - TrendIndexRange + 1 .. n - 1 are
-// asked for; a period below 1 is never asked for, it reads as an empty record).
+// Reads the share's signal record of a period (only the TrendIndexRange - 1 periods before the new
+// one are asked for; a period below 1 is never asked for, it reads as an empty record).
 using SignalReader = std::function<SignalRecord(int period)>;
 
 struct LatestPeriodResult {
-  // IndicatorValue(1..11) as left for the display: each cut down to one decimal; value 9 the level.
+  // IndicatorValue(1..11), by field, as left for the display: each cut down to one decimal; the
+  // combined field's value the level.
   std::array<float, 12> indicatorValue{};
-  // ComponentSignal(1..11): +1, 0, -1 for slots 1, 2, 4, 7, 8 and 10, 0 for the others.
+  // ComponentSignal(1..11), by field: +1, 0, -1 for the voting fields (Field::kVoting), 0 for the
+  // others.
   std::array<float, 12> componentSignal{};
   // Ma25Series(1..50).
   std::array<float, 53> ma25Series{};
-  // TrendUpHistory(1..TrendIndexRange) and TrendDownHistory: the components of periods
-  // n - TrendIndexRange + 1 .. n (the stored ones, then the new period's unrounded ones).
+  // TrendUpHistory(1..TrendIndexRange) and TrendDownHistory: the components of the TrendIndexRange
+  // periods ending at the new one (the stored ones, then the new period's unrounded ones).
   std::array<float, kSeriesLength> trendUpHistory{};
   std::array<float, kSeriesLength> trendDownHistory{};
-  // The signal record of period n, ready to be written.
+  // The signal record of the new period, ready to be written.
   SignalRecord record;
   // The combined level, 12..24.
   float level = 18;
@@ -53,9 +55,14 @@ struct LatestPeriodResult {
 LatestPeriodResult ComputeLatestPeriod(const SignalParams& params, const LatestPeriodInput& input,
                                        const SignalReader& readRecord);
 
+// The one copy of a period's results into the program's state: IndicatorValue, ComponentSignal,
+// Ma25Series, TrendUpHistory and TrendDownHistory, which the graph pause and the displays after the
+// update read.
+void KeepLatestPeriod(shell::Tlx& t, const LatestPeriodResult& result);
+
 // The same on the program's state, with the parameters of SysParam and the prices of PriceSeries:
-// sets IndicatorValue, ComponentSignal, Ma25Series, TrendUpHistory and TrendDownHistory and returns
-// the record of period n for the caller to file.
+// keeps the results in the state (KeepLatestPeriod) and returns the record of the new period for the
+// caller to file.
 SignalRecord ComputeLatestPeriod(shell::Tlx& t, int period, float price, float lastPrice, float sumShort,
                                  float sumLong, int priceUnit, const SignalReader& readRecord);
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,6 +35,9 @@ inline constexpr int kRsi = 8;
 inline constexpr int kCombined = 9;
 inline constexpr int kWeightedShort = 10;
 inline constexpr int kWeightedLong = 11;
+// The fields whose indicators vote: an indicator's vote is kept under its field's number
+// (ComponentSignal, the history's vote rows) and the votes together make the combined signal.
+inline constexpr std::array<int, 6> kVoting = {kShortMav, kLongMav, kChannelCentre, kTrendIndex, kRsi, kWeightedShort};
 }  // namespace Field
 
 // A signal record as stored: field f (1..11) is operator[](f). The fields lie in memory as they lie
@@ -102,15 +104,15 @@ inline void SignalRecord::Set(int field, float value, int priceUnit) {
   (*this)[field] = StoreField(field, value, priceUnit);
 }
 
-// Block b of share s: INT((s - 1) / 16) + 1.
+// The block of a share: shares 1 .. 16 are block 1, shares 17 .. 32 block 2, and so on.
 int SignalBlock(int share);
 // "\T\SIG" + the block number without sign or blanks + ".T": \T\SIG1.T .. \T\SIG8.T.
 std::string SignalFileName(int block);
-// The record base of a block, 7800 - 8320 x b, so that share s at period p is record
-// 520 x s + base + p.
+// The record base of a block, 7800 less 8320 times the block number, so that a share's record of a
+// period is 520 times the share number, plus the base, plus the period.
 int64_t SignalRecordBase(int block);
-// Record of share s at period p in its block's file: 520 x (k - 1) + p with k the share's place in
-// its block (1..16).
+// The record of a share at a period in its block's file: 520 times one less than the share's place in
+// its block (1..16), plus the period.
 int64_t SignalRecordNo(int share, int period);
 
 // A signal file opened for random access. Records are counted from 1; a record never written (or
@@ -126,7 +128,6 @@ class SignalFile {
 
   int Block() const { return block_; }
   int64_t RecordBase() const { return base_; }
-  const std::filesystem::path& Path() const { return file_.Path(); }
 
   SignalRecord Read(int64_t record);
   void Write(int64_t record, const SignalRecord& r);
@@ -160,7 +161,8 @@ class SignalChannel {
   SignalFile& File();
   void Close();
 
-  // Record of share s (of the open block) at period p: 520 x s + base + p.
+  // The record of a share (of the open block) at a period: 520 times the share number, plus the
+  // block's base, plus the period.
   int64_t RecordNo(int share, int period) const;
   SignalRecord Read(int share, int period);
   void Write(int share, int period, const SignalRecord& r);

@@ -132,7 +132,7 @@ class ShareProgress {
     t_.Out().Text(text).NewLine();
   }
 
-  // The retrieval lines of periods 1..n; `printedLength[p]` is the printed length of P(p).
+  // The retrieval lines of periods 1..n; `printedLength[p]` is the printed length of period p's price.
   void DrawRetrieval(const PriceHistory& price, const std::array<uint8_t, kSeriesLength>& printedLength,
                      int maxPrinted, int n) {
     std::vector<int> shown;

@@ -9,6 +9,7 @@
 
 #include "database/catalogue.h"
 #include "database/price_db.h"
+#include "graphs/graph_rows.h"
 #include "services/unit_moves.h"
 #include "platform/console.h"
 #include "platform/data_dir.h"
@@ -114,17 +115,18 @@ void PrepareGraphPeriod(shell::Tlx& t, const signals::ShareSignals& records, int
   const int n = t.Update.period;
   const auto i = static_cast<size_t>(q - n + kGraphPeriods);
   const signals::SignalRecord record = q >= 1 ? records.At(q) : signals::SignalRecord{};
-  for (int k = 1; k <= 11; ++k) {
-    if (k == 5 || k == 6) continue;
+  for (int k = 1; k <= signals::kSignalFields; ++k) {
+    if (k == graphs::GraphRow::kUpperBand || k == graphs::GraphRow::kLowerBand) continue;
     float v = record.Value(k, records.PriceUnit());
     if (k == signals::Field::kCombined) v = signals::LimitCombined(v);
     t.GraphSignals[static_cast<size_t>(k)][2 * i] = v;
     t.GraphSignals[static_cast<size_t>(k)][2 * i - 1] = v;
   }
   const float width = t.ChannelWidth();
+  const float centre = t.GraphSignals[signals::Field::kChannelCentre][2 * i];
   for (size_t c : {2 * i, 2 * i - 1}) {
-    t.GraphSignals[5][c] = t.GraphSignals[4][2 * i] * (1 + width / 100);
-    t.GraphSignals[6][c] = t.GraphSignals[4][2 * i] * (1 - width / 100);
+    t.GraphSignals[graphs::GraphRow::kUpperBand][c] = centre * (1 + width / 100);
+    t.GraphSignals[graphs::GraphRow::kLowerBand][c] = centre * (1 - width / 100);
   }
 }
 

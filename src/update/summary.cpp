@@ -15,6 +15,7 @@
 #include "core/params.h"
 #include "core/text_kit.h"
 #include "core/tlx.h"
+#include "signals/signal_file.h"
 #include "signals/signal_levels.h"
 #include "update/price_update.h"
 
@@ -22,7 +23,8 @@ namespace tlx::update {
 
 namespace {
 
-constexpr std::array<int, 6> kSignalSlots = {1, 2, 4, 7, 8, 10};
+// The summary's signal columns: the votes of the indicators, in field order.
+constexpr const auto& kSignalSlots = signals::Field::kVoting;
 
 // A share's scratch rows.
 struct ScratchShare {

@@ -77,9 +77,7 @@ const std::regex kFileCall(
 // Files of the floors above the platform that still use <filesystem> or a file call of
 // their own, waiting for the platform calls that will serve them. The list only shrinks: a file
 // not on it that includes such a header or makes such a call fails the test.
-const std::set<std::string> kNotYetThroughThePlatform = {
-    "signals/signal_file.h",
-};
+const std::set<std::string> kNotYetThroughThePlatform = {};
 
 struct Source {
   std::string name;  // relative to the folder its floor is read from
