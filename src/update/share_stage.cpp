@@ -165,16 +165,6 @@ signals::LatestPeriodResult LatestPeriod(const shell::Tlx& t, float price, const
   return signals::ComputeLatestPeriod(params, in, reader);
 }
 
-// The one copy of the period's indicators into the state: IndicatorValue, ComponentSignal,
-// Ma25Series and the trend histories, which the graph pause and the displays after it read.
-void KeepIndicators(shell::Tlx& t, const signals::LatestPeriodResult& result) {
-  t.IndicatorValue = result.indicatorValue;
-  t.ComponentSignal = result.componentSignal;
-  t.Ma25Series = result.ma25Series;
-  t.TrendUpHistory = result.trendUpHistory;
-  t.TrendDownHistory = result.trendDownHistory;
-}
-
 // Said on row 3 until a key is pressed; the price is then asked again.
 void RefusePrice(shell::Tlx& t) {
   auto& out = t.Out();
@@ -504,7 +494,7 @@ bool ShareStage(shell::Tlx& t, int s, platform::RecordFile& scratch, signals::Si
   database::SectorFile sectors(t.Dir());
   const TakenPrice taken = TakePrice(t, s, in, prices, channel, sectors, scratch);
   const FiledPeriod filed = FilePeriod(t, s, taken, in, prices, channel, scratch);
-  KeepIndicators(t, filed.indicators);
+  signals::KeepLatestPeriod(t, filed.indicators);
   if (t.Update.replication) return false;
   GraphLatestPeriod(t, filed.indicators.indicatorValue);
   ShowAnalysis(t.Out(), AnalysisOf(t, s, taken.reference, filed));
