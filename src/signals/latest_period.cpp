@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "platform/errors.h"
+#include "platform/locations.h"
 #include "core/tlx.h"
 #include "signals/signal_levels.h"
 
 namespace tlx::signals {
 namespace {
 using platform::ErrorNumber::kSubscriptOutOfRange;
-constexpr int kLocTrendHistory = 3601;
+constexpr int kLocTrendHistory = platform::Location::kTrendHistory;
 
 using Values = std::array<float, kSignalFields + 1>;  // by field number, 1..11
 

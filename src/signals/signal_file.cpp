@@ -10,6 +10,7 @@
 
 #include "platform/data_dir.h"
 #include "platform/errors.h"
+#include "platform/locations.h"
 #include "platform/number_format.h"
 #include "platform/rounding.h"
 
@@ -17,9 +18,9 @@ namespace tlx::signals {
 namespace {
 
 // Location numbers of the signal-file steps, reported after "Error line = ".
-constexpr int kLocRead = 4302;
-constexpr int kLocWrite = 4303;
-constexpr int kLocNoFile = 4304;
+constexpr int kLocRead = platform::Location::kSignalRead;
+constexpr int kLocWrite = platform::Location::kSignalWrite;
+constexpr int kLocNoFile = platform::Location::kSignalNoFile;
 using platform::ErrorNumber::kBadFileNumber;
 
 void CheckRecord(int64_t record, int location) {

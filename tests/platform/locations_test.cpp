@@ -60,14 +60,7 @@ TEST(LocationsTest, EachLocationHasItsOwnNumberAndSaysWhatItIs) {
   EXPECT_EQ(byNumber.at(Location::kReportFileWrite), "kReportFileWrite");
 }
 
-// Files that still keep their location numbers beside the registry until the work in them lands;
-// their numbers must be the registry's.
-const std::set<std::string> kNotYetFromTheRegistry = {"src/signals/signal_file.cpp",
-                                                      "src/signals/latest_period.cpp"};
-
 TEST(LocationsTest, TheCodeTakesEveryLocationFromTheRegistry) {
-  std::set<int> registered;
-  for (const Entry& e : RegistryEntries()) registered.insert(e.number);
   // A location constant with a number of its own, or a number written where a location is passed.
   static const std::regex kOwnConstant(R"(constexpr int (k\w*Loc\w*) = (\d+);)");
   static const std::regex kPassedNumber(
@@ -84,21 +77,14 @@ TEST(LocationsTest, TheCodeTakesEveryLocationFromTheRegistry) {
       if (name == "src/platform/locations.h") continue;
       ++files;
       const std::string text = ReadText(entry.path());
-      const bool waiting = kNotYetFromTheRegistry.count(name) > 0;
       for (const std::regex* re : {&kOwnConstant, &kPassedNumber, &kLocationPair}) {
         for (std::sregex_iterator it(text.begin(), text.end(), *re), end; it != end; ++it) {
-          const std::string number = (*it)[it->size() - 1].str();
-          if (waiting) {
-            EXPECT_TRUE(registered.count(std::stoi(number))) << name << ": " << it->str() << " is not registered";
-          } else {
-            ADD_FAILURE() << name << ": " << it->str() << " (name the location from platform/locations.h)";
-          }
+          ADD_FAILURE() << name << ": " << it->str() << " (name the location from platform/locations.h)";
         }
       }
     }
   }
   EXPECT_GT(files, 150);
-  for (const std::string& name : kNotYetFromTheRegistry) EXPECT_TRUE(fs::exists(root / name)) << name;
 }
 
 }  // namespace
