@@ -37,15 +37,20 @@ readonly kEnd=2026-12-18 kDate=2026-12-22 kTime=09:30:00
 build_rev() {
   local rev=$1 name=$2 src=$work/src/$2 bld=$work/build/$2
   if [ "$rev" = worktree ]; then
-    # The files copied to a fresh folder, then into src by rsync --checksum, which leaves unchanged
-    # files alone (so the build after is incremental) and removes files the tree no longer has.
-    local fresh=$work/src/.fresh
+    # The files copied to a fresh folder, then into src where they differ (unchanged files keep their
+    # times, so the build after is incremental); files the tree no longer has are removed from src.
+    local fresh=$work/src/.fresh f
     rm -rf "$fresh"
     mkdir -p "$fresh" "$src"
     git ls-files -z --cached --others --exclude-standard |
       while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
       tar --null -T - -cf - | tar -x -C "$fresh"
-    rsync -a --checksum --delete "$fresh/" "$src/"
+    (cd "$fresh" && find . -type f -print0) | while IFS= read -r -d '' f; do
+      cmp -s "$fresh/$f" "$src/$f" || { mkdir -p "$(dirname "$src/$f")" && cp -p "$fresh/$f" "$src/$f"; }
+    done
+    (cd "$src" && find . -type f -print0) | while IFS= read -r -d '' f; do
+      [ -e "$fresh/$f" ] || rm -f "$src/$f"
+    done
     rm -rf "$fresh"
   elif [ ! -e "$src/CMakeLists.txt" ]; then
     mkdir -p "$src"
