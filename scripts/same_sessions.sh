@@ -37,8 +37,10 @@ readonly kEnd=2026-12-18 kDate=2026-12-22 kTime=09:30:00
 build_rev() {
   local rev=$1 name=$2 src=$work/src/$2 bld=$work/build/$2
   if [ "$rev" = worktree ]; then
-    # The files copied to a fresh folder, then into src where they differ (unchanged files keep their
-    # times, so the build after is incremental); files the tree no longer has are removed from src.
+    # The files copied to a fresh folder, then into src where they differ, as new files (unchanged files
+    # keep their times, so the build after is incremental, and a changed one is always built again:
+    # a copy that kept its time could be older than the object built from its earlier text); files the
+    # tree no longer has are removed from src.
     local fresh=$work/src/.fresh f
     rm -rf "$fresh"
     mkdir -p "$fresh" "$src"
@@ -46,7 +48,7 @@ build_rev() {
       while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
       tar --null -T - -cf - | tar -x -C "$fresh"
     (cd "$fresh" && find . -type f -print0) | while IFS= read -r -d '' f; do
-      cmp -s "$fresh/$f" "$src/$f" || { mkdir -p "$(dirname "$src/$f")" && cp -p "$fresh/$f" "$src/$f"; }
+      cmp -s "$fresh/$f" "$src/$f" || { mkdir -p "$(dirname "$src/$f")" && cp "$fresh/$f" "$src/$f"; }
     done
     (cd "$src" && find . -type f -print0) | while IFS= read -r -d '' f; do
       [ -e "$fresh/$f" ] || rm -f "$src/$f"
