@@ -74,11 +74,6 @@ bool StandardHeader(const std::string& name) {
 const std::regex kFileCall(
     R"re(std::ifstream|std::ofstream|std::fstream|\bfopen\(|\bmkdtemp\(|\bgetenv\(|\bstd::filesystem\b|(fs|std::filesystem)::(exists|remove|remove_all|rename|create_director(y|ies)|directory_iterator|recursive_directory_iterator|is_regular_file|is_directory|file_size|status|symlink_status|copy|copy_file|temp_directory_path|absolute|weakly_canonical|canonical)\b)re");
 
-// Files of the floors above the platform that still use <filesystem> or a file call of
-// their own, waiting for the platform calls that will serve them. The list only shrinks: a file
-// not on it that includes such a header or makes such a call fails the test.
-const std::set<std::string> kNotYetThroughThePlatform = {};
-
 struct Source {
   std::string name;  // relative to the folder its floor is read from
   fs::path path;
@@ -108,8 +103,8 @@ const std::map<std::string, std::set<std::string>> kLibraryHeaders = {{"signal_r
 const std::regex kQuoted(R"re(^\s*#\s*include\s*"([^/"]+)/[^"]*")re");
 const std::regex kAngled(R"re(^\s*#\s*include\s*<([^>]+)>)re");
 
-// The breaches of one file: "where: what", one a line.
-std::vector<std::string> Breaches(const Source& file, const Rule& rule, bool waiting) {
+// The breaches of one file: "where: what", one a line (a program may use the operating system).
+std::vector<std::string> Breaches(const Source& file, const Rule& rule, bool program) {
   std::vector<std::string> out;
   std::ifstream in(file.path);
   std::string line;
@@ -120,14 +115,14 @@ std::vector<std::string> Breaches(const Source& file, const Rule& rule, bool wai
       if (rule.mayUse.count(m[1].str()) == 0) out.push_back(where + "includes " + line);
     } else if (std::regex_search(line, m, kAngled) && !rule.systemHeaders) {
       const std::string h = m[1].str();
-      const bool allowed = FileOrSystemHeader(h) ? waiting : StandardHeader(h) || rule.libraryHeaders.count(h) > 0;
+      const bool allowed = FileOrSystemHeader(h) ? program : StandardHeader(h) || rule.libraryHeaders.count(h) > 0;
       if (!allowed) out.push_back(where + "includes " + line);
     }
     // The window's library belongs to the front ends alone.
     if (std::regex_search(line, m, kAngled) && m[1].str().starts_with("SDL") && !file.name.starts_with("frontend/")) {
       out.push_back(where + "includes the window's library: " + line);
     }
-    if (!rule.systemHeaders && !waiting && std::regex_search(line, kFileCall)) {
+    if (!rule.systemHeaders && !program && std::regex_search(line, kFileCall)) {
       out.push_back(where + "opens files, reads the environment or names std::filesystem itself (a path is a platform::Path): " + line);
     }
   }
@@ -149,7 +144,7 @@ TEST(SeamsTest, EachFloorIncludesOnlyTheFloorsBelowIt) {
     if (kLibraryHeaders.count(dir)) rule.libraryHeaders = kLibraryHeaders.at(dir);
     for (const Source& file : SourcesIn(entry.path(), src)) {
       ++files;
-      for (const std::string& b : Breaches(file, rule, kNotYetThroughThePlatform.count(file.name) > 0)) {
+      for (const std::string& b : Breaches(file, rule, false)) {
         ADD_FAILURE() << b;
       }
     }
@@ -167,22 +162,6 @@ TEST(SeamsTest, EachFloorIncludesOnlyTheFloorsBelowIt) {
     for (const std::string& b : Breaches(file, top, true)) ADD_FAILURE() << b;
   }
   EXPECT_GT(files, 150);
-}
-
-// The list of files waiting for the platform names only files that exist and still need it, so that
-// a file mended through the platform leaves it.
-TEST(SeamsTest, TheFilesWaitingForThePlatformStillNeedIt) {
-  const fs::path src = fs::path(TLX_SOURCE_DIR) / "src";
-  const auto may = MayUse();
-  for (const std::string& name : kNotYetThroughThePlatform) {
-    const fs::path path = src / name;
-    ASSERT_TRUE(fs::exists(path)) << name;
-    const std::string dir = name.substr(0, name.find('/'));
-    Rule rule{may.at(dir), false};
-    if (kLibraryHeaders.count(dir)) rule.libraryHeaders = kLibraryHeaders.at(dir);
-    const auto breaches = Breaches(Source{name, path}, rule, false);
-    EXPECT_FALSE(breaches.empty()) << name << " no longer needs the exception";
-  }
 }
 
 }  // namespace
