@@ -16,5 +16,7 @@ inline constexpr int kUpperBand = signals::Field::kTrendUp;
 inline constexpr int kLowerBand = signals::Field::kTrendDown;
 // The share's sector index, or the sector's own.
 inline constexpr int kSector = 12;
+// The last row a graph draws.
+inline constexpr int kLast = kSector;
 
 }  // namespace tlx::graphs::GraphRow

@@ -6,6 +6,7 @@
 
 #include "database/price_db.h"
 #include "graphs/beta.h"
+#include "graphs/graph_rows.h"
 #include "graphs/point_figure.h"
 #include "platform/keyboard.h"
 #include "platform/number_format.h"
@@ -18,6 +19,7 @@ namespace {
 
 using platform::FormatUsing;
 using platform::GraphicsScreen;
+namespace Field = signals::Field;
 
 constexpr const char* kValuePattern = "#####.#";
 
@@ -64,13 +66,13 @@ GraphScale ScaleFor(const shell::Tlx& t, const GraphInput& in, GraphType type) {
 
 // The FTSE 100 and sector lines rebased to the first price.
 std::optional<float> FtseRebased(const shell::Tlx& t, const GraphInput& in, int i) {
-  const float base = Sig(t, 3, in.firstPoint);
+  const float base = Sig(t, GraphRow::kFtse, in.firstPoint);
   if (base == 0.0f) return std::nullopt;
-  return Sig(t, 3, i) * Price(t, in.firstPoint) / base;
+  return Sig(t, GraphRow::kFtse, i) * Price(t, in.firstPoint) / base;
 }
 std::optional<float> SectorRebased(const shell::Tlx& t, const GraphInput& in, int i) {
   if (in.sectorBase == 0.0f) return std::nullopt;
-  return Sig(t, 12, i) * Price(t, in.firstPoint) / in.sectorBase;
+  return Sig(t, GraphRow::kSector, i) * Price(t, in.firstPoint) / in.sectorBase;
 }
 
 // A graph's own lines: the value of each line at point i on its axis.
@@ -94,7 +96,7 @@ std::vector<GraphLine> LinesOf(const shell::Tlx& t, const GraphInput& in, GraphT
     lines.push_back(std::move(l));
   };
   switch (type) {
-    case GraphType::kMovingAverages: add(row(1), 12); add(row(2), 11); break;
+    case GraphType::kMovingAverages: add(row(Field::kShortMav), 12); add(row(Field::kLongMav), 11); break;
     case GraphType::kRelativeStrength: {
       auto ftse = [&t, &in](int i) { return FtseRebased(t, in, i); };
       add(GraphLine{0, [scale, ftse](int i) -> std::optional<float> {
@@ -112,11 +114,15 @@ std::vector<GraphLine> LinesOf(const shell::Tlx& t, const GraphInput& in, GraphT
       }
       break;
     }
-    case GraphType::kChannel: add(row(4), 12); add(row(5), 11); add(row(6), 11); break;
-    case GraphType::kWeightedAverages: add(row(10), 12); add(row(11), 11); break;
-    case GraphType::kStrengthIndex: add(fixed(8, 0.08f, 80.0f), 12); break;
-    case GraphType::kTrendMovement: add(fixed(7, 0.08f, 80.0f), 12); break;
-    case GraphType::kCombinedSignals: add(fixed(9, 4.0f, 72.0f), 12); break;
+    case GraphType::kChannel:
+      add(row(Field::kChannelCentre), 12);
+      add(row(GraphRow::kUpperBand), 11);
+      add(row(GraphRow::kLowerBand), 11);
+      break;
+    case GraphType::kWeightedAverages: add(row(Field::kWeightedShort), 12); add(row(Field::kWeightedLong), 11); break;
+    case GraphType::kStrengthIndex: add(fixed(Field::kRsi, 0.08f, 80.0f), 12); break;
+    case GraphType::kTrendMovement: add(fixed(Field::kTrendIndex, 0.08f, 80.0f), 12); break;
+    case GraphType::kCombinedSignals: add(fixed(Field::kCombined, 4.0f, 72.0f), 12); break;
     default: break;
   }
   return lines;
@@ -170,17 +176,17 @@ void DrawCommon(shell::Tlx& t, const GraphInput& in, GraphType type, bool linesT
   };
   switch (type) {
     case GraphType::kMovingAverages:
-      legend(Sig(t, 2, kPoints), "MAV" + Whole(longMav));
-      legend(Sig(t, 1, kPoints), "MAV" + Whole(shortMav));
+      legend(Sig(t, Field::kLongMav, kPoints), "MAV" + Whole(longMav));
+      legend(Sig(t, Field::kShortMav, kPoints), "MAV" + Whole(shortMav));
       break;
     case GraphType::kRelativeStrength:
       legend(FtseRebased(t, in, kPoints), "v FTSE  ");
       if (!in.index) legend(SectorRebased(t, in, kPoints), "v Sector");
       break;
-    case GraphType::kChannel: legend(Sig(t, 4, kPoints), "Channel"); break;
+    case GraphType::kChannel: legend(Sig(t, Field::kChannelCentre, kPoints), "Channel"); break;
     case GraphType::kWeightedAverages:
-      legend(Sig(t, 10, kPoints), "WMAV" + Whole(shortMav));
-      legend(Sig(t, 11, kPoints), "WMAV" + Whole(longMav));
+      legend(Sig(t, Field::kWeightedShort, kPoints), "WMAV" + Whole(shortMav));
+      legend(Sig(t, Field::kWeightedLong, kPoints), "WMAV" + Whole(longMav));
       break;
     case GraphType::kCombinedSignals:
       GraphText(t, 3, 70, "Buy");
@@ -284,10 +290,13 @@ void RunRelative(shell::Tlx& t, const GraphInput& in) {
     float bottom, top;
     int upperRow, zeroRow, lowerRow;
   };
+  auto price = [&t](int i) { return Price(t, i); };
+  auto sector = [&t](int i) { return Sig(t, GraphRow::kSector, i); };
+  auto ftse = [&t](int i) { return Sig(t, GraphRow::kFtse, i); };
   const Pair pairs[] = {
-      {[&t](int i) { return Price(t, i); }, [&t](int i) { return Sig(t, 12, i); }, -650.0f, 150.0f, 2, 5, 8},
-      {[&t](int i) { return Price(t, i); }, [&t](int i) { return Sig(t, 3, i); }, -400.0f, 400.0f, 10, 13, 16},
-      {[&t](int i) { return Sig(t, 12, i); }, [&t](int i) { return Sig(t, 3, i); }, -150.0f, 650.0f, 18, 21, 24},
+      {price, sector, -650.0f, 150.0f, 2, 5, 8},
+      {price, ftse, -400.0f, 400.0f, 10, 13, 16},
+      {sector, ftse, -150.0f, 650.0f, 18, 21, 24},
   };
   for (const Pair& pair : pairs) {
     std::array<float, 101> r{};
@@ -460,13 +469,17 @@ std::vector<ReadoutItem> ReadoutValues(const shell::Tlx& t, GraphType type, int 
   const std::string shortMav = Whole(t.ShortAverage()), longMav = Whole(t.LongAverage());
   auto value = [&](int row) { return FormatUsing(kValuePattern, Sig(t, row, i)); };
   switch (type) {
-    case GraphType::kMovingAverages: return {{30, "MAV" + shortMav + value(1)}, {52, "MAV" + longMav + value(2)}};
-    case GraphType::kRelativeStrength: return {{30, "FTSE " + value(3)}, {54, "Sector Index " + value(12)}};
-    case GraphType::kChannel: return {{30, "Channel Value " + value(4)}};
-    case GraphType::kWeightedAverages: return {{30, "WMAV" + shortMav + value(10)}, {52, " WMAV" + longMav + value(11)}};
-    case GraphType::kStrengthIndex: return {{30, "R.S.I. " + value(8)}};
-    case GraphType::kTrendMovement: return {{30, "T.M.I " + value(7)}};
-    case GraphType::kCombinedSignals: return {{52, signals::CombinedSignalName(Sig(t, 9, i))}};
+    case GraphType::kMovingAverages:
+      return {{30, "MAV" + shortMav + value(Field::kShortMav)}, {52, "MAV" + longMav + value(Field::kLongMav)}};
+    case GraphType::kRelativeStrength:
+      return {{30, "FTSE " + value(GraphRow::kFtse)}, {54, "Sector Index " + value(GraphRow::kSector)}};
+    case GraphType::kChannel: return {{30, "Channel Value " + value(Field::kChannelCentre)}};
+    case GraphType::kWeightedAverages:
+      return {{30, "WMAV" + shortMav + value(Field::kWeightedShort)},
+              {52, " WMAV" + longMav + value(Field::kWeightedLong)}};
+    case GraphType::kStrengthIndex: return {{30, "R.S.I. " + value(Field::kRsi)}};
+    case GraphType::kTrendMovement: return {{30, "T.M.I " + value(Field::kTrendIndex)}};
+    case GraphType::kCombinedSignals: return {{52, signals::CombinedSignalName(Sig(t, Field::kCombined, i))}};
     default: return {};
   }
 }
@@ -496,24 +509,25 @@ std::string ReadoutVerdict(const shell::Tlx& t, GraphType type, int i, int s, in
   switch (type) {
     case GraphType::kMovingAverages: {
       if (!back) return "";
-      const float sm = Sig(t, 1, i), lm = Sig(t, 2, i);
+      const float sm = Sig(t, Field::kShortMav, i), lm = Sig(t, Field::kLongMav, i);
       if (p > pp && sm > lm && p > sm) return "Buy ";
       if (p < pp && sm < lm && p < sm) return "Sell";
       return "Hold";
     }
     case GraphType::kChannel:
-      return ChannelVerdict(p, pp, Sig(t, 4, i), Sig(t, 4, j), Sig(t, 5, i), Sig(t, 6, i),
+      return ChannelVerdict(p, pp, Sig(t, Field::kChannelCentre, i), Sig(t, Field::kChannelCentre, j),
+                            Sig(t, GraphRow::kUpperBand, i), Sig(t, GraphRow::kLowerBand, i),
                             1.0f + t.ChannelWidth() / 100.0f, back);
     case GraphType::kWeightedAverages: {
       if (!back) return "";
-      const float ws = Sig(t, 10, i), wl = Sig(t, 11, i);
-      if (ws > wl && ws > Sig(t, 10, j) && wl > Sig(t, 11, j)) return "Buy ";
-      if (ws < wl && ws < Sig(t, 10, j) && wl < Sig(t, 11, j)) return "Sell";
+      const float ws = Sig(t, Field::kWeightedShort, i), wl = Sig(t, Field::kWeightedLong, i);
+      if (ws > wl && ws > Sig(t, Field::kWeightedShort, j) && wl > Sig(t, Field::kWeightedLong, j)) return "Buy ";
+      if (ws < wl && ws < Sig(t, Field::kWeightedShort, j) && wl < Sig(t, Field::kWeightedLong, j)) return "Sell";
       return "Hold";
     }
     case GraphType::kStrengthIndex:
     case GraphType::kTrendMovement: {
-      const float v = Sig(t, type == GraphType::kStrengthIndex ? 8 : 7, i);
+      const float v = Sig(t, type == GraphType::kStrengthIndex ? Field::kRsi : Field::kTrendIndex, i);
       if (v > 400.0f) return "Buy ";
       if (v < -400.0f) return "Sell";
       return "Hold";

@@ -4,8 +4,8 @@
 // price with beta (11), the high / low barrier (12), the Coppock index (15); 13, 14 and 17 show only
 // the common title, date line, axis figures and price legend; 16 the point-and-figure chart.
 //
-// A graph reads PriceSeries(1..100), GraphSignals rows 1..12 (rows 3 the FTSE 100, 12 the sector) and
-// the state in GraphInput; it runs until the key that ends it. The screen must already be in the
+// A graph reads PriceSeries(1..100), the GraphSignals rows of graph_rows.h (the FTSE 100 and the sector
+// among them) and the state in GraphInput; it runs until the key that ends it. The screen must already be in the
 // graph's graphics mode.
 //
 // Points before `firstPoint` hold no value: no line, bar or cursor reaches them, and a verdict that

@@ -9,6 +9,7 @@
 #include "graphs/graph_rows.h"
 #include "core/tlx.h"
 #include "signals/signal_file.h"
+#include "signals/signal_levels.h"
 
 namespace tlx::histgraph {
 
@@ -70,7 +71,7 @@ struct GraphWindow {
   int length = 50;
 };
 
-// Share n's prices and signal rows 1..11 over the window (positions before period 1 hold 0), with
+// Share n's prices and the rows of its signal record's fields over the window (positions before period 1 hold 0), with
 // the channel around the centre.
 void LoadShareWindow(shell::Tlx& t, int n, const GraphWindow& w) {
   auto& sig = t.GraphSignals;
@@ -83,20 +84,20 @@ void LoadShareWindow(shell::Tlx& t, int n, const GraphWindow& w) {
     const auto c = static_cast<size_t>(i);
     if (j < 1) {
       t.PriceSeries[c] = 0.0f;
-      for (int r = 1; r <= 11; ++r) sig[static_cast<size_t>(r)][c] = 0.0f;
+      for (int r = 1; r <= signals::kSignalFields; ++r) sig[static_cast<size_t>(r)][c] = 0.0f;
       continue;
     }
     const float price = prices.ReadPrice(n, j);
     t.PriceSeries[c] = price < 0.5f ? 0.0f : price;
     const signals::SignalRecord rec = channel.Read(n, j);
-    for (int r = 1; r <= 11; ++r) sig[static_cast<size_t>(r)][c] = channel.Value(n, rec, r);
-    sig[9][c] = std::clamp(sig[9][c], 12.0f, 24.0f);
-    sig[5][c] = sig[4][c] * (1.0f + width / 100.0f);
-    sig[6][c] = sig[4][c] * (1.0f - width / 100.0f);
+    for (int r = 1; r <= signals::kSignalFields; ++r) sig[static_cast<size_t>(r)][c] = channel.Value(n, rec, r);
+    sig[Field::kCombined][c] = signals::LimitCombined(sig[Field::kCombined][c]);
+    sig[GraphRow::kUpperBand][c] = sig[Field::kChannelCentre][c] * (1.0f + width / 100.0f);
+    sig[GraphRow::kLowerBand][c] = sig[Field::kChannelCentre][c] * (1.0f - width / 100.0f);
   }
 }
 
-// Sector s's values over the window into signal row 12: 0 before period 1, at least 1 after (1 for
+// Sector s's values over the window into the sector row: 0 before period 1, at least 1 after (1 for
 // no sector); a graph of a sector itself takes them as its prices too, a gap filled from the last
 // value known.
 void LoadSectorSeries(shell::Tlx& t, const GraphState& g, int s, const GraphWindow& w) {
@@ -110,12 +111,12 @@ void LoadSectorSeries(shell::Tlx& t, const GraphState& g, int s, const GraphWind
         v = 1.0f;
         if (s >= 1 && s <= kMaxSector) v = std::max(1.0f, std::floor(sectors.ReadSectorValue(s, j)));
       }
-      sig[12][static_cast<size_t>(i)] = v;
+      sig[GraphRow::kSector][static_cast<size_t>(i)] = v;
     }
   }
   if (ShareSubject(g.GraphSubject)) return;
   for (int i = 1; i <= w.length; ++i) {
-    const float v = sig[12][static_cast<size_t>(i)];
+    const float v = sig[GraphRow::kSector][static_cast<size_t>(i)];
     t.PriceSeries[static_cast<size_t>(i)] = v == 1.0f ? 0.0f : v;
   }
   FillFromLastKnown(
@@ -142,8 +143,8 @@ void LoadFtseSeries(shell::Tlx& t, GraphState& g, const GraphWindow& w) {
 }
 
 // The sector and FTSE 100 series (also for all shares four to a screen, whose graphs draw the FTSE 100
-// rebased to each share): signal rows 3 (the FTSE 100) and 12 (the sector, the FTSE 100 where there
-// is none), and the base the sector is drawn from.
+// rebased to each share): the FTSE 100 row and the sector row (the FTSE 100 where there is no
+// sector), and the base the sector is drawn from.
 void LoadSeries(shell::Tlx& t, GraphState& g, int n, const GraphWindow& w) {
   auto& sig = t.GraphSignals;
   const int s = ShareSubject(g.GraphSubject) ? static_cast<int>(t.ShareSectorNo[static_cast<size_t>(std::clamp(n, 0, shell::kMaxShares))])
@@ -155,12 +156,13 @@ void LoadSeries(shell::Tlx& t, GraphState& g, int n, const GraphWindow& w) {
   LoadFtseSeries(t, g, w);
   for (int i = 1; i <= w.length; ++i) {
     const auto c = static_cast<size_t>(i);
-    sig[3][c] = t.FtseWindow[c];
-    if (sig[12][c] == 1.0f) sig[12][c] = t.FtseWindow[c];
+    sig[GraphRow::kFtse][c] = t.FtseWindow[c];
+    if (sig[GraphRow::kSector][c] == 1.0f) sig[GraphRow::kSector][c] = t.FtseWindow[c];
   }
   const auto first = static_cast<size_t>(g.FirstPosition);
-  g.SectorBase = first <= static_cast<size_t>(w.length) && sig[12][first] > 1.0f ? sig[12][first]
-                                                                                  : t.FtseWindow[first];
+  g.SectorBase = first <= static_cast<size_t>(w.length) && sig[GraphRow::kSector][first] > 1.0f
+                     ? sig[GraphRow::kSector][first]
+                     : t.FtseWindow[first];
 }
 
 }  // namespace
@@ -183,19 +185,19 @@ void LoadGraphData(shell::Tlx& t, GraphState& g) {
   if (extra == 0) {
     if (readShare || (readSeries && !ShareSubject(g.GraphSubject))) WidenPrices(t);
     if (readShare) {
-      for (int r = 1; r <= 11; ++r) {
-        if (r != 3) Widen(sig[static_cast<size_t>(r)]);
+      for (int r = 1; r <= signals::kSignalFields; ++r) {
+        if (r != GraphRow::kFtse) Widen(sig[static_cast<size_t>(r)]);
       }
     }
     if (readSeries) {
-      Widen(sig[3]);
-      Widen(sig[12]);
+      Widen(sig[GraphRow::kFtse]);
+      Widen(sig[GraphRow::kSector]);
     }
   }
   // Points before period 1 hold nothing, whoever filled the arrays.
   for (int p = 1; p < g.FirstPoint && p <= graphs::kPoints; ++p) {
     t.PriceSeries[static_cast<size_t>(p)] = 0.0f;
-    for (int r = 1; r <= 12; ++r) sig[static_cast<size_t>(r)][static_cast<size_t>(p)] = 0.0f;
+    for (int r = 1; r <= GraphRow::kLast; ++r) sig[static_cast<size_t>(r)][static_cast<size_t>(p)] = 0.0f;
   }
 
   WorkOutScale(t, g);

@@ -45,9 +45,14 @@ constexpr auto kMenuItems = shell::JoinItems(std::array{shell::MenuDoubleBox(1, 
 constexpr auto kMenuKeys = shell::KeysInOrder<5>();
 constexpr shell::Menu kMenu{std::nullopt, kMenuItems, kMenuKeys};
 
-// The indicator slots of the listing, in the order of their columns.
-constexpr int kLetterSlots[] = {1, 2, 4, 7, 8, 10};
-constexpr int kValueSlots[] = {1, 2, 4, 7, 8, 10, 11};
+namespace Field = signals::Field;
+
+// The indicator slots of the listing, in the order of their columns: the signal record's fields
+// (their numbers head the columns), the voting ones for the letters, with the weighted long average
+// for the values.
+constexpr const auto& kLetterSlots = Field::kVoting;
+constexpr int kValueSlots[] = {Field::kShortMav, Field::kLongMav,       Field::kChannelCentre, Field::kTrendIndex,
+                               Field::kRsi,      Field::kWeightedShort, Field::kWeightedLong};
 
 int ShowMenu(shell::Tlx& t) { return shell::RunMenu(t, kMenu); }
 
@@ -221,8 +226,8 @@ int AverageSignal(float shortNow, float shortBefore, float longNow, float longBe
 int ChannelSignal(const PeriodValues& now, const PeriodValues& before, float width) {
   const float price = now.price;
   const float pricePrev = before.price;
-  const float centre = now.v[4];
-  const float centrePrev = before.v[4];
+  const float centre = now.v[Field::kChannelCentre];
+  const float centrePrev = before.v[Field::kChannelCentre];
   const float u = 1.0f + width / 100.0f;
   const float d = 1.0f - width / 100.0f;
   if (d * centre < price && price < u * centre) return 0;
@@ -251,16 +256,18 @@ int Threshold(float value) { return value > 400.0f ? 1 : (value < -400.0f ? -1 :
 int ListingSignal(int slot, const PeriodValues& now, const PeriodValues& before, float width) {
   const auto& v = now.v;
   const auto& vp = before.v;
+  constexpr int kShort = Field::kShortMav, kLong = Field::kLongMav;
+  constexpr int kWShort = Field::kWeightedShort, kWLong = Field::kWeightedLong;
   switch (slot) {
-    case 1:
-      if (now.price > before.price && v[1] > vp[1] && v[1] > v[2]) return 1;
-      if (now.price < before.price && v[1] < vp[1] && v[1] < v[2]) return -1;
+    case Field::kShortMav:
+      if (now.price > before.price && v[kShort] > vp[kShort] && v[kShort] > v[kLong]) return 1;
+      if (now.price < before.price && v[kShort] < vp[kShort] && v[kShort] < v[kLong]) return -1;
       return 0;
-    case 2: return AverageSignal(v[1], vp[1], v[2], vp[2]);
-    case 4: return ChannelSignal(now, before, width);
-    case 7: return Threshold(v[7]);
-    case 8: return Threshold(v[8]);
-    case 10: return AverageSignal(v[10], vp[10], v[11], vp[11]);
+    case Field::kLongMav: return AverageSignal(v[kShort], vp[kShort], v[kLong], vp[kLong]);
+    case Field::kChannelCentre: return ChannelSignal(now, before, width);
+    case Field::kTrendIndex: return Threshold(v[Field::kTrendIndex]);
+    case Field::kRsi: return Threshold(v[Field::kRsi]);
+    case Field::kWeightedShort: return AverageSignal(v[kWShort], vp[kWShort], v[kWLong], vp[kWLong]);
     default: return 0;
   }
 }

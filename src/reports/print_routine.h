@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "signals/signal_file.h"
+
 namespace tlx::shell {
 struct Tlx;
 }
@@ -18,10 +20,10 @@ enum PrintOption { kFinish = 1, kPricesOnly = 2, kPricesAndSignals = 3, kSignalV
 // signal values v(1) .. v(11) of the period's signal record (index 0 unused).
 struct PeriodValues {
   float price = 0;
-  std::array<float, 12> v{};
+  signals::FieldValues v{};
 };
 
-// The component signal of the listing for one indicator slot (1, 2, 4, 7, 8 or 10) from the values
+// The component signal of the listing for one indicator slot (a voting field, Field::kVoting) from the values
 // of a period and of the one before it: +1 buy, -1 sell, 0 hold. `width` is the channel width in
 // per cent (SysParam slot 7).
 int ListingSignal(int slot, const PeriodValues& now, const PeriodValues& before, float width);

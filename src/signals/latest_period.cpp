@@ -12,8 +12,6 @@ namespace {
 using platform::ErrorNumber::kSubscriptOutOfRange;
 constexpr int kLocTrendHistory = platform::Location::kTrendHistory;
 
-using Values = std::array<float, kSignalFields + 1>;  // by field number, 1..11
-
 // The windows of the indicators in whole periods.
 struct Windows {
   int shortMav = 0;
@@ -51,8 +49,8 @@ void ReadStoredTrends(LatestPeriodResult& out, const SignalReader& read, int n, 
 
 // The previous period's values: the trend and strength indices as stored, the combined value as
 // stored divided by 10, the others as their fields give them.
-Values PreviousValues(const SignalRecord& prev, int priceUnit) {
-  Values v{};
+FieldValues PreviousValues(const SignalRecord& prev, int priceUnit) {
+  FieldValues v{};
   for (int k = 1; k <= kSignalFields; ++k) {
     const float stored = static_cast<float>(prev[k]);
     if (k == Field::kTrendIndex || k == Field::kRsi) v[static_cast<size_t>(k)] = stored;

@@ -36,10 +36,10 @@ using SignalReader = std::function<SignalRecord(int period)>;
 struct LatestPeriodResult {
   // IndicatorValue(1..11), by field, as left for the display: each cut down to one decimal; the
   // combined field's value the level.
-  std::array<float, 12> indicatorValue{};
+  FieldValues indicatorValue{};
   // ComponentSignal(1..11), by field: +1, 0, -1 for the voting fields (Field::kVoting), 0 for the
   // others.
-  std::array<float, 12> componentSignal{};
+  FieldValues componentSignal{};
   // Ma25Series(1..50).
   std::array<float, 53> ma25Series{};
   // TrendUpHistory(1..TrendIndexRange) and TrendDownHistory: the components of the TrendIndexRange

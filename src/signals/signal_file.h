@@ -40,6 +40,9 @@ inline constexpr int kWeightedLong = 11;
 inline constexpr std::array<int, 6> kVoting = {kShortMav, kLongMav, kChannelCentre, kTrendIndex, kRsi, kWeightedShort};
 }  // namespace Field
 
+// One value for each field, by field number (1..11; element 0 unused).
+using FieldValues = std::array<float, kSignalFields + 1>;
+
 // A signal record as stored: field f (1..11) is operator[](f). The fields lie in memory as they lie
 // in the file on a little-endian machine, so runs of records are read and written as they stand.
 struct SignalRecord {

@@ -36,6 +36,8 @@ inline constexpr int kScratchReferenceRow = 14;
 inline constexpr int kScratchRowsWritten = kScratchPriceRow;
 // The record number of share s's scratch row `row` (1..14).
 constexpr int ScratchRow(int share, int row) { return kScratchRowsPerShare * share + row; }
+// The scratch row of the component signal of signal record field `field` (1..11): the field's own number.
+constexpr int ScratchSignalRow(int field) { return field; }
 
 // The scratch rows of a share's price and its reference price hold whole pence; for a share kept in
 // steps of ten pence they hold tens of pence (its prices are whole tens, and beyond 32767p fit only

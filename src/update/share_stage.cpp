@@ -277,13 +277,15 @@ TakenPrice TakePrice(shell::Tlx& t, int s, ShareInputs& in, database::PriceFile&
   }
 }
 
-// Scratch rows 1..11 (the component signals), 12 (the level) and 13 (the price) in one step.
+// The scratch rows of the component signals, the level and the price in one step.
 void WriteScratchRows(platform::RecordFile& scratch, int s, const signals::LatestPeriodResult& result,
                       float price, int priceUnit) {
   std::array<uint8_t, 2 * kScratchRowsWritten> rows{};
   auto put = [&](int row, int16_t v) { platform::PutInt16(rows.data() + 2 * (row - 1), v); };
-  for (int k = 1; k <= 11; ++k) put(k, Rounded(result.componentSignal[static_cast<size_t>(k)]));
-  put(kScratchLevelRow, Rounded(result.indicatorValue[9]));
+  for (int k = 1; k <= signals::kSignalFields; ++k) {
+    put(ScratchSignalRow(k), Rounded(result.componentSignal[static_cast<size_t>(k)]));
+  }
+  put(kScratchLevelRow, Rounded(result.indicatorValue[signals::Field::kCombined]));
   put(kScratchPriceRow, ScratchPriceRow(price, priceUnit));
   scratch.WriteRun(ScratchRow(s, 1), rows);
 }
@@ -315,16 +317,18 @@ FiledPeriod FilePeriod(shell::Tlx& t, int s, const TakenPrice& taken, const Shar
   return filed;
 }
 
-// The graph columns 99 and 100: period n's indicators, the channel around the centre.
-void GraphLatestPeriod(shell::Tlx& t, const std::array<float, 12>& indicatorValue) {
-  for (int k = 1; k <= 11; ++k) {
-    t.GraphSignals[static_cast<size_t>(k)][99] = indicatorValue[static_cast<size_t>(k)];
-    t.GraphSignals[static_cast<size_t>(k)][100] = indicatorValue[static_cast<size_t>(k)];
+// The graph's last two points: period n's indicators, the channel around the centre.
+void GraphLatestPeriod(shell::Tlx& t, const signals::FieldValues& indicatorValue) {
+  const size_t last = t.GraphSignals[0].size() - 1;  // the last point
+  for (int k = 1; k <= signals::kSignalFields; ++k) {
+    t.GraphSignals[static_cast<size_t>(k)][last - 1] = indicatorValue[static_cast<size_t>(k)];
+    t.GraphSignals[static_cast<size_t>(k)][last] = indicatorValue[static_cast<size_t>(k)];
   }
   const float width = t.ChannelWidth();
-  for (size_t c : {99u, 100u}) {
-    t.GraphSignals[5][c] = t.GraphSignals[4][100] * (1 + width / 100);
-    t.GraphSignals[6][c] = t.GraphSignals[4][100] * (1 - width / 100);
+  const float centre = t.GraphSignals[signals::Field::kChannelCentre][last];
+  for (size_t c : {last - 1, last}) {
+    t.GraphSignals[graphs::GraphRow::kUpperBand][c] = centre * (1 + width / 100);
+    t.GraphSignals[graphs::GraphRow::kLowerBand][c] = centre * (1 - width / 100);
   }
 }
 
@@ -336,8 +340,8 @@ struct ShareAnalysis {
   ShareReference reference;
   float weekAgo = 0, monthAgo = 0, threeMonthsAgo = 0;  // the prices 5, 20, 60 days or -, 4, 12 weeks back
   float ftseReference = 0, ftseNow = 0;
-  std::array<float, 12> componentSignal{};
-  float level = 0;  // IndicatorValue 9
+  signals::FieldValues componentSignal{};
+  float level = 0;  // the combined field's value
   float held = 0;
   bool heldNotice = false;  // the shares held and the graph notice
 };
@@ -356,7 +360,7 @@ ShareAnalysis AnalysisOf(const shell::Tlx& t, int s, const ShareReference& r, co
   a.ftseReference = t.Update.ftseReference;
   a.ftseNow = t.Update.ftseNow;
   a.componentSignal = filed.indicators.componentSignal;
-  a.level = filed.indicators.indicatorValue[9];
+  a.level = filed.indicators.indicatorValue[signals::Field::kCombined];
   a.held = t.SharesHeld[static_cast<size_t>(s)];
   a.heldNotice = s == 1 || !t.QuickUpdate() || a.held != 0.0f;
   return a;
@@ -405,17 +409,21 @@ void ShowPriceTable(platform::ScreenConsole& out, const ShareAnalysis& a) {
 }
 
 void ShowSignalTable(platform::ScreenConsole& out, const ShareAnalysis& a) {
+  namespace Field = signals::Field;
   struct SignalLine {
-    int slot;
+    int field;
     const char* label;
   };
   static constexpr SignalLine kSignalLines[] = {
-      {1, "Short Moving Ave. Signal            "}, {2, "Long Moving Ave. Signal             "},
-      {4, "Channel Reversal Signal             "}, {7, "Trend Movement Signal               "},
-      {8, "Relative Strength Index Signal      "}, {10, "Weighted MAV Signal                 "},
+      {Field::kShortMav, "Short Moving Ave. Signal            "},
+      {Field::kLongMav, "Long Moving Ave. Signal             "},
+      {Field::kChannelCentre, "Channel Reversal Signal             "},
+      {Field::kTrendIndex, "Trend Movement Signal               "},
+      {Field::kRsi, "Relative Strength Index Signal      "},
+      {Field::kWeightedShort, "Weighted MAV Signal                 "},
   };
   for (const auto& line : kSignalLines) {
-    float signal = a.componentSignal[static_cast<size_t>(line.slot)];
+    float signal = a.componentSignal[static_cast<size_t>(line.field)];
     out.Tab(10).Text(line.label).Tab(57);
     if (signal < 0) {
       out.Color(0, 4);

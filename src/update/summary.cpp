@@ -28,7 +28,7 @@ constexpr const auto& kSignalSlots = signals::Field::kVoting;
 
 // A share's scratch rows.
 struct ScratchShare {
-  std::array<int, 12> signal{};  // 1..11
+  std::array<int, signals::kSignalFields + 1> signal{};  // by field number, 1..11
   int level = 18;
   float price = 0;
   float reference = 0;
@@ -38,7 +38,7 @@ struct ScratchShare {
 ScratchShare DecodeScratch(const uint8_t* rows, int priceUnit) {
   auto row = [&](int k) { return platform::GetInt16(rows + 2 * (k - 1)); };
   ScratchShare r;
-  for (int k = 1; k <= 11; ++k) r.signal[static_cast<size_t>(k)] = row(k);
+  for (int k = 1; k <= signals::kSignalFields; ++k) r.signal[static_cast<size_t>(k)] = row(ScratchSignalRow(k));
   r.level = row(kScratchLevelRow);
   r.price = ScratchPriceOf(row(kScratchPriceRow), priceUnit);
   r.reference = ScratchPriceOf(row(kScratchReferenceRow), priceUnit);
