@@ -703,86 +703,99 @@ std::vector<Day> PeriodDays(shell::Tlx& t, std::vector<std::string>& problems) {
   return days;
 }
 
-// Reads a history file: one share's (`single`: its share number) or, with a code column, many shares'
-// (`byCode` says which). Problems go to `rep`.
-std::optional<FileShares> ReadHistories(RecordReader& reader, const Record& head, Reporter& rep,
-                                        const ShareOptions& opt, const std::vector<Day>& periodDays, bool daily,
-                                        std::optional<int> single, const std::map<int, std::vector<int>>& byCode) {
-  const std::string separated = " (the heading row's fields are separated by " + SeparatorName(reader.Separator()) + ")";
+// The columns of a history file's heading row: the date, the close and (for many shares) the code.
+struct HistoryColumns {
+  size_t date = 0, close = 0, code = 0;
+  bool byCode = false;        // the rows' shares by their code column
+  std::string closeHeading;
+  size_t needed = 0;          // the last column a row must have
+  bool decimalComma = false;
+  std::string separated;      // how the heading row's fields are separated, for the problems
+};
+
+// The columns of the heading row, or nothing (the missing ones reported) when one is not there.
+std::optional<HistoryColumns> HistoryColumnsOf(const RecordReader& reader, const Record& head, Reporter& rep,
+                                               const ShareOptions& opt, std::optional<int> single) {
+  HistoryColumns c;
+  c.separated = " (the heading row's fields are separated by " + SeparatorName(reader.Separator()) + ")";
   const auto dateColumn = ColumnOf(head, kDateHeadings);
   const auto closeColumn = ColumnOf(head, opt.adjustedClose ? kAdjustedHeadings : kCloseHeadings);
   const auto codeFound = ColumnOf(head, kCodeHeadings);
-  const bool byCodeColumn = !single && codeFound.has_value();
-  const size_t codeColumn = codeFound.value_or(0);
-  if (!dateColumn) rep.Line(head.line, "no \"Date\" column in the heading row" + separated);
+  c.byCode = !single && codeFound.has_value();
+  c.code = codeFound.value_or(0);
+  if (!dateColumn) rep.Line(head.line, "no \"Date\" column in the heading row" + c.separated);
   if (!closeColumn) {
-    rep.Line(head.line, std::string("no \"") + (opt.adjustedClose ? "Adj Close" : "Close") + "\" column in the heading row" + separated);
+    rep.Line(head.line, std::string("no \"") + (opt.adjustedClose ? "Adj Close" : "Close") + "\" column in the heading row" + c.separated);
   }
-  if (!single && !byCodeColumn) rep.Line(head.line, "no \"Code\" column in the heading row" + separated);
-  if (!dateColumn || !closeColumn || (!single && !byCodeColumn)) return std::nullopt;
-  const std::string closeHeading = Stripped(head.fields[*closeColumn]);
-  const size_t needed = std::max(std::max(*dateColumn, *closeColumn), byCodeColumn ? codeColumn : 0);
-  const bool decimalComma = reader.Separator() == ';';
+  if (!single && !c.byCode) rep.Line(head.line, "no \"Code\" column in the heading row" + c.separated);
+  if (!dateColumn || !closeColumn || (!single && !c.byCode)) return std::nullopt;
+  c.date = *dateColumn;
+  c.close = *closeColumn;
+  c.closeHeading = Stripped(head.fields[c.close]);
+  c.needed = std::max(std::max(c.date, c.close), c.byCode ? c.code : 0);
+  c.decimalComma = reader.Separator() == ';';
+  return c;
+}
 
+// The days a history keeps whole: from the first period's day to the last's, and on as far as the
+// new periods the system has room for reach.
+std::pair<Day, Day> KeptDays(const std::vector<Day>& periodDays, bool daily) {
   Day from = 0, to = -1;
   for (Day d : periodDays) {
     if (d == 0) continue;
     from = to < from ? d : std::min(from, d);
     to = std::max(to, d);
   }
-  // Days after the last period are kept as far as the new periods the system has room for reach.
   if (to >= from) to += (daily ? 2 : 7) * static_cast<Day>(shell::kMaxPeriods - periodDays.size());
-  std::vector<Reading> readings;
-  if (opt.dateOrder) {
-    readings.push_back({*opt.dateOrder, {}, {}, true, {}, 0});
-  } else {
-    readings.push_back({DateOrder::kDayFirst, {}, {}, true, {}, 0});
-    readings.push_back({DateOrder::kMonthFirst, {}, {}, true, {}, 0});
+  return {from, to};
+}
+
+// The share a row of many shares' file is of, by its code; nothing (reported once for each code)
+// for a code no share in use has, or one several shares have.
+std::optional<int> ShareOfCode(const Record& row, const Record& head, const HistoryColumns& c,
+                               const std::map<int, std::vector<int>>& byCode, std::set<int>& toldCodes, Reporter& rep) {
+  const std::string ct = Stripped(row.fields[c.code]);
+  char* end = nullptr;
+  const long code = std::strtol(ct.c_str(), &end, 10);
+  auto it = (ct.empty() || *end != '\0') ? byCode.end() : byCode.find(static_cast<int>(code));
+  if (it == byCode.end()) {
+    if (toldCodes.insert(static_cast<int>(code)).second) {
+      rep.Cell(row.line, c.code, Stripped(head.fields[c.code]), "unknown code \"" + ct + "\" (no share in use has it)");
+    }
+    return std::nullopt;
   }
+  if (it->second.size() > 1) {
+    if (toldCodes.insert(static_cast<int>(code)).second) {
+      rep.Cell(row.line, c.code, Stripped(head.fields[c.code]),
+               "code " + ct + " is the code of " + ShareNumbers(it->second) +
+                   ": import these with tlx_csv import share --name");
+    }
+    return std::nullopt;
+  }
+  return it->second.front();
+}
+
+// The rows' dates read in each date order tried (the one given, else day first and month first),
+// each reading with the histories its days give.
+struct DateReadings {
+  std::vector<Reading> readings;
   bool anyOrdered = false;  // a date that reads by the date order
   int differLine = 0;       // the first row whose date reads as two days
   std::string differText;
-  std::set<int> unknownCodes;
-  Record row;
-  std::string error;
-  while (reader.Next(row, error)) {
-    if (row.fields.size() <= needed) {
-      rep.Line(row.line, std::to_string(row.fields.size()) + " fields: the Date and Close columns are missing" + separated);
-      continue;
+
+  explicit DateReadings(std::optional<DateOrder> given) {
+    if (given) {
+      readings.push_back({*given, {}, {}, true, {}, 0});
+    } else {
+      readings.push_back({DateOrder::kDayFirst, {}, {}, true, {}, 0});
+      readings.push_back({DateOrder::kMonthFirst, {}, {}, true, {}, 0});
     }
-    int share = single.value_or(0);
-    if (byCodeColumn) {
-      const std::string ct = Stripped(row.fields[codeColumn]);
-      char* end = nullptr;
-      const long code = std::strtol(ct.c_str(), &end, 10);
-      auto it = (ct.empty() || *end != '\0') ? byCode.end() : byCode.find(static_cast<int>(code));
-      if (it == byCode.end()) {
-        if (unknownCodes.insert(static_cast<int>(code)).second) {
-          rep.Cell(row.line, codeColumn, Stripped(head.fields[codeColumn]),
-                   "unknown code \"" + ct + "\" (no share in use has it)");
-        }
-        continue;
-      }
-      if (it->second.size() > 1) {
-        if (unknownCodes.insert(static_cast<int>(code)).second) {
-          rep.Cell(row.line, codeColumn, Stripped(head.fields[codeColumn]),
-                   "code " + ct + " is the code of " + ShareNumbers(it->second) +
-                       ": import these with tlx_csv import share --name");
-        }
-        continue;
-      }
-      share = it->second.front();
-    }
-    const std::string dt = Stripped(row.fields[*dateColumn]);
-    // A day without a close (quote sites write "null" for days without trading) is no quote.
-    const std::string cell = Stripped(row.fields[*closeColumn]);
-    int64_t tenths = -1;
-    bool bad = false;
-    if (!cell.empty() && Lower(cell) != "null" && cell != "-") {
-      auto v = PriceCell(rep, row.line, *closeColumn, closeHeading, cell, opt.pounds ? 100 : 1, decimalComma);
-      if (v) tenths = *v;
-      bad = !v;
-    }
+  }
+
+  // Takes a row of `share` dated `dt` with its close (`bad`: a close that does not read, -1: none);
+  // the first reading reports a date given twice.
+  void Take(int rowLine, const std::string& dt, size_t dateColumn, int share, int64_t tenths, bool bad,
+            std::pair<Day, Day> kept, Reporter& rep) {
     anyOrdered = anyOrdered || OrderedByDateOrder(dt);
     std::optional<Day> firstReading;
     for (Reading& r : readings) {
@@ -796,7 +809,7 @@ std::optional<FileShares> ReadHistories(RecordReader& reader, const Record& head
       }
       if (!why.empty()) {
         if (r.dateProblems.size() < kMostProblems) {
-          r.dateProblems.push_back("line " + std::to_string(row.line) + ", column " + std::to_string(*dateColumn + 1) +
+          r.dateProblems.push_back("line " + std::to_string(rowLine) + ", column " + std::to_string(dateColumn + 1) +
                                    " (Date): " + why);
         }
         ++r.dateProblemCount;
@@ -805,18 +818,18 @@ std::optional<FileShares> ReadHistories(RecordReader& reader, const Record& head
       if (&r == &readings.front()) {
         firstReading = day;
       } else if (firstReading && *firstReading != *day && differLine == 0) {
-        differLine = row.line;
+        differLine = rowLine;
         differText = dt;
       }
       if (bad) continue;
       History& h = r.histories[share];
       if (h.to < h.from || h.close.empty()) {
-        h.from = from;
-        h.to = to;
+        h.from = kept.first;
+        h.to = kept.second;
       }
-      if (const int earlier = h.Add(*day, tenths, row.line); earlier != 0) {
+      if (const int earlier = h.Add(*day, tenths, rowLine); earlier != 0) {
         if (&r == &readings.front()) {
-          rep.Cell(row.line, *dateColumn, "Date", "duplicate date " + IsoText(*day) + " (also line " + std::to_string(earlier) + ")");
+          rep.Cell(rowLine, dateColumn, "Date", "duplicate date " + IsoText(*day) + " (also line " + std::to_string(earlier) + ")");
         }
         continue;
       }
@@ -828,27 +841,70 @@ std::optional<FileShares> ReadHistories(RecordReader& reader, const Record& head
       }
     }
   }
-  if (!error.empty()) rep.Add(error);
 
   // The date order: the one given, or the one in which every date reads and each share's rows are
-  // in order. A file that reads both ways is refused: the person says which it is.
-  const Reading* chosen = &readings.front();
-  if (readings.size() > 1 && anyOrdered) {
-    auto score = [](const Reading& r) { return (r.dateProblemCount == 0 ? 2 : 0) + (r.ordered ? 1 : 0); };
-    const int a = score(readings[0]), b = score(readings[1]);
-    if (b > a) chosen = &readings[1];
-    if (a == b && a >= 2 && differLine != 0) {
-      auto d1 = DayOfQuoteDate(differText, DateOrder::kDayFirst), d2 = DayOfQuoteDate(differText, DateOrder::kMonthFirst);
-      rep.Line(differLine, "\"" + differText + "\" is " + IsoText(*d1) + " read day first and " + IsoText(*d2) +
-                               " read month first, and the file reads either way: give --date-order dmy or mdy");
-      return std::nullopt;
+  // in order; its date problems reported. A file that reads both ways is refused (nothing): the
+  // person says which it is.
+  const Reading* Chosen(Reporter& rep) const {
+    const Reading* chosen = &readings.front();
+    if (readings.size() > 1 && anyOrdered) {
+      auto score = [](const Reading& r) { return (r.dateProblemCount == 0 ? 2 : 0) + (r.ordered ? 1 : 0); };
+      const int a = score(readings[0]), b = score(readings[1]);
+      if (b > a) chosen = &readings[1];
+      if (a == b && a >= 2 && differLine != 0) {
+        auto d1 = DayOfQuoteDate(differText, DateOrder::kDayFirst), d2 = DayOfQuoteDate(differText, DateOrder::kMonthFirst);
+        rep.Line(differLine, "\"" + differText + "\" is " + IsoText(*d1) + " read day first and " + IsoText(*d2) +
+                                 " read month first, and the file reads either way: give --date-order dmy or mdy");
+        return nullptr;
+      }
     }
+    for (const std::string& p : chosen->dateProblems) rep.Add(p);
+    if (chosen->dateProblemCount > chosen->dateProblems.size()) {
+      rep.Add("... and " + std::to_string(chosen->dateProblemCount - chosen->dateProblems.size()) + " more dates that do not read");
+    }
+    return chosen;
   }
-  for (const std::string& p : chosen->dateProblems) rep.Add(p);
-  if (chosen->dateProblemCount > chosen->dateProblems.size()) {
-    rep.Add("... and " + std::to_string(chosen->dateProblemCount - chosen->dateProblems.size()) + " more dates that do not read");
-  }
+};
 
+// Reads a history file: one share's (`single`: its share number) or, with a code column, many shares'
+// (`byCode` says which). Problems go to `rep`.
+std::optional<FileShares> ReadHistories(RecordReader& reader, const Record& head, Reporter& rep,
+                                        const ShareOptions& opt, const std::vector<Day>& periodDays, bool daily,
+                                        std::optional<int> single, const std::map<int, std::vector<int>>& byCode) {
+  const std::optional<HistoryColumns> columns = HistoryColumnsOf(reader, head, rep, opt, single);
+  if (!columns) return std::nullopt;
+  const HistoryColumns& c = *columns;
+  const std::pair<Day, Day> kept = KeptDays(periodDays, daily);
+  DateReadings readings(opt.dateOrder);
+  std::set<int> toldCodes;
+  Record row;
+  std::string error;
+  while (reader.Next(row, error)) {
+    if (row.fields.size() <= c.needed) {
+      rep.Line(row.line, std::to_string(row.fields.size()) + " fields: the Date and Close columns are missing" + c.separated);
+      continue;
+    }
+    int share = single.value_or(0);
+    if (c.byCode) {
+      const std::optional<int> coded = ShareOfCode(row, head, c, byCode, toldCodes, rep);
+      if (!coded) continue;
+      share = *coded;
+    }
+    const std::string dt = Stripped(row.fields[c.date]);
+    // A day without a close (quote sites write "null" for days without trading) is no quote.
+    const std::string cell = Stripped(row.fields[c.close]);
+    int64_t tenths = -1;
+    bool bad = false;
+    if (!cell.empty() && Lower(cell) != "null" && cell != "-") {
+      auto v = PriceCell(rep, row.line, c.close, c.closeHeading, cell, opt.pounds ? 100 : 1, c.decimalComma);
+      if (v) tenths = *v;
+      bad = !v;
+    }
+    readings.Take(row.line, dt, c.date, share, tenths, bad, kept, rep);
+  }
+  if (!error.empty()) rep.Add(error);
+  const Reading* chosen = readings.Chosen(rep);
+  if (chosen == nullptr) return std::nullopt;
   FileShares out = chosen->histories;
   if (single) out[*single];
   return out;
