@@ -202,21 +202,18 @@ constexpr std::pair<int, int> kCommonRatios[] = {{2, 1}, {3, 1}, {4, 1}, {5, 1},
 // of a day is the stored close of that day over the ratio, give or take the rounding and a dividend).
 constexpr double kSplitTolerance = 0.05;
 
+// A period where the file's price meets a stored one.
+struct JoinMeet {
+  int period;
+  int64_t stored, file;
+  int storedPeriod;  // the period of the stored price (the one before, at a join with new periods)
+};
+
 // Where the file's prices meet the stored ones: each period both have a price, and the file's first
 // new price against the last stored one before it (whether or not the file also holds the periods
-// before, as a week's quotes often do), checked as a typed price is. A slip of pounds for pence is
-// refused naming it; a jump that matches a common split ratio says so; other moves beyond 30 % are
-// listed.
-void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, int oldPeriods,
-               const std::vector<std::string>& periodDates, bool poundsFlagKnown, bool acceptMoves,
-               ImportResult& result, size_t& movesDropped) {
-  if (c.added) return;
-  struct Meet {
-    int period;
-    int64_t stored, file;
-    int storedPeriod;  // the period of the stored price (the one before, at a join with new periods)
-  };
-  std::vector<Meet> meets;
+// before, as a week's quotes often do).
+std::vector<JoinMeet> JoinMeets(const Plan::Share& c, const std::vector<int64_t>& storedTenths, int oldPeriods) {
+  std::vector<JoinMeet> meets;
   const int n = static_cast<int>(c.tenths.size());
   for (int p = 1; p <= std::min(n, oldPeriods); ++p) {
     const int64_t v = c.tenths[static_cast<size_t>(p - 1)], s = storedTenths[static_cast<size_t>(p - 1)];
@@ -234,16 +231,45 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
     }
     break;
   }
+  return meets;
+}
+
+// The common split ratio (NEW:OLD) a ratio of the file's price to the stored one is near, if any.
+std::optional<std::pair<int, int>> CommonRatioNear(double r) {
+  std::optional<std::pair<int, int>> match;
+  for (const auto& [newer, older] : kCommonRatios) {
+    if (std::abs(r * newer / older - 1.0) <= kSplitTolerance) match = std::make_pair(newer, older);
+  }
+  return match;
+}
+
+// The day a split took effect, after the last period whose stored price the file has adjusted for it:
+// the next period's date, or (the file ending there) a day after it.
+std::string SplitDay(const std::vector<std::string>& periodDates, int lastSplitPeriod) {
   auto dateOf = [&](int p) { return p >= 1 && p <= static_cast<int>(periodDates.size()) ? periodDates[static_cast<size_t>(p - 1)] : std::string(); };
-  auto storedText = [](const Meet& m) {
+  if (auto d = DayOfPeriodDate(platform::Utf8ToCp437(dateOf(lastSplitPeriod + 1)))) return IsoText(*d);
+  if (auto last = DayOfPeriodDate(platform::Utf8ToCp437(dateOf(lastSplitPeriod)))) return "a day after " + IsoText(*last);
+  return "";
+}
+
+// The file's prices where they meet the stored ones (JoinMeets), checked as a typed price is. A slip
+// of pounds for pence is refused naming it; a jump that matches a common split ratio says so; other
+// moves beyond 30 % are listed.
+void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, int oldPeriods,
+               const std::vector<std::string>& periodDates, bool poundsFlagKnown, bool acceptMoves,
+               ImportResult& result, size_t& movesDropped) {
+  if (c.added) return;
+  const std::vector<JoinMeet> meets = JoinMeets(c, storedTenths, oldPeriods);
+  auto dateOf = [&](int p) { return p >= 1 && p <= static_cast<int>(periodDates.size()) ? periodDates[static_cast<size_t>(p - 1)] : std::string(); };
+  auto storedText = [](const JoinMeet& m) {
     return TenthsText(m.stored) + (m.storedPeriod != m.period ? " (period " + std::to_string(m.storedPeriod) + ")" : "");
   };
   const std::string from = c.file.empty() ? "" : c.file + ": ";
-  std::vector<Meet> beyond;
+  std::vector<JoinMeet> beyond;
   std::optional<std::pair<int, int>> split;
   bool splitThroughout = true;
   int lastSplitPeriod = 0;
-  for (const Meet& m : meets) {
+  for (const JoinMeet& m : meets) {
     const double r = static_cast<double>(m.file) / static_cast<double>(m.stored);
     if (0.7 < r && r < 1.3) continue;
     const std::string where = "period " + std::to_string(m.period) + " (" + dateOf(m.period) + "): stored " +
@@ -258,10 +284,7 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
       result.problems.push_back(from + Who(c) + ": " + cause + " (" + where + "); nothing was taken");
       return;
     }
-    std::optional<std::pair<int, int>> match;
-    for (const auto& [newer, older] : kCommonRatios) {
-      if (std::abs(r * newer / older - 1.0) <= kSplitTolerance) match = std::make_pair(newer, older);
-    }
+    const std::optional<std::pair<int, int>> match = CommonRatioNear(r);
     if (!match || (split && *split != *match)) splitThroughout = false;
     if (match && !split) split = match;
     // A new period's price is the new count's: the split came after the stored period it meets.
@@ -270,21 +293,14 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
   }
   if (beyond.empty()) return;
   if (split && splitThroughout && !acceptMoves) {
-    // The split took effect after the last period whose stored price the file has adjusted for it:
-    // on the next period's date, or (the file ending there) after it.
-    std::string day;
-    if (auto d = DayOfPeriodDate(platform::Utf8ToCp437(dateOf(lastSplitPeriod + 1)))) {
-      day = IsoText(*d);
-    } else if (auto last = DayOfPeriodDate(platform::Utf8ToCp437(dateOf(lastSplitPeriod)))) {
-      day = "a day after " + IsoText(*last);
-    }
+    const std::string day = SplitDay(periodDates, lastSplitPeriod);
     result.problems.push_back(from + Who(c) + ": looks like a " + std::to_string(split->first) + ":" +
                               std::to_string(split->second) + " split on " + day +
                               ": run tlx_csv split first (period " + std::to_string(beyond.front().period) +
                               ": stored " + storedText(beyond.front()) + ", file " + TenthsText(beyond.front().file) + ")");
     return;
   }
-  for (const Meet& m : beyond) {
+  for (const JoinMeet& m : beyond) {
     if (result.moves.size() >= kMostMoves) {
       ++movesDropped;
       continue;
