@@ -1238,6 +1238,33 @@ ImportResult ImportShare(shell::Tlx& t, TextSource text, const ShareOptions& opt
   return r;
 }
 
+namespace {
+
+// The share a history file without a code column is of, by its code (--code CODE=FILE, else the
+// file's name); nothing (reported) unless exactly one share in use has that code.
+std::optional<int> ShareOfFile(const ShareFile& f, const std::map<int, std::vector<int>>& byCode, Reporter& rep) {
+  const std::optional<int> code = f.code ? f.code : CodeOfFileName(f.name);
+  if (!code) {
+    rep.Add("no index code: name the file after the share's code (2610.csv, 2610-name.csv), give --code CODE=FILE, "
+            "or give the file a Code column");
+    return std::nullopt;
+  }
+  auto it = byCode.find(*code);
+  if (it == byCode.end()) {
+    rep.Add("unknown code " + std::to_string(*code) + " (no share in use has it; a new share comes in by tlx_csv "
+                                                      "import share with --name and --sector)");
+    return std::nullopt;
+  }
+  if (it->second.size() > 1) {
+    rep.Add("code " + std::to_string(*code) + " is the code of " + ShareNumbers(it->second) +
+            ": import it with tlx_csv import share --name");
+    return std::nullopt;
+  }
+  return it->second.front();
+}
+
+}  // namespace
+
 ImportResult ImportShares(shell::Tlx& t, std::vector<ShareFile>& files, const ShareOptions& common,
                           const ImportOptions& options) {
   ImportResult result;
@@ -1269,24 +1296,8 @@ ImportResult ImportShares(shell::Tlx& t, std::vector<ShareFile>& files, const Sh
     // A long file names each row's share; another file is one share's, by its code.
     std::optional<int> single;
     if (!ColumnOf(head, kCodeHeadings)) {
-      const std::optional<int> code = f.code ? f.code : CodeOfFileName(f.name);
-      if (!code) {
-        rep.Add("no index code: name the file after the share's code (2610.csv, 2610-name.csv), give --code CODE=FILE, "
-                "or give the file a Code column");
-        continue;
-      }
-      auto it = byCode.find(*code);
-      if (it == byCode.end()) {
-        rep.Add("unknown code " + std::to_string(*code) + " (no share in use has it; a new share comes in by tlx_csv "
-                                                          "import share with --name and --sector)");
-        continue;
-      }
-      if (it->second.size() > 1) {
-        rep.Add("code " + std::to_string(*code) + " is the code of " + ShareNumbers(it->second) +
-                ": import it with tlx_csv import share --name");
-        continue;
-      }
-      single = it->second.front();
+      single = ShareOfFile(f, byCode, rep);
+      if (!single) continue;
     }
     auto read = ReadHistories(reader, head, rep, common, periodDays, t.Daily(), single, byCode);
     if (!read) continue;
@@ -1307,11 +1318,7 @@ ImportResult ImportShares(shell::Tlx& t, std::vector<ShareFile>& files, const Sh
       histories.emplace(share, std::move(history));
     }
   }
-  std::optional<Day> last;
-  for (const auto& [share, h] : histories) {
-    if (h.last) last = last ? std::max(*last, *h.last) : *h.last;
-  }
-  ExtendPeriods(periodDays, last, t.Daily(), result.problems);
+  ExtendPeriods(periodDays, LastDayOf(histories, std::nullopt), t.Daily(), result.problems);
   CloseReport(result.problems, dropped);
   if (!result.problems.empty()) return result;
   NewPeriodDates(plan, periodDays, periods);
