@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <variant>
 
 #include "frontend/print_archive.h"
 #include "frontend/terminal_front_end.h"
@@ -65,13 +66,13 @@ std::set<int> GraphicsModes(const std::string& list) {
   return modes;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The options of a run, as its command line and environment give them.
+struct RunOptions {
   tlx::program::DataDirArgs dirArgs;
-  std::optional<fs::path> newSystem;
+  fs::path dir;                         // the data directory of a run on a system
+  std::optional<fs::path> newSystem;    // where to make a new system instead
   bool daily = false;
-  std::optional<std::string> script;
+  std::optional<std::string> script;    // the keys of a headless session
   std::optional<fs::path> screenOut;
   bool attributes = false;
   std::set<int> modes{2, 8, 9};
@@ -81,57 +82,59 @@ int main(int argc, char** argv) {
   tlx::frontend::TerminalOptions termOptions;
   tlx::frontend::WindowOptions windowOptions;
   bool window = false;
+};
 
-  CLI::App app(
-      "Runs tlx on the data directory: --dir DIR, else $TLX_DIR, else the working directory when it holds\n"
-      "PARAM.T, else ${XDG_DATA_HOME:-~/.local/share}/tlx when that holds PARAM.T.",
-      "tlx");
-  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // the last one given counts
-  app.footer(
-      "Keys: F1..F10, or Alt+1 .. Alt+9 and Alt+0 for F1..F10 where the terminal keeps a function key for\n"
-      "itself; a mouse click on a menu line acts as its key. Esc returns to the main menu. Ctrl+L repaints\n"
-      "the screen. Ctrl+P saves the screen as a PNG picture in the prints folder of the data directory.");
-  tlx::program::AddDataDirOption(app, dirArgs);
+// -d,--dir, --new-system and --daily.
+void AddSystemOptions(CLI::App& app, RunOptions& o) {
+  tlx::program::AddDataDirOption(app, o.dirArgs);
   app.add_option_function<std::string>(
-         "--new-system", [&](const std::string& d) { newSystem = fs::path(d); },
+         "--new-system", [&](const std::string& d) { o.newSystem = fs::path(d); },
          "create the PARAM.T of a new, empty system in DIR (weekly periods) and stop; the first run in DIR "
          "then probes the graphics modes and completes the installation. Without DIR: in the data "
          "directory of --dir, else $TLX_DIR, else ~/.local/share/tlx")
       ->type_name("[DIR]")
       ->expected(0, 1);
-  app.add_flag("--daily", daily, "with --new-system: a system of daily periods");
+  app.add_flag("--daily", o.daily, "with --new-system: a system of daily periods");
+}
+
+// The options of a headless session: its key script, where its screens go, the graphics modes.
+void AddHeadlessOptions(CLI::App& app, RunOptions& o) {
   // The key scripts of --script and --keys are joined in the order they are given.
   app.add_option_function<std::string>(
-         "--script", [&](const std::string& file) { script = script.value_or("") + ReadKeyScript(file); },
+         "--script", [&](const std::string& file) { o.script = o.script.value_or("") + ReadKeyScript(file); },
          "run headless: take the keys from FILE (\"-\" for standard input) and write the screens it asks for, "
          "and the last screen, to standard output")
       ->type_name("FILE")
       ->trigger_on_parse();
   app.add_option_function<std::string>(
-         "--keys", [&](const std::string& text) { script = script.value_or("") + text; },
+         "--keys", [&](const std::string& text) { o.script = o.script.value_or("") + text; },
          "run headless with the key script TEXT")
       ->type_name("TEXT")
       ->trigger_on_parse();
   app.add_option_function<std::string>(
-         "--screen-out", [&](const std::string& f) { screenOut = fs::path(f); },
+         "--screen-out", [&](const std::string& f) { o.screenOut = fs::path(f); },
          "with --script/--keys: write the screens to FILE instead of standard output")
       ->type_name("FILE");
-  app.add_flag("--attributes", attributes, "with --script/--keys: also write each screen's colour attributes");
+  app.add_flag("--attributes", o.attributes, "with --script/--keys: also write each screen's colour attributes");
   app.add_option_function<std::string>(
-         "--graphics-modes", [&](const std::string& list) { modes = GraphicsModes(list); },
+         "--graphics-modes", [&](const std::string& list) { o.modes = GraphicsModes(list); },
          "with --script/--keys: the graphics modes the display offers (default 2,8,9; \"none\" for none)")
       ->type_name("LIST");
+}
+
+// --date and --time (the fixed clock), --printer and --print-command.
+void AddClockAndPrinterOptions(CLI::App& app, RunOptions& o) {
   // --date and --time each set their part of the fixed clock, in the order they are given.
   app.add_option_function<std::string>(
          "--date",
          [&](const std::string& text) {
            auto d = tlx::program::ParseDateText(text);
            if (!d) throw CLI::ValidationError("--date wants YYYY-MM-DD");
-           tlx::platform::DateTime t = fixed.value_or(tlx::platform::DateTime{});
+           tlx::platform::DateTime t = o.fixed.value_or(tlx::platform::DateTime{});
            t.year = d->year;
            t.month = d->month;
            t.day = d->day;
-           fixed = t;
+           o.fixed = t;
          },
          "fix the clock's date (and --time its time) for the session")
       ->type_name("YYYY-MM-DD")
@@ -141,33 +144,37 @@ int main(int argc, char** argv) {
          [&](const std::string& text) {
            auto h = tlx::program::ParseTimeText(text);
            if (!h) throw CLI::ValidationError("--time wants HH:MM:SS");
-           tlx::platform::DateTime t = fixed.value_or(tlx::platform::SystemClock().Now());
+           tlx::platform::DateTime t = o.fixed.value_or(tlx::platform::SystemClock().Now());
            t.hour = h->hour;
            t.minute = h->minute;
            t.second = h->second;
-           fixed = t;
+           o.fixed = t;
          },
          "fix the clock's time for the session")
       ->type_name("HH:MM:SS")
       ->trigger_on_parse();
   app.add_option_function<std::string>(
-         "--printer", [&](const std::string& f) { printer = fs::path(f); },
+         "--printer", [&](const std::string& f) { o.printer = fs::path(f); },
          "where printed output goes (default: PRINTER.PRN in the data directory); every print job is also "
          "kept in prints/ of the data directory as text and PDF")
       ->type_name("FILE");
   app.add_option_function<std::string>(
-         "--print-command", [&](const std::string& c) { printCommand = c; },
+         "--print-command", [&](const std::string& c) { o.printCommand = c; },
          "hand each print job's PDF to CMD, the file as its last argument (for example \"lp -d QUEUE\"); "
          "TLX_PRINT_COMMAND gives one when this is not given")
       ->type_name("CMD");
-  app.add_flag("--blink-bright-bg", termOptions.blinkAsBrightBackground,
+}
+
+// How the screen is shown: the terminal's colours and graphics, or a window of its own.
+void AddDisplayOptions(CLI::App& app, RunOptions& o) {
+  app.add_flag("--blink-bright-bg", o.termOptions.blinkAsBrightBackground,
                "show the blink attribute as a bright background instead of blinking");
   app.add_option_function<std::string>(
          "--colours,--colors",
          [&](const std::string& text) {
            auto choice = tlx::frontend::ParseColourChoice(text);
            if (!choice) throw CLI::ValidationError("--colours is auto, 16, 8 or mono");
-           termOptions.colours = *choice;
+           o.termOptions.colours = *choice;
          },
          "the terminal's colours: 16 (bright ones by SGR 90..97 and 100..107), 8 (bright foregrounds as bold) "
          "or mono; auto (the default) uses 16 wherever the terminal has colour, 8 only on terminals that truly "
@@ -178,54 +185,156 @@ int main(int argc, char** argv) {
          [&](const std::string& text) {
            auto way = tlx::frontend::ParseGraphicsProtocol(text);
            if (!way) throw CLI::ValidationError("--graphics is auto, sixel, kitty, iterm2 or symbols");
-           termOptions.graphics = *way;
+           o.termOptions.graphics = *way;
          },
          "how graphics screens are shown: auto (the default: what the terminal can show), sixel, kitty, iterm2 "
          "or symbols; the variable TLX_GRAPHICS says the same when the option is not given")
       ->type_name("WAY");
-  app.add_flag("--window", window,
+  app.add_flag("--window", o.window,
                "show the PC's screen in a window of its own (SDL2) instead of the terminal; the variable "
                "TLX_FRONT_END=window says the same (auto and terminal: the terminal)");
-  app.add_option("--window-scale", windowOptions.scale,
+  app.add_option("--window-scale", o.windowOptions.scale,
                  "with --window: show the screen N times its size (default: as large as the window allows)")
       ->type_name("N")
       ->check(CLI::Range(1, 8));
-  app.add_option("--window-font", windowOptions.textCellHeight,
+  app.add_option("--window-font", o.windowOptions.textCellHeight,
                  "with --window: the rows of the text screen's characters, 14 (the default, as the graphics "
                  "screens' text) or 16")
       ->type_name("ROWS")
       ->check(CLI::IsMember({14, 16}));
-  app.add_flag("--full-screen", windowOptions.fullScreen, "with --window: start on the full screen");
+  app.add_flag("--full-screen", o.windowOptions.fullScreen, "with --window: start on the full screen");
+}
+
+// The options of the run from its command line and environment (TLX_FRONT_END, and where no --dir
+// names it, the data directory's search), or the exit status when the run ends here: --help,
+// --version, a bad command line or no data directory.
+std::variant<RunOptions, int> ParseOptions(int argc, char** argv) {
+  RunOptions o;
+  CLI::App app(
+      "Runs tlx on the data directory: --dir DIR, else $TLX_DIR, else the working directory when it holds\n"
+      "PARAM.T, else ${XDG_DATA_HOME:-~/.local/share}/tlx when that holds PARAM.T.",
+      "tlx");
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // the last one given counts
+  app.footer(
+      "Keys: F1..F10, or Alt+1 .. Alt+9 and Alt+0 for F1..F10 where the terminal keeps a function key for\n"
+      "itself; a mouse click on a menu line acts as its key. Esc returns to the main menu. Ctrl+L repaints\n"
+      "the screen. Ctrl+P saves the screen as a PNG picture in the prints folder of the data directory.");
+  AddSystemOptions(app, o);
+  AddHeadlessOptions(app, o);
+  AddClockAndPrinterOptions(app, o);
+  AddDisplayOptions(app, o);
   if (std::optional<int> status = tlx::program::ParseCommandLine(app, argc, argv)) return *status;
-  if (const char* frontEnd = std::getenv("TLX_FRONT_END"); frontEnd != nullptr && !window) {
+  if (const char* frontEnd = std::getenv("TLX_FRONT_END"); frontEnd != nullptr && !o.window) {
     const std::string choice = frontEnd;
-    if (choice == "window") window = true;
+    if (choice == "window") o.window = true;
     else if (!choice.empty() && choice != "auto" && choice != "terminal") {
       return Fail("TLX_FRONT_END is auto, terminal or window, not " + choice);
     }
   }
-
-  if (newSystem) {
-    if (newSystem->empty()) {
-      const auto home = tlx::program::ChooseDataDir(app, dirArgs, tlx::program::DataDirUse::kNewSystem);
+  if (o.newSystem) {
+    if (o.newSystem->empty()) {
+      const auto home = tlx::program::ChooseDataDir(app, o.dirArgs, tlx::program::DataDirUse::kNewSystem);
       if (!home) return 2;
-      newSystem = *home;
+      o.newSystem = *home;
     }
-    try {
-      if (!tlx::shell::CreateNewSystem(*newSystem, {daily})) {
-        return Fail(newSystem->string() + " already holds a PARAM.T; nothing was changed");
-      }
-    } catch (const std::exception& e) {
-      return Fail(e.what());
-    }
-    std::cout << "A new " << (daily ? "daily" : "weekly") << " system is ready in " << newSystem->string()
-              << ". Start tlx there to complete the installation.\n";
-    return 0;
+    return o;
   }
-
-  const std::optional<fs::path> chosen = tlx::program::ChooseDataDir(app, dirArgs);
+  const std::optional<fs::path> chosen = tlx::program::ChooseDataDir(app, o.dirArgs);
   if (!chosen) return 2;
-  const fs::path dir = *chosen;
+  o.dir = *chosen;
+  return o;
+}
+
+// Makes the new system of --new-system and says how to go on.
+int MakeNewSystem(const RunOptions& o) {
+  try {
+    if (!tlx::shell::CreateNewSystem(*o.newSystem, {o.daily})) {
+      return Fail(o.newSystem->string() + " already holds a PARAM.T; nothing was changed");
+    }
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  std::cout << "A new " << (o.daily ? "daily" : "weekly") << " system is ready in " << o.newSystem->string()
+            << ". Start tlx there to complete the installation.\n";
+  return 0;
+}
+
+// A headless session on the key script: its screens (and, with --attributes, their colours) to
+// --screen-out or standard output.
+int RunHeadless(const RunOptions& o, const fs::path& spool, tlx::frontend::PrintArchive& prints) {
+  tlx::program::HeadlessOptions options;
+  options.graphicsModes = o.modes;
+  options.clock = o.fixed;
+  options.printerSpool = spool;
+  options.prints = &prints;
+  tlx::program::SessionResult result;
+  try {
+    result = tlx::program::RunHeadlessSession(o.dir, *o.script, options);
+  } catch (const std::invalid_argument& e) {
+    return Fail(e.what());
+  }
+  std::ostringstream out;
+  for (const auto& d : result.dumps) {
+    out << "=== screen" << (d.name.empty() ? "" : " " + d.name) << " ===\n" << d.text;
+    if (o.attributes) out << "--- attributes ---\n" << d.attributes;
+  }
+  out << "=== screen end ===\n" << result.finalScreen;
+  if (o.attributes) out << "--- attributes ---\n" << result.finalAttributes;
+  if (o.screenOut) {
+    std::ofstream f(*o.screenOut, std::ios::binary);
+    f << out.str();
+  } else {
+    std::cout << out.str();
+  }
+  return result.exitStatus;
+}
+
+// The program on `front`, on the system clock or the fixed one of --date/--time.
+int RunOnFrontEnd(tlx::platform::FrontEnd& front, const RunOptions& o, const fs::path& spool,
+                  tlx::frontend::PrintArchive& prints) {
+  tlx::platform::SystemClock systemClock;
+  tlx::platform::FixedClock fixedClock(o.fixed.value_or(tlx::platform::DateTime{}));
+  tlx::platform::Clock& clock = o.fixed ? static_cast<tlx::platform::Clock&>(fixedClock) : systemClock;
+  return tlx::shell::RunProgramOn(front, clock, o.dir, spool, nullptr, &prints);
+}
+
+// The program in a window of its own.
+int RunWindow(const RunOptions& o, const fs::path& spool, tlx::frontend::PrintArchive& prints) {
+  std::optional<tlx::frontend::WindowFrontEnd> front;
+  try {
+    tlx::frontend::WindowOptions windowOptions = o.windowOptions;
+    windowOptions.dataDirName = fs::absolute(o.dir).lexically_normal().string();
+    windowOptions.printsDir = o.dir / "prints";
+    windowOptions.blinkAsBrightBackground = o.termOptions.blinkAsBrightBackground;
+    front.emplace(windowOptions);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  try {
+    return RunOnFrontEnd(*front, o, spool, prints);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+}
+
+// The program on the terminal it was started on.
+int RunTerminal(const RunOptions& o, const fs::path& spool, tlx::frontend::PrintArchive& prints) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    return Fail("the terminal front end needs a terminal (use --script for a headless session)");
+  }
+  try {
+    tlx::frontend::TerminalOptions termOptions = o.termOptions;
+    termOptions.printsDir = o.dir / "prints";
+    tlx::frontend::TerminalFrontEnd terminal(termOptions);
+    return RunOnFrontEnd(terminal, o, spool, prints);
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+}
+
+// A run on the system in the data directory: headless, in a window or on the terminal.
+int Run(const RunOptions& o) {
+  const fs::path& dir = o.dir;
   // A directory without a system stops at start-up with the system's own "PARAM.T not found"; this
   // says, after the last screen, how to begin.
   struct StartHint {
@@ -253,7 +362,8 @@ int main(int argc, char** argv) {
     std::cerr << problem << "\n";
     fontProblem.told = true;
   }
-  fs::path spool = printer.value_or(tlx::shell::DefaultPrinterSpool(dir));
+  const fs::path spool = o.printer.value_or(tlx::shell::DefaultPrinterSpool(dir));
+  std::optional<std::string> printCommand = o.printCommand;
   if (!printCommand) {
     if (const char* c = std::getenv(tlx::frontend::kPrintCommandVariable)) printCommand = std::string(c);
   }
@@ -265,65 +375,17 @@ int main(int argc, char** argv) {
     if (!lock.Problem().empty()) return Fail(lock.Problem());
     return Fail(dir.string() + " is in use: another tlx, or tlx_csv importing, is at work on it");
   }
+  if (o.script) return RunHeadless(o, spool, prints);
+  if (o.window) return RunWindow(o, spool, prints);
+  return RunTerminal(o, spool, prints);
+}
 
-  if (script) {
-    tlx::program::HeadlessOptions options;
-    options.graphicsModes = modes;
-    options.clock = fixed;
-    options.printerSpool = spool;
-    options.prints = &prints;
-    tlx::program::SessionResult result;
-    try {
-      result = tlx::program::RunHeadlessSession(dir, *script, options);
-    } catch (const std::invalid_argument& e) {
-      return Fail(e.what());
-    }
-    std::ostringstream out;
-    for (const auto& d : result.dumps) {
-      out << "=== screen" << (d.name.empty() ? "" : " " + d.name) << " ===\n" << d.text;
-      if (attributes) out << "--- attributes ---\n" << d.attributes;
-    }
-    out << "=== screen end ===\n" << result.finalScreen;
-    if (attributes) out << "--- attributes ---\n" << result.finalAttributes;
-    if (screenOut) {
-      std::ofstream f(*screenOut, std::ios::binary);
-      f << out.str();
-    } else {
-      std::cout << out.str();
-    }
-    return result.exitStatus;
-  }
+}  // namespace
 
-  if (window) {
-    std::optional<tlx::frontend::WindowFrontEnd> front;
-    try {
-      windowOptions.dataDirName = fs::absolute(dir).lexically_normal().string();
-      windowOptions.printsDir = dir / "prints";
-      windowOptions.blinkAsBrightBackground = termOptions.blinkAsBrightBackground;
-      front.emplace(windowOptions);
-    } catch (const std::exception& e) {
-      return Fail(e.what());
-    }
-    try {
-      tlx::platform::SystemClock systemClock;
-      tlx::platform::FixedClock fixedClock(fixed.value_or(tlx::platform::DateTime{}));
-      tlx::platform::Clock& clock = fixed ? static_cast<tlx::platform::Clock&>(fixedClock) : systemClock;
-      return tlx::shell::RunProgramOn(*front, clock, dir, spool, nullptr, &prints);
-    } catch (const std::exception& e) {
-      return Fail(e.what());
-    }
-  }
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    return Fail("the terminal front end needs a terminal (use --script for a headless session)");
-  }
-  try {
-    termOptions.printsDir = dir / "prints";
-    tlx::frontend::TerminalFrontEnd terminal(termOptions);
-    tlx::platform::SystemClock systemClock;
-    tlx::platform::FixedClock fixedClock(fixed.value_or(tlx::platform::DateTime{}));
-    tlx::platform::Clock& clock = fixed ? static_cast<tlx::platform::Clock&>(fixedClock) : systemClock;
-    return tlx::shell::RunProgramOn(terminal, clock, dir, spool, nullptr, &prints);
-  } catch (const std::exception& e) {
-    return Fail(e.what());
-  }
+int main(int argc, char** argv) {
+  std::variant<RunOptions, int> parsed = ParseOptions(argc, argv);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  const RunOptions& options = std::get<RunOptions>(parsed);
+  if (options.newSystem) return MakeNewSystem(options);
+  return Run(options);
 }

@@ -203,21 +203,18 @@ constexpr std::pair<int, int> kCommonRatios[] = {{2, 1}, {3, 1}, {4, 1}, {5, 1},
 // of a day is the stored close of that day over the ratio, give or take the rounding and a dividend).
 constexpr double kSplitTolerance = 0.05;
 
+// A period where the file's price meets a stored one.
+struct JoinMeet {
+  int period;
+  int64_t stored, file;
+  int storedPeriod;  // the period of the stored price (the one before, at a join with new periods)
+};
+
 // Where the file's prices meet the stored ones: each period both have a price, and the file's first
 // new price against the last stored one before it (whether or not the file also holds the periods
-// before, as a week's quotes often do), checked as a typed price is. A slip of pounds for pence is
-// refused naming it; a jump that matches a common split ratio says so; other moves beyond 30 % are
-// listed.
-void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, int oldPeriods,
-               const std::vector<std::string>& periodDates, bool poundsFlagKnown, bool acceptMoves,
-               ImportResult& result, size_t& movesDropped) {
-  if (c.added) return;
-  struct Meet {
-    int period;
-    int64_t stored, file;
-    int storedPeriod;  // the period of the stored price (the one before, at a join with new periods)
-  };
-  std::vector<Meet> meets;
+// before, as a week's quotes often do).
+std::vector<JoinMeet> JoinMeets(const Plan::Share& c, const std::vector<int64_t>& storedTenths, int oldPeriods) {
+  std::vector<JoinMeet> meets;
   const int n = static_cast<int>(c.tenths.size());
   for (int p = 1; p <= std::min(n, oldPeriods); ++p) {
     const int64_t v = c.tenths[static_cast<size_t>(p - 1)], s = storedTenths[static_cast<size_t>(p - 1)];
@@ -235,16 +232,45 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
     }
     break;
   }
+  return meets;
+}
+
+// The common split ratio (NEW:OLD) a ratio of the file's price to the stored one is near, if any.
+std::optional<std::pair<int, int>> CommonRatioNear(double r) {
+  std::optional<std::pair<int, int>> match;
+  for (const auto& [newer, older] : kCommonRatios) {
+    if (std::abs(r * newer / older - 1.0) <= kSplitTolerance) match = std::make_pair(newer, older);
+  }
+  return match;
+}
+
+// The day a split took effect, after the last period whose stored price the file has adjusted for it:
+// the next period's date, or (the file ending there) a day after it.
+std::string SplitDay(const std::vector<std::string>& periodDates, int lastSplitPeriod) {
   auto dateOf = [&](int p) { return p >= 1 && p <= static_cast<int>(periodDates.size()) ? periodDates[static_cast<size_t>(p - 1)] : std::string(); };
-  auto storedText = [](const Meet& m) {
+  if (auto d = DayOfPeriodDate(platform::Utf8ToCp437(dateOf(lastSplitPeriod + 1)))) return IsoText(*d);
+  if (auto last = DayOfPeriodDate(platform::Utf8ToCp437(dateOf(lastSplitPeriod)))) return "a day after " + IsoText(*last);
+  return "";
+}
+
+// The file's prices where they meet the stored ones (JoinMeets), checked as a typed price is. A slip
+// of pounds for pence is refused naming it; a jump that matches a common split ratio says so; other
+// moves beyond 30 % are listed.
+void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, int oldPeriods,
+               const std::vector<std::string>& periodDates, bool poundsFlagKnown, bool acceptMoves,
+               ImportResult& result, size_t& movesDropped) {
+  if (c.added) return;
+  const std::vector<JoinMeet> meets = JoinMeets(c, storedTenths, oldPeriods);
+  auto dateOf = [&](int p) { return p >= 1 && p <= static_cast<int>(periodDates.size()) ? periodDates[static_cast<size_t>(p - 1)] : std::string(); };
+  auto storedText = [](const JoinMeet& m) {
     return TenthsText(m.stored) + (m.storedPeriod != m.period ? " (period " + std::to_string(m.storedPeriod) + ")" : "");
   };
   const std::string from = c.file.empty() ? "" : c.file + ": ";
-  std::vector<Meet> beyond;
+  std::vector<JoinMeet> beyond;
   std::optional<std::pair<int, int>> split;
   bool splitThroughout = true;
   int lastSplitPeriod = 0;
-  for (const Meet& m : meets) {
+  for (const JoinMeet& m : meets) {
     const double r = static_cast<double>(m.file) / static_cast<double>(m.stored);
     if (0.7 < r && r < 1.3) continue;
     const std::string where = "period " + std::to_string(m.period) + " (" + dateOf(m.period) + "): stored " +
@@ -259,10 +285,7 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
       result.problems.push_back(from + Who(c) + ": " + cause + " (" + where + "); nothing was taken");
       return;
     }
-    std::optional<std::pair<int, int>> match;
-    for (const auto& [newer, older] : kCommonRatios) {
-      if (std::abs(r * newer / older - 1.0) <= kSplitTolerance) match = std::make_pair(newer, older);
-    }
+    const std::optional<std::pair<int, int>> match = CommonRatioNear(r);
     if (!match || (split && *split != *match)) splitThroughout = false;
     if (match && !split) split = match;
     // A new period's price is the new count's: the split came after the stored period it meets.
@@ -271,21 +294,14 @@ void CheckJoin(const Plan::Share& c, const std::vector<int64_t>& storedTenths, i
   }
   if (beyond.empty()) return;
   if (split && splitThroughout && !acceptMoves) {
-    // The split took effect after the last period whose stored price the file has adjusted for it:
-    // on the next period's date, or (the file ending there) after it.
-    std::string day;
-    if (auto d = DayOfPeriodDate(platform::Utf8ToCp437(dateOf(lastSplitPeriod + 1)))) {
-      day = IsoText(*d);
-    } else if (auto last = DayOfPeriodDate(platform::Utf8ToCp437(dateOf(lastSplitPeriod)))) {
-      day = "a day after " + IsoText(*last);
-    }
+    const std::string day = SplitDay(periodDates, lastSplitPeriod);
     result.problems.push_back(from + Who(c) + ": looks like a " + std::to_string(split->first) + ":" +
                               std::to_string(split->second) + " split on " + day +
                               ": run tlx_csv split first (period " + std::to_string(beyond.front().period) +
                               ": stored " + storedText(beyond.front()) + ", file " + TenthsText(beyond.front().file) + ")");
     return;
   }
-  for (const Meet& m : beyond) {
+  for (const JoinMeet& m : beyond) {
     if (result.moves.size() >= kMostMoves) {
       ++movesDropped;
       continue;
@@ -704,86 +720,99 @@ std::vector<Day> PeriodDays(shell::Tlx& t, std::vector<std::string>& problems) {
   return days;
 }
 
-// Reads a history file: one share's (`single`: its share number) or, with a code column, many shares'
-// (`byCode` says which). Problems go to `rep`.
-std::optional<FileShares> ReadHistories(RecordReader& reader, const Record& head, Reporter& rep,
-                                        const ShareOptions& opt, const std::vector<Day>& periodDays, bool daily,
-                                        std::optional<int> single, const std::map<int, std::vector<int>>& byCode) {
-  const std::string separated = " (the heading row's fields are separated by " + SeparatorName(reader.Separator()) + ")";
+// The columns of a history file's heading row: the date, the close and (for many shares) the code.
+struct HistoryColumns {
+  size_t date = 0, close = 0, code = 0;
+  bool byCode = false;        // the rows' shares by their code column
+  std::string closeHeading;
+  size_t needed = 0;          // the last column a row must have
+  bool decimalComma = false;
+  std::string separated;      // how the heading row's fields are separated, for the problems
+};
+
+// The columns of the heading row, or nothing (the missing ones reported) when one is not there.
+std::optional<HistoryColumns> HistoryColumnsOf(const RecordReader& reader, const Record& head, Reporter& rep,
+                                               const ShareOptions& opt, std::optional<int> single) {
+  HistoryColumns c;
+  c.separated = " (the heading row's fields are separated by " + SeparatorName(reader.Separator()) + ")";
   const auto dateColumn = ColumnOf(head, kDateHeadings);
   const auto closeColumn = ColumnOf(head, opt.adjustedClose ? kAdjustedHeadings : kCloseHeadings);
   const auto codeFound = ColumnOf(head, kCodeHeadings);
-  const bool byCodeColumn = !single && codeFound.has_value();
-  const size_t codeColumn = codeFound.value_or(0);
-  if (!dateColumn) rep.Line(head.line, "no \"Date\" column in the heading row" + separated);
+  c.byCode = !single && codeFound.has_value();
+  c.code = codeFound.value_or(0);
+  if (!dateColumn) rep.Line(head.line, "no \"Date\" column in the heading row" + c.separated);
   if (!closeColumn) {
-    rep.Line(head.line, std::string("no \"") + (opt.adjustedClose ? "Adj Close" : "Close") + "\" column in the heading row" + separated);
+    rep.Line(head.line, std::string("no \"") + (opt.adjustedClose ? "Adj Close" : "Close") + "\" column in the heading row" + c.separated);
   }
-  if (!single && !byCodeColumn) rep.Line(head.line, "no \"Code\" column in the heading row" + separated);
-  if (!dateColumn || !closeColumn || (!single && !byCodeColumn)) return std::nullopt;
-  const std::string closeHeading = Stripped(head.fields[*closeColumn]);
-  const size_t needed = std::max(std::max(*dateColumn, *closeColumn), byCodeColumn ? codeColumn : 0);
-  const bool decimalComma = reader.Separator() == ';';
+  if (!single && !c.byCode) rep.Line(head.line, "no \"Code\" column in the heading row" + c.separated);
+  if (!dateColumn || !closeColumn || (!single && !c.byCode)) return std::nullopt;
+  c.date = *dateColumn;
+  c.close = *closeColumn;
+  c.closeHeading = Stripped(head.fields[c.close]);
+  c.needed = std::max(std::max(c.date, c.close), c.byCode ? c.code : 0);
+  c.decimalComma = reader.Separator() == ';';
+  return c;
+}
 
+// The days a history keeps whole: from the first period's day to the last's, and on as far as the
+// new periods the system has room for reach.
+std::pair<Day, Day> KeptDays(const std::vector<Day>& periodDays, bool daily) {
   Day from = 0, to = -1;
   for (Day d : periodDays) {
     if (d == 0) continue;
     from = to < from ? d : std::min(from, d);
     to = std::max(to, d);
   }
-  // Days after the last period are kept as far as the new periods the system has room for reach.
   if (to >= from) to += (daily ? 2 : 7) * static_cast<Day>(shell::kMaxPeriods - periodDays.size());
-  std::vector<Reading> readings;
-  if (opt.dateOrder) {
-    readings.push_back({*opt.dateOrder, {}, {}, true, {}, 0});
-  } else {
-    readings.push_back({DateOrder::kDayFirst, {}, {}, true, {}, 0});
-    readings.push_back({DateOrder::kMonthFirst, {}, {}, true, {}, 0});
+  return {from, to};
+}
+
+// The share a row of many shares' file is of, by its code; nothing (reported once for each code)
+// for a code no share in use has, or one several shares have.
+std::optional<int> ShareOfCode(const Record& row, const Record& head, const HistoryColumns& c,
+                               const std::map<int, std::vector<int>>& byCode, std::set<int>& toldCodes, Reporter& rep) {
+  const std::string ct = Stripped(row.fields[c.code]);
+  char* end = nullptr;
+  const long code = std::strtol(ct.c_str(), &end, 10);
+  auto it = (ct.empty() || *end != '\0') ? byCode.end() : byCode.find(static_cast<int>(code));
+  if (it == byCode.end()) {
+    if (toldCodes.insert(static_cast<int>(code)).second) {
+      rep.Cell(row.line, c.code, Stripped(head.fields[c.code]), "unknown code \"" + ct + "\" (no share in use has it)");
+    }
+    return std::nullopt;
   }
+  if (it->second.size() > 1) {
+    if (toldCodes.insert(static_cast<int>(code)).second) {
+      rep.Cell(row.line, c.code, Stripped(head.fields[c.code]),
+               "code " + ct + " is the code of " + ShareNumbers(it->second) +
+                   ": import these with tlx_csv import share --name");
+    }
+    return std::nullopt;
+  }
+  return it->second.front();
+}
+
+// The rows' dates read in each date order tried (the one given, else day first and month first),
+// each reading with the histories its days give.
+struct DateReadings {
+  std::vector<Reading> readings;
   bool anyOrdered = false;  // a date that reads by the date order
   int differLine = 0;       // the first row whose date reads as two days
   std::string differText;
-  std::set<int> unknownCodes;
-  Record row;
-  std::string error;
-  while (reader.Next(row, error)) {
-    if (row.fields.size() <= needed) {
-      rep.Line(row.line, std::to_string(row.fields.size()) + " fields: the Date and Close columns are missing" + separated);
-      continue;
+
+  explicit DateReadings(std::optional<DateOrder> given) {
+    if (given) {
+      readings.push_back({*given, {}, {}, true, {}, 0});
+    } else {
+      readings.push_back({DateOrder::kDayFirst, {}, {}, true, {}, 0});
+      readings.push_back({DateOrder::kMonthFirst, {}, {}, true, {}, 0});
     }
-    int share = single.value_or(0);
-    if (byCodeColumn) {
-      const std::string ct = Stripped(row.fields[codeColumn]);
-      char* end = nullptr;
-      const long code = std::strtol(ct.c_str(), &end, 10);
-      auto it = (ct.empty() || *end != '\0') ? byCode.end() : byCode.find(static_cast<int>(code));
-      if (it == byCode.end()) {
-        if (unknownCodes.insert(static_cast<int>(code)).second) {
-          rep.Cell(row.line, codeColumn, Stripped(head.fields[codeColumn]),
-                   "unknown code \"" + ct + "\" (no share in use has it)");
-        }
-        continue;
-      }
-      if (it->second.size() > 1) {
-        if (unknownCodes.insert(static_cast<int>(code)).second) {
-          rep.Cell(row.line, codeColumn, Stripped(head.fields[codeColumn]),
-                   "code " + ct + " is the code of " + ShareNumbers(it->second) +
-                       ": import these with tlx_csv import share --name");
-        }
-        continue;
-      }
-      share = it->second.front();
-    }
-    const std::string dt = Stripped(row.fields[*dateColumn]);
-    // A day without a close (quote sites write "null" for days without trading) is no quote.
-    const std::string cell = Stripped(row.fields[*closeColumn]);
-    int64_t tenths = -1;
-    bool bad = false;
-    if (!cell.empty() && Lower(cell) != "null" && cell != "-") {
-      auto v = PriceCell(rep, row.line, *closeColumn, closeHeading, cell, opt.pounds ? 100 : 1, decimalComma);
-      if (v) tenths = *v;
-      bad = !v;
-    }
+  }
+
+  // Takes a row of `share` dated `dt` with its close (`bad`: a close that does not read, -1: none);
+  // the first reading reports a date given twice.
+  void Take(int rowLine, const std::string& dt, size_t dateColumn, int share, int64_t tenths, bool bad,
+            std::pair<Day, Day> kept, Reporter& rep) {
     anyOrdered = anyOrdered || OrderedByDateOrder(dt);
     std::optional<Day> firstReading;
     for (Reading& r : readings) {
@@ -797,7 +826,7 @@ std::optional<FileShares> ReadHistories(RecordReader& reader, const Record& head
       }
       if (!why.empty()) {
         if (r.dateProblems.size() < kMostProblems) {
-          r.dateProblems.push_back("line " + std::to_string(row.line) + ", column " + std::to_string(*dateColumn + 1) +
+          r.dateProblems.push_back("line " + std::to_string(rowLine) + ", column " + std::to_string(dateColumn + 1) +
                                    " (Date): " + why);
         }
         ++r.dateProblemCount;
@@ -806,18 +835,18 @@ std::optional<FileShares> ReadHistories(RecordReader& reader, const Record& head
       if (&r == &readings.front()) {
         firstReading = day;
       } else if (firstReading && *firstReading != *day && differLine == 0) {
-        differLine = row.line;
+        differLine = rowLine;
         differText = dt;
       }
       if (bad) continue;
       History& h = r.histories[share];
       if (h.to < h.from || h.close.empty()) {
-        h.from = from;
-        h.to = to;
+        h.from = kept.first;
+        h.to = kept.second;
       }
-      if (const int earlier = h.Add(*day, tenths, row.line); earlier != 0) {
+      if (const int earlier = h.Add(*day, tenths, rowLine); earlier != 0) {
         if (&r == &readings.front()) {
-          rep.Cell(row.line, *dateColumn, "Date", "duplicate date " + IsoText(*day) + " (also line " + std::to_string(earlier) + ")");
+          rep.Cell(rowLine, dateColumn, "Date", "duplicate date " + IsoText(*day) + " (also line " + std::to_string(earlier) + ")");
         }
         continue;
       }
@@ -829,27 +858,70 @@ std::optional<FileShares> ReadHistories(RecordReader& reader, const Record& head
       }
     }
   }
-  if (!error.empty()) rep.Add(error);
 
   // The date order: the one given, or the one in which every date reads and each share's rows are
-  // in order. A file that reads both ways is refused: the person says which it is.
-  const Reading* chosen = &readings.front();
-  if (readings.size() > 1 && anyOrdered) {
-    auto score = [](const Reading& r) { return (r.dateProblemCount == 0 ? 2 : 0) + (r.ordered ? 1 : 0); };
-    const int a = score(readings[0]), b = score(readings[1]);
-    if (b > a) chosen = &readings[1];
-    if (a == b && a >= 2 && differLine != 0) {
-      auto d1 = DayOfQuoteDate(differText, DateOrder::kDayFirst), d2 = DayOfQuoteDate(differText, DateOrder::kMonthFirst);
-      rep.Line(differLine, "\"" + differText + "\" is " + IsoText(*d1) + " read day first and " + IsoText(*d2) +
-                               " read month first, and the file reads either way: give --date-order dmy or mdy");
-      return std::nullopt;
+  // in order; its date problems reported. A file that reads both ways is refused (nothing): the
+  // person says which it is.
+  const Reading* Chosen(Reporter& rep) const {
+    const Reading* chosen = &readings.front();
+    if (readings.size() > 1 && anyOrdered) {
+      auto score = [](const Reading& r) { return (r.dateProblemCount == 0 ? 2 : 0) + (r.ordered ? 1 : 0); };
+      const int a = score(readings[0]), b = score(readings[1]);
+      if (b > a) chosen = &readings[1];
+      if (a == b && a >= 2 && differLine != 0) {
+        auto d1 = DayOfQuoteDate(differText, DateOrder::kDayFirst), d2 = DayOfQuoteDate(differText, DateOrder::kMonthFirst);
+        rep.Line(differLine, "\"" + differText + "\" is " + IsoText(*d1) + " read day first and " + IsoText(*d2) +
+                                 " read month first, and the file reads either way: give --date-order dmy or mdy");
+        return nullptr;
+      }
     }
+    for (const std::string& p : chosen->dateProblems) rep.Add(p);
+    if (chosen->dateProblemCount > chosen->dateProblems.size()) {
+      rep.Add("... and " + std::to_string(chosen->dateProblemCount - chosen->dateProblems.size()) + " more dates that do not read");
+    }
+    return chosen;
   }
-  for (const std::string& p : chosen->dateProblems) rep.Add(p);
-  if (chosen->dateProblemCount > chosen->dateProblems.size()) {
-    rep.Add("... and " + std::to_string(chosen->dateProblemCount - chosen->dateProblems.size()) + " more dates that do not read");
-  }
+};
 
+// Reads a history file: one share's (`single`: its share number) or, with a code column, many shares'
+// (`byCode` says which). Problems go to `rep`.
+std::optional<FileShares> ReadHistories(RecordReader& reader, const Record& head, Reporter& rep,
+                                        const ShareOptions& opt, const std::vector<Day>& periodDays, bool daily,
+                                        std::optional<int> single, const std::map<int, std::vector<int>>& byCode) {
+  const std::optional<HistoryColumns> columns = HistoryColumnsOf(reader, head, rep, opt, single);
+  if (!columns) return std::nullopt;
+  const HistoryColumns& c = *columns;
+  const std::pair<Day, Day> kept = KeptDays(periodDays, daily);
+  DateReadings readings(opt.dateOrder);
+  std::set<int> toldCodes;
+  Record row;
+  std::string error;
+  while (reader.Next(row, error)) {
+    if (row.fields.size() <= c.needed) {
+      rep.Line(row.line, std::to_string(row.fields.size()) + " fields: the Date and Close columns are missing" + c.separated);
+      continue;
+    }
+    int share = single.value_or(0);
+    if (c.byCode) {
+      const std::optional<int> coded = ShareOfCode(row, head, c, byCode, toldCodes, rep);
+      if (!coded) continue;
+      share = *coded;
+    }
+    const std::string dt = Stripped(row.fields[c.date]);
+    // A day without a close (quote sites write "null" for days without trading) is no quote.
+    const std::string cell = Stripped(row.fields[c.close]);
+    int64_t tenths = -1;
+    bool bad = false;
+    if (!cell.empty() && Lower(cell) != "null" && cell != "-") {
+      auto v = PriceCell(rep, row.line, c.close, c.closeHeading, cell, opt.pounds ? 100 : 1, c.decimalComma);
+      if (v) tenths = *v;
+      bad = !v;
+    }
+    readings.Take(row.line, dt, c.date, share, tenths, bad, kept, rep);
+  }
+  if (!error.empty()) rep.Add(error);
+  const Reading* chosen = readings.Chosen(rep);
+  if (chosen == nullptr) return std::nullopt;
   FileShares out = chosen->histories;
   if (single) out[*single];
   return out;
@@ -1167,6 +1239,33 @@ ImportResult ImportShare(shell::Tlx& t, TextSource text, const ShareOptions& opt
   return r;
 }
 
+namespace {
+
+// The share a history file without a code column is of, by its code (--code CODE=FILE, else the
+// file's name); nothing (reported) unless exactly one share in use has that code.
+std::optional<int> ShareOfFile(const ShareFile& f, const std::map<int, std::vector<int>>& byCode, Reporter& rep) {
+  const std::optional<int> code = f.code ? f.code : CodeOfFileName(f.name);
+  if (!code) {
+    rep.Add("no index code: name the file after the share's code (2610.csv, 2610-name.csv), give --code CODE=FILE, "
+            "or give the file a Code column");
+    return std::nullopt;
+  }
+  auto it = byCode.find(*code);
+  if (it == byCode.end()) {
+    rep.Add("unknown code " + std::to_string(*code) + " (no share in use has it; a new share comes in by tlx_csv "
+                                                      "import share with --name and --sector)");
+    return std::nullopt;
+  }
+  if (it->second.size() > 1) {
+    rep.Add("code " + std::to_string(*code) + " is the code of " + ShareNumbers(it->second) +
+            ": import it with tlx_csv import share --name");
+    return std::nullopt;
+  }
+  return it->second.front();
+}
+
+}  // namespace
+
 ImportResult ImportShares(shell::Tlx& t, std::vector<ShareFile>& files, const ShareOptions& common,
                           const ImportOptions& options) {
   ImportResult result;
@@ -1198,24 +1297,8 @@ ImportResult ImportShares(shell::Tlx& t, std::vector<ShareFile>& files, const Sh
     // A long file names each row's share; another file is one share's, by its code.
     std::optional<int> single;
     if (!ColumnOf(head, kCodeHeadings)) {
-      const std::optional<int> code = f.code ? f.code : CodeOfFileName(f.name);
-      if (!code) {
-        rep.Add("no index code: name the file after the share's code (2610.csv, 2610-name.csv), give --code CODE=FILE, "
-                "or give the file a Code column");
-        continue;
-      }
-      auto it = byCode.find(*code);
-      if (it == byCode.end()) {
-        rep.Add("unknown code " + std::to_string(*code) + " (no share in use has it; a new share comes in by tlx_csv "
-                                                          "import share with --name and --sector)");
-        continue;
-      }
-      if (it->second.size() > 1) {
-        rep.Add("code " + std::to_string(*code) + " is the code of " + ShareNumbers(it->second) +
-                ": import it with tlx_csv import share --name");
-        continue;
-      }
-      single = it->second.front();
+      single = ShareOfFile(f, byCode, rep);
+      if (!single) continue;
     }
     auto read = ReadHistories(reader, head, rep, common, periodDays, t.Daily(), single, byCode);
     if (!read) continue;
@@ -1236,11 +1319,7 @@ ImportResult ImportShares(shell::Tlx& t, std::vector<ShareFile>& files, const Sh
       histories.emplace(share, std::move(history));
     }
   }
-  std::optional<Day> last;
-  for (const auto& [share, h] : histories) {
-    if (h.last) last = last ? std::max(*last, *h.last) : *h.last;
-  }
-  ExtendPeriods(periodDays, last, t.Daily(), result.problems);
+  ExtendPeriods(periodDays, LastDayOf(histories, std::nullopt), t.Daily(), result.problems);
   CloseReport(result.problems, dropped);
   if (!result.problems.empty()) return result;
   NewPeriodDates(plan, periodDays, periods);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -232,6 +233,77 @@ Environment GraphicsEnvironment(const TerminalOptions& options) {
   return options.environment.empty() ? ProcessEnvironment() : options.environment;
 }
 
+// What a terminal's terminfo entry gives the front end: its key sequences (into the decoder), the
+// sequences that enter and leave its alternate screen and line-drawing set, and its colours.
+struct TerminalCaps {
+  std::string smcup, rmcup, enacs;
+  LineDrawing lineSet;
+  // Without an entry the terminal gets the ANSI colours.
+  int colours = 8;
+};
+
+// Reads the terminfo entry of `term` (empty: $TERM's) for the terminal on `out`; a terminal without
+// one gets ANSI defaults.
+TerminalCaps ReadTerminfo(const std::string& term, int out, KeyDecoder& decoder) {
+  TerminalCaps caps;
+  const char* termName = term.empty() ? nullptr : term.c_str();
+  int err = 0;
+  if (setupterm(termName, out, &err) != OK) return caps;
+  static const struct {
+    const char* name;
+    KeyEvent key;
+  } kKeys[] = {
+      {"kf1", KeyEvent::Function(1)},   {"kf2", KeyEvent::Function(2)},
+      {"kf3", KeyEvent::Function(3)},   {"kf4", KeyEvent::Function(4)},
+      {"kf5", KeyEvent::Function(5)},   {"kf6", KeyEvent::Function(6)},
+      {"kf7", KeyEvent::Function(7)},   {"kf8", KeyEvent::Function(8)},
+      {"kf9", KeyEvent::Function(9)},   {"kf10", KeyEvent::Function(10)},
+      {"kf11", KeyEvent::Function(11)}, {"kf12", KeyEvent::Function(12)},
+      {"kcuu1", KeyEvent::Cursor(CursorKey::kUp)},      {"kcud1", KeyEvent::Cursor(CursorKey::kDown)},
+      {"kcub1", KeyEvent::Cursor(CursorKey::kLeft)},    {"kcuf1", KeyEvent::Cursor(CursorKey::kRight)},
+      {"khome", KeyEvent::Cursor(CursorKey::kHome)},    {"kend", KeyEvent::Cursor(CursorKey::kEnd)},
+      {"kpp", KeyEvent::Cursor(CursorKey::kPageUp)},    {"knp", KeyEvent::Cursor(CursorKey::kPageDown)},
+      {"kich1", KeyEvent::Cursor(CursorKey::kInsert)},  {"kdch1", KeyEvent::Cursor(CursorKey::kDelete)},
+      {"kent", KeyEvent::Of(KeyKind::kEnter)},
+  };
+  for (const auto& k : kKeys) {
+    std::string seq = Capability(k.name);
+    if (!seq.empty()) decoder.AddSequence(seq, k.key);
+  }
+  caps.smcup = Capability("smcup");
+  caps.rmcup = Capability("rmcup");
+  // Where the line-drawing set is a second character set (tmux, screen, the Linux console, vt100:
+  // smacs is Shift Out), enacs designates it first; without it the lines come out as letters.
+  caps.enacs = Capability("enacs");
+  caps.lineSet = LineDrawing{Capability("smacs"), Capability("rmacs"), Capability("acsc")};
+  caps.colours = tigetnum("colors");
+  del_curterm(cur_term);
+  return caps;
+}
+
+// The terminal's raw mode: each key as it is typed, without echo.
+termios RawMode(const termios& saved) {
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  // ISIG stays: Ctrl+C ends the program and Ctrl+Z stops it, through the front end's handlers.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+// The pipe that wakes the wait for a key from a signal handler: both ends non-blocking, and closed
+// in a program started from this one.
+std::array<int, 2> WakePipe() {
+  int wake[2];
+  if (pipe(wake) != 0) throw std::runtime_error("cannot make a pipe");
+  for (int fd : wake) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  return {wake[0], wake[1]};
+}
+
 int64_t SteadyMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
@@ -255,68 +327,20 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   }
 
   // What the terminal is, from its terminfo entry; a terminal without one gets ANSI defaults.
-  const char* termName = options_.term.empty() ? nullptr : options_.term.c_str();
-  int err = 0;
-  bool haveTerminfo = setupterm(termName, out, &err) == OK;
-  std::string smcup, rmcup, enacs;
-  LineDrawing lineSet;
-  // Without an entry the terminal gets the ANSI colours.
-  int colours = 8;
-  if (haveTerminfo) {
-    static const struct {
-      const char* name;
-      KeyEvent key;
-    } kKeys[] = {
-        {"kf1", KeyEvent::Function(1)},   {"kf2", KeyEvent::Function(2)},
-        {"kf3", KeyEvent::Function(3)},   {"kf4", KeyEvent::Function(4)},
-        {"kf5", KeyEvent::Function(5)},   {"kf6", KeyEvent::Function(6)},
-        {"kf7", KeyEvent::Function(7)},   {"kf8", KeyEvent::Function(8)},
-        {"kf9", KeyEvent::Function(9)},   {"kf10", KeyEvent::Function(10)},
-        {"kf11", KeyEvent::Function(11)}, {"kf12", KeyEvent::Function(12)},
-        {"kcuu1", KeyEvent::Cursor(CursorKey::kUp)},      {"kcud1", KeyEvent::Cursor(CursorKey::kDown)},
-        {"kcub1", KeyEvent::Cursor(CursorKey::kLeft)},    {"kcuf1", KeyEvent::Cursor(CursorKey::kRight)},
-        {"khome", KeyEvent::Cursor(CursorKey::kHome)},    {"kend", KeyEvent::Cursor(CursorKey::kEnd)},
-        {"kpp", KeyEvent::Cursor(CursorKey::kPageUp)},    {"knp", KeyEvent::Cursor(CursorKey::kPageDown)},
-        {"kich1", KeyEvent::Cursor(CursorKey::kInsert)},  {"kdch1", KeyEvent::Cursor(CursorKey::kDelete)},
-        {"kent", KeyEvent::Of(KeyKind::kEnter)},
-    };
-    for (const auto& k : kKeys) {
-      std::string seq = Capability(k.name);
-      if (!seq.empty()) decoder_.AddSequence(seq, k.key);
-    }
-    smcup = Capability("smcup");
-    rmcup = Capability("rmcup");
-    // Where the line-drawing set is a second character set (tmux, screen, the Linux console, vt100:
-    // smacs is Shift Out), enacs designates it first; without it the lines come out as letters.
-    enacs = Capability("enacs");
-    lineSet = LineDrawing{Capability("smacs"), Capability("rmacs"), Capability("acsc")};
-    colours = tigetnum("colors");
-    del_curterm(cur_term);
-  }
+  const TerminalCaps caps = ReadTerminfo(options_.term, out, decoder_);
   std::string term = options_.term;
   if (term.empty() && std::getenv("TERM") != nullptr) term = std::getenv("TERM");
   OutputStyle style;
-  style.depth = ChooseColourDepth(term, colours, options_.colours);
+  style.depth = ChooseColourDepth(term, caps.colours, options_.colours);
   style.charset = options_.charset.value_or(UserCharset());
   decoder_.SetLatin1Input(style.charset == Charset::kLatin1);
-  style.lineDrawing = lineSet;
+  style.lineDrawing = caps.lineSet;
   style.blinkAsBrightBackground = options_.blinkAsBrightBackground;
   output_.SetStyle(style);
-  altScreen_ = !smcup.empty();
+  altScreen_ = !caps.smcup.empty();
 
-  termios raw = saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  // ISIG stays: Ctrl+C ends the program and Ctrl+Z stops it, through the handlers below.
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-
-  int wake[2];
-  if (pipe(wake) != 0) throw std::runtime_error("cannot make a pipe");
-  for (int fd : wake) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
+  const termios raw = RawMode(saved);
+  const std::array<int, 2> wake = WakePipe();
 
   gTty.inFd = in;
   gTty.outFd = out;
@@ -330,10 +354,10 @@ TerminalFrontEnd::TerminalFrontEnd(const TerminalOptions& options) : options_(op
   // The title is saved on the terminal's title stack while the program may change it (Ctrl+P);
   // xterm's meta-sends-escape is saved and set, and mouse clicks reported, while running.
   CopyInto(gTty.enter, gTty.enterLength,
-           smcup + (style.charset == Charset::kUtf8 ? std::string() : enacs) + "\x1b[?7l\x1b[?25l\x1b[22;0t" +
+           caps.smcup + (style.charset == Charset::kUtf8 ? std::string() : caps.enacs) + "\x1b[?7l\x1b[?25l\x1b[22;0t" +
                kModesOn);
   CopyInto(gTty.leave, gTty.leaveLength,
-           std::string(kModesOff) + lineSet.off + "\x1b[0m\x1b[?25h\x1b[?7h\x1b[23;0t" + rmcup);
+           std::string(kModesOff) + caps.lineSet.off + "\x1b[0m\x1b[?25h\x1b[?7h\x1b[23;0t" + caps.rmcup);
   if (!gAtExitRegistered) {
     std::atexit(AtExit);
     gAtExitRegistered = true;

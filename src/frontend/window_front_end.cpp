@@ -421,24 +421,30 @@ void WindowFrontEnd::TakeEvent(const void* any) {
       });
       return;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      if (e.button.button != SDL_BUTTON_LEFT || picture_.height == 0) return;
-      const int px = (e.button.x - offsetX_), py = (e.button.y - offsetY_);
-      const int cellHeight = picture_.height / TextScreen::kRows;
-      const bool inside = px >= 0 && py >= 0 && px < picture_.width * scale_ && py < picture_.height * scale_;
-      const int row = inside ? py / scale_ / cellHeight : -1, col = inside ? px / scale_ / 8 : -1;
-      if (e.type == SDL_MOUSEBUTTONDOWN) {
-        pressCell_ = {row, col};
-      } else {
-        // A drag to another row is no click.
-        if (inside && pressCell_[0] == row) keys_.push_back(KeyEvent::Click(row, col));
-        pressCell_ = {-1, -1};
-      }
-      return;
-    }
-    case SDL_KEYDOWN: break;
+    case SDL_MOUSEBUTTONUP: TakeMouseButton(any); return;
+    case SDL_KEYDOWN: TakeKeyDown(any); return;
     default: return;
   }
+}
+
+void WindowFrontEnd::TakeMouseButton(const void* any) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(any);
+  if (e.button.button != SDL_BUTTON_LEFT || picture_.height == 0) return;
+  const int px = (e.button.x - offsetX_), py = (e.button.y - offsetY_);
+  const int cellHeight = picture_.height / TextScreen::kRows;
+  const bool inside = px >= 0 && py >= 0 && px < picture_.width * scale_ && py < picture_.height * scale_;
+  const int row = inside ? py / scale_ / cellHeight : -1, col = inside ? px / scale_ / 8 : -1;
+  if (e.type == SDL_MOUSEBUTTONDOWN) {
+    pressCell_ = {row, col};
+  } else {
+    // A drag to another row is no click.
+    if (inside && pressCell_[0] == row) keys_.push_back(KeyEvent::Click(row, col));
+    pressCell_ = {-1, -1};
+  }
+}
+
+void WindowFrontEnd::TakeKeyDown(const void* any) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(any);
   const SDL_Keycode sym = e.key.keysym.sym;
   const Uint16 mod = e.key.keysym.mod;
   const bool shift = (mod & KMOD_SHIFT) != 0, ctrl = (mod & KMOD_CTRL) != 0, alt = (mod & KMOD_ALT) != 0;

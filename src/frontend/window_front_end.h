@@ -105,6 +105,9 @@ class WindowFrontEnd : public platform::FrontEnd {
   void ToggleFullScreen();
   void CloseWindow();
   void TakeEvent(const void* event);
+  // A press or release of the left mouse button (an SDL_Event), and a key pressed.
+  void TakeMouseButton(const void* event);
+  void TakeKeyDown(const void* event);
   bool BlinkDue() const;
   int64_t MsToBlink() const;
 

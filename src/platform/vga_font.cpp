@@ -53,70 +53,69 @@ char32_t NextUtf8(std::span<const uint8_t> b, size_t& i, size_t end) {
   return cp;
 }
 
-}  // namespace
-
-std::optional<BitmapFont> BitmapFont::Parse(std::span<const uint8_t> bytes, std::string* error) {
+// The header of a PC Screen Font (version 1 or 2): where its glyphs are, their size, and whether a
+// Unicode table follows them.
+struct FontHeader {
   size_t glyphCount = 0, glyphBytes = 0, glyphStart = 0;
   int height = 0, width = 8;
   bool hasTable = false, version2 = false;
+};
+
+// The header of an 8-pixel-wide font of at least 256 characters whose glyphs are all in `bytes`;
+// nothing (and `error` says why) for any other file.
+std::optional<FontHeader> ReadFontHeader(std::span<const uint8_t> bytes, std::string* error) {
+  FontHeader h;
   if (bytes.size() >= 4 && bytes[0] == 0x36 && bytes[1] == 0x04) {
     const uint8_t mode = bytes[2];
-    glyphCount = (mode & 0x01) != 0 ? 512 : 256;
-    hasTable = (mode & 0x06) != 0;
-    height = bytes[3];
-    glyphBytes = static_cast<size_t>(height);
-    glyphStart = 4;
+    h.glyphCount = (mode & 0x01) != 0 ? 512 : 256;
+    h.hasTable = (mode & 0x06) != 0;
+    h.height = bytes[3];
+    h.glyphBytes = static_cast<size_t>(h.height);
+    h.glyphStart = 4;
   } else if (bytes.size() >= 32 && Le32(bytes, 0) == 0x864AB572u) {
-    version2 = true;
-    glyphStart = Le32(bytes, 8);
-    hasTable = (Le32(bytes, 12) & 1u) != 0;
-    glyphCount = Le32(bytes, 16);
-    glyphBytes = Le32(bytes, 20);
-    height = static_cast<int>(Le32(bytes, 24));
-    width = static_cast<int>(Le32(bytes, 28));
+    h.version2 = true;
+    h.glyphStart = Le32(bytes, 8);
+    h.hasTable = (Le32(bytes, 12) & 1u) != 0;
+    h.glyphCount = Le32(bytes, 16);
+    h.glyphBytes = Le32(bytes, 20);
+    h.height = static_cast<int>(Le32(bytes, 24));
+    h.width = static_cast<int>(Le32(bytes, 28));
   } else {
     Fail(error, "not a PC Screen Font");
     return std::nullopt;
   }
-  if (width != kWidth || height < 1 || height > kMaxHeight || glyphBytes != static_cast<size_t>(height) ||
-      glyphCount < 256 || glyphCount > 65536 || glyphStart > bytes.size() ||
-      (bytes.size() - glyphStart) / glyphBytes < glyphCount) {
+  if (h.width != BitmapFont::kWidth || h.height < 1 || h.height > BitmapFont::kMaxHeight ||
+      h.glyphBytes != static_cast<size_t>(h.height) || h.glyphCount < 256 || h.glyphCount > 65536 ||
+      h.glyphStart > bytes.size() || (bytes.size() - h.glyphStart) / h.glyphBytes < h.glyphCount) {
     Fail(error, "not an 8-pixel-wide font of at least 256 characters");
     return std::nullopt;
   }
+  return h;
+}
 
-  // The code points of the 256 CP437 characters (a NUL shows as a blank), each once, sorted.
-  std::array<char32_t, 256> codeOf{};
-  for (int b = 0; b < 256; ++b) {
-    codeOf[static_cast<size_t>(b)] = b == 0 ? U' ' : Cp437ToUnicode(static_cast<uint8_t>(b));
-  }
-  std::array<char32_t, 256> wanted = codeOf;
-  std::sort(wanted.begin(), wanted.end());
-  const auto wantedEnd = std::unique(wanted.begin(), wanted.end());
-  const auto wantedAt = [&](char32_t cp) -> std::optional<size_t> {
-    const auto it = std::lower_bound(wanted.begin(), wantedEnd, cp);
-    if (it == wantedEnd || *it != cp) return std::nullopt;
-    return static_cast<size_t>(it - wanted.begin());
-  };
-  // Which glyph shows each of those code points (the first that lists it), and the first code point
-  // each glyph lists (the character it was drawn for; the others it stands in for).
-  constexpr size_t kNone = SIZE_MAX;
-  std::array<size_t, 256> glyphOf;
-  glyphOf.fill(kNone);
-  std::vector<char32_t> firstOf(hasTable ? glyphCount : 0, 0);  // 0 for a glyph that lists none
-  std::vector<bool> listsOne(firstOf.size(), false);
-  const auto listed = [&](char32_t cp, size_t g) {
-    if (auto w = wantedAt(cp); w && glyphOf[*w] == kNone) glyphOf[*w] = g;
-    if (!listsOne[g]) {
-      listsOne[g] = true;
-      firstOf[g] = cp;
+constexpr size_t kNoGlyph = SIZE_MAX;
+
+// The code points of the 256 CP437 characters (a NUL shows as a blank), and the glyphs a font's
+// Unicode table gives them: which glyph shows each code point (the first that lists it), and the
+// first code point each glyph lists (the character it was drawn for; the others it stands in for).
+class Cp437Glyphs {
+ public:
+  explicit Cp437Glyphs(size_t glyphCount) : firstOf_(glyphCount, 0), listsOne_(glyphCount, false) {
+    for (int b = 0; b < 256; ++b) {
+      codeOf_[static_cast<size_t>(b)] = b == 0 ? U' ' : Cp437ToUnicode(static_cast<uint8_t>(b));
     }
-  };
-  if (hasTable) {
-    size_t i = glyphStart + glyphCount * glyphBytes;
-    for (size_t g = 0; g < glyphCount && i < bytes.size(); ++g) {
+    wanted_ = codeOf_;
+    std::sort(wanted_.begin(), wanted_.end());
+    wantedEnd_ = static_cast<size_t>(std::unique(wanted_.begin(), wanted_.end()) - wanted_.begin());
+    glyphOf_.fill(kNoGlyph);
+  }
+
+  // Reads the Unicode table that follows the glyphs.
+  void ReadTable(std::span<const uint8_t> bytes, const FontHeader& h) {
+    size_t i = h.glyphStart + h.glyphCount * h.glyphBytes;
+    for (size_t g = 0; g < h.glyphCount && i < bytes.size(); ++g) {
       bool inSequence = false;
-      if (version2) {
+      if (h.version2) {
         while (i < bytes.size() && bytes[i] != 0xFF) {
           if (bytes[i] == 0xFE) {
             inSequence = true;
@@ -124,7 +123,7 @@ std::optional<BitmapFont> BitmapFont::Parse(std::span<const uint8_t> bytes, std:
             continue;
           }
           char32_t cp = NextUtf8(bytes, i, bytes.size());
-          if (!inSequence && cp != 0) listed(cp, g);
+          if (!inSequence && cp != 0) Listed(cp, g);
         }
         ++i;
       } else {
@@ -133,38 +132,76 @@ std::optional<BitmapFont> BitmapFont::Parse(std::span<const uint8_t> bytes, std:
           i += 2;
           if (cp == 0xFFFF) break;
           if (cp == 0xFFFE) inSequence = true;
-          else if (!inSequence) listed(cp, g);
+          else if (!inSequence) Listed(cp, g);
         }
       }
     }
   }
-  const auto glyphFor = [&](char32_t cp) {
-    const auto w = wantedAt(cp);
-    return w ? glyphOf[*w] : kNone;
-  };
+
+  char32_t CodeOf(size_t b) const { return codeOf_[b]; }
+  // The glyph the table gives a code point, or kNoGlyph.
+  size_t GlyphFor(char32_t cp) const {
+    const auto w = WantedAt(cp);
+    return w ? glyphOf_[*w] : kNoGlyph;
+  }
+  // The first code point glyph `g` lists; 0 for a glyph that lists none.
+  char32_t FirstOf(size_t g) const { return firstOf_[g]; }
+
+ private:
+  std::optional<size_t> WantedAt(char32_t cp) const {
+    const auto end = wanted_.begin() + static_cast<std::ptrdiff_t>(wantedEnd_);
+    const auto it = std::lower_bound(wanted_.begin(), end, cp);
+    if (it == end || *it != cp) return std::nullopt;
+    return static_cast<size_t>(it - wanted_.begin());
+  }
+  void Listed(char32_t cp, size_t g) {
+    if (auto w = WantedAt(cp); w && glyphOf_[*w] == kNoGlyph) glyphOf_[*w] = g;
+    if (!listsOne_[g]) {
+      listsOne_[g] = true;
+      firstOf_[g] = cp;
+    }
+  }
+
+  std::array<char32_t, 256> codeOf_{};
+  std::array<char32_t, 256> wanted_{};  // the code points, each once, sorted, up to wantedEnd_
+  size_t wantedEnd_ = 0;
+  std::array<size_t, 256> glyphOf_{};
+  std::vector<char32_t> firstOf_;
+  std::vector<bool> listsOne_;
+};
+
+}  // namespace
+
+std::optional<BitmapFont> BitmapFont::Parse(std::span<const uint8_t> bytes, std::string* error) {
+  const std::optional<FontHeader> header = ReadFontHeader(bytes, error);
+  if (!header) return std::nullopt;
+  const FontHeader& h = *header;
+  Cp437Glyphs table(h.hasTable ? h.glyphCount : 0);
+  if (h.hasTable) table.ReadTable(bytes, h);
 
   BitmapFont font;
-  font.height_ = height;
+  font.height_ = h.height;
   std::array<size_t, 256> glyphIndex{};
-  std::vector<int> users(glyphCount, 0);
+  std::vector<int> users(h.glyphCount, 0);
   for (int b = 0; b < 256; ++b) {
     size_t g = static_cast<size_t>(b);
-    if (hasTable) {
-      const char32_t cp = codeOf[static_cast<size_t>(b)];
-      g = glyphFor(cp);
-      if (g == kNone && cp == 0x00A0) g = glyphFor(U' ');
-      if (g == kNone) continue;  // left blank
+    if (h.hasTable) {
+      const char32_t cp = table.CodeOf(static_cast<size_t>(b));
+      g = table.GlyphFor(cp);
+      if (g == kNoGlyph && cp == 0x00A0) g = table.GlyphFor(U' ');
+      if (g == kNoGlyph) continue;  // left blank
     }
     glyphIndex[static_cast<size_t>(b)] = g;
     font.source_[static_cast<size_t>(b)] = Source::kOwn;
     if (b != 0 && b != 255) ++users[g];
-    for (int y = 0; y < height; ++y) {
-      font.glyphs_[static_cast<size_t>(b)][static_cast<size_t>(y)] = bytes[glyphStart + g * glyphBytes + static_cast<size_t>(y)];
+    for (int y = 0; y < h.height; ++y) {
+      font.glyphs_[static_cast<size_t>(b)][static_cast<size_t>(y)] =
+          bytes[h.glyphStart + g * h.glyphBytes + static_cast<size_t>(y)];
     }
   }
   for (int b = 1; b < 255; ++b) {
     const size_t i = static_cast<size_t>(b);
-    if (font.source_[i] == Source::kOwn && users[glyphIndex[i]] > 1 && firstOf[glyphIndex[i]] != codeOf[i]) {
+    if (font.source_[i] == Source::kOwn && users[glyphIndex[i]] > 1 && table.FirstOf(glyphIndex[i]) != table.CodeOf(i)) {
       font.source_[i] = Source::kShared;
     }
   }

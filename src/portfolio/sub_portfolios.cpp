@@ -207,6 +207,71 @@ void RemoveSubPortfolio(shell::Tlx& t) {
   Recompute(t, files);
 }
 
+namespace {
+
+// What the sub-portfolios other than `p` hold of share `n` together.
+struct HeldElsewhere {
+  float held = 0;
+  float cost = 0;
+};
+
+HeldElsewhere HeldInOthers(shell::Tlx& t, PortfolioFiles& files, int p, int n) {
+  HeldElsewhere others;
+  for (int other = 1; other <= SubPortfolioCount(t); ++other) {
+    if (other == p) continue;
+    Holding o = files.ReadHolding(other, n);
+    others.held += static_cast<float>(o.shares);
+    others.cost += static_cast<float>(o.cost);
+  }
+  return others;
+}
+
+// A holding's average price on `row` under `label`; nothing for a holding of no cost.
+void ShowAveragePrice(shell::Tlx& t, int row, const char* label, float c, float h) {
+  if (c <= 0) return;
+  auto& out = t.Out();
+  out.Locate(row, 7);
+  out.Text(label);
+  out.Locate(row, 48);
+  if (h > 0) WriteAveragePrice(t, c, h);
+  out.NewLine();
+}
+
+// Asks the quantity bought or sold and (for a quantity) the money, and adds them to the holding of
+// `h` shares at cost `c`; the record and the master total must both stay in range.
+void AskAmendment(shell::Tlx& t, int n, bool purchase, const HeldElsewhere& others, float& h, float& c) {
+  auto& out = t.Out();
+  const float sign = purchase ? 1.0f : -1.0f;
+
+  out.Locate(14, 7);
+  out.Text(purchase ? "No of Shares to Add to Portfolio " : "No of Shares to Sell from Portfolio ");
+  float q = AskFittingNumber(t, 14, 50, kRefusalRow, kHoldingRefused,
+                             [&](float v) {
+                               const float held = h + sign * v;
+                               return FitsOrMoved(t, n, kQuestionRow, Larger(held, others.held + held),
+                                                  Larger(c, others.cost + c));
+                             });
+  if (q == 0) return;
+  out.Locate(15, 7);
+  out.Text(purchase ? std::string("Cost of Acquisition ") + kPound + " " : std::string("Proceeds of Sale ") + kPound + " ");
+  float m = AskFittingNumber(t, 15, 50, kRefusalRow, kCostRefused,
+                             [&](float v) {
+                               const float cost = c + sign * v;
+                               return FitsOrMoved(t, n, kQuestionRow, Larger(h + sign * q, others.held + h + sign * q),
+                                                  Larger(cost, others.cost + cost));
+                             });
+  q *= sign;
+  m *= sign;
+  h += q;
+  c += m;
+  KeepAsFiled(t, n, h, c);
+  out.Tab(7).Text("Average Price (P)").Tab(48);
+  if (q > 0) WriteAveragePrice(t, m, q);
+  out.NewLine();
+}
+
+}  // namespace
+
 void AmendSubHolding(shell::Tlx& t, Amendment kind) {
   auto& out = t.Out();
   auto& keys = t.Keys();
@@ -232,67 +297,20 @@ void AmendSubHolding(shell::Tlx& t, Amendment kind) {
   const Holding before = files.ReadHolding(p, n);
   float h = before.shares;
   float c = before.cost;
-  float otherHeld = 0;
-  float otherCost = 0;
-  for (int other = 1; other <= SubPortfolioCount(t); ++other) {
-    if (other == p) continue;
-    Holding o = files.ReadHolding(other, n);
-    otherHeld += static_cast<float>(o.shares);
-    otherCost += static_cast<float>(o.cost);
-  }
+  const HeldElsewhere others = HeldInOthers(t, files, p, n);
   out.Locate(5, 15);
   out.Text("Share Holding for Portfolio").Num(static_cast<float>(p)).Line(name);
   out.Locate(6, 20);
   out.Text(" in Share").Num(static_cast<float>(n)).Line(t.ShareName);
   ShowFigure(t, 8, "No of Shares currently held", h);
   ShowFigure(t, 10, "Cost of Holding", c);
-  if (c > 0) {
-    out.Locate(12, 7);
-    out.Text("Average Price Paid (P)");
-    out.Locate(12, 48);
-    if (h > 0) WriteAveragePrice(t, c, h);
-    out.NewLine();
-  }
+  ShowAveragePrice(t, 12, "Average Price Paid (P)", c, h);
 
-  // The quantity and the money; the record and the master total must both stay in range.
-  const float sign = purchase ? 1.0f : -1.0f;
-
-  out.Locate(14, 7);
-  out.Text(purchase ? "No of Shares to Add to Portfolio " : "No of Shares to Sell from Portfolio ");
-  float q = AskFittingNumber(t, 14, 50, kRefusalRow, kHoldingRefused,
-                             [&](float v) {
-                               const float held = h + sign * v;
-                               return FitsOrMoved(t, n, kQuestionRow, Larger(held, otherHeld + held), Larger(c, otherCost + c));
-                             });
-  if (q != 0) {
-    out.Locate(15, 7);
-    out.Text(purchase ? std::string("Cost of Acquisition ") + kPound + " " : std::string("Proceeds of Sale ") + kPound + " ");
-    float m = AskFittingNumber(t, 15, 50, kRefusalRow, kCostRefused,
-                               [&](float v) {
-                                 const float cost = c + sign * v;
-                                 return FitsOrMoved(t, n, kQuestionRow, Larger(h + sign * q, otherHeld + h + sign * q),
-                                                    Larger(cost, otherCost + cost));
-                               });
-    q *= sign;
-    m *= sign;
-    h += q;
-    c += m;
-    KeepAsFiled(t, n, h, c);
-    out.Tab(7).Text("Average Price (P)").Tab(48);
-    if (q > 0) WriteAveragePrice(t, m, q);
-    out.NewLine();
-  }
-
-  // The new holding.
+  // The quantity and the money, then the new holding.
+  AskAmendment(t, n, purchase, others, h, c);
   ShowFigure(t, 18, "New Total of Shares Held", h);
   ShowFigure(t, 19, "New Cost of Holding", c);
-  if (c > 0) {
-    out.Locate(20, 7);
-    out.Text("Mean Price of Holding (P)");
-    out.Locate(20, 48);
-    if (h > 0) WriteAveragePrice(t, c, h);
-    out.NewLine();
-  }
+  ShowAveragePrice(t, 20, "Mean Price of Holding (P)", c, h);
   out.Locate(22, 25);
   out.Line("Press any Key to Continue");
   keys.WaitAny();

@@ -59,15 +59,10 @@ void ScreenHeading(shell::Tlx& t, const Report& r) {
 }
 
 
-void Valuation(shell::Tlx& t, Report r, bool all) {
+// The title of the report on the screen and (printed) on the printer.
+void ReportTitle(shell::Tlx& t, const Report& r, std::optional<PortfolioFiles>& files) {
   auto& out = t.Out();
   auto& lpt = t.Lpt();
-  r.threeMonths = r.variant != Variant::kSingle && t.Daily();
-  r.distance = r.threeMonths ? kThreeMonthDays : kYearPeriods;
-
-  // The headings of the report.
-  std::optional<PortfolioFiles> files;
-  if (r.variant == Variant::kSub) files.emplace(t.Dir());
   switch (r.variant) {
     case Variant::kSingle:
       out.Cls();
@@ -93,14 +88,12 @@ void Valuation(shell::Tlx& t, Report r, bool all) {
       if (r.printed) lpt.Tab(30).Line("Master Portfolio Valuation");
       break;
   }
-  if (r.printed) {
-    lpt.NewLine();
-    PrintedHeading(t, r);
-    lpt.NewLine();
-  }
-  ScreenHeading(t, r);
-  if (r.variant == Variant::kMaster) out.NewLine();
-  const Figures f = ValueHoldings(t, r, files ? &*files : nullptr);
+}
+
+// The valued holdings line by line, then their totals, on the screen and (printed) on the printer.
+void ShowFigures(shell::Tlx& t, const Report& r, const Figures& f) {
+  auto& out = t.Out();
+  auto& lpt = t.Lpt();
   const float tc = f.cost, ty = f.yearAgo, tl = f.lastPeriod, tv = f.value, tg = f.profit;
   for (const ValuedShare& s : f.lines) {
     const float v = s.value, y = s.yearAgo, l = s.lastPeriod, g = s.profit;
@@ -130,6 +123,26 @@ void Valuation(shell::Tlx& t, Report r, bool all) {
     if (tc > 0) lpt.Tab(102).Using("####.#", f.percent);
     lpt.NewLine();
   }
+}
+
+void Valuation(shell::Tlx& t, Report r, bool all) {
+  auto& out = t.Out();
+  auto& lpt = t.Lpt();
+  r.threeMonths = r.variant != Variant::kSingle && t.Daily();
+  r.distance = r.threeMonths ? kThreeMonthDays : kYearPeriods;
+
+  // The headings of the report.
+  std::optional<PortfolioFiles> files;
+  if (r.variant == Variant::kSub) files.emplace(t.Dir());
+  ReportTitle(t, r, files);
+  if (r.printed) {
+    lpt.NewLine();
+    PrintedHeading(t, r);
+    lpt.NewLine();
+  }
+  ScreenHeading(t, r);
+  if (r.variant == Variant::kMaster) out.NewLine();
+  ShowFigures(t, r, ValueHoldings(t, r, files ? &*files : nullptr));
 
   // The end of the report.
   if (all) {
