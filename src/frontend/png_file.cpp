@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/data_dir.h"
+#include "platform/frame.h"
 #include "platform/locations.h"
 
 namespace tlx::frontend {
@@ -180,6 +181,15 @@ std::optional<std::filesystem::path> NextScreenPrint(const std::filesystem::path
   }
   if (error != nullptr) *error = "prints/ holds 9999 screen pictures already";
   return std::nullopt;
+}
+
+std::string SaveScreenPrint(const std::filesystem::path& folder, const platform::Frame& frame) {
+  std::string error;
+  auto file = NextScreenPrint(folder, &error);
+  if (file && WritePng(*file, ScreenPrintRgb(frame), &error)) {
+    return "tlx: screen saved as " + (folder.filename() / file->filename()).string();
+  }
+  return "tlx: the screen could not be saved: " + error;
 }
 
 }  // namespace tlx::frontend

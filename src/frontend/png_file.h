@@ -23,5 +23,8 @@ std::optional<RgbImage> DecodePng(std::string_view bytes);
 // The next free name prints/screen-NNNN.png in `folder` (made when missing), or nothing when the
 // folder cannot be made.
 std::optional<std::filesystem::path> NextScreenPrint(const std::filesystem::path& folder, std::string* error = nullptr);
+// The screen print of Ctrl+P: the frame as the next screen-NNNN.png of `folder`; what the title then
+// says ("tlx: screen saved as prints/screen-0001.png", or why it could not be saved).
+std::string SaveScreenPrint(const std::filesystem::path& folder, const platform::Frame& frame);
 
 }  // namespace tlx::frontend

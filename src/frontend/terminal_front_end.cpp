@@ -551,13 +551,7 @@ void TerminalFrontEnd::Notice(std::string_view text) {
 
 void TerminalFrontEnd::HardCopy() {
   if (options_.printsDir.empty() || lastText_ == nullptr || lastGraphics_ == nullptr) return;
-  std::string error;
-  auto file = NextScreenPrint(options_.printsDir, &error);
-  if (file && WritePng(*file, ScreenPrintRgb(platform::Frame(*lastText_, *lastGraphics_)), &error)) {
-    notice_ = "tlx: screen saved as " + (options_.printsDir.filename() / file->filename()).string();
-  } else {
-    notice_ = "tlx: the screen could not be saved: " + error;
-  }
+  notice_ = SaveScreenPrint(options_.printsDir, platform::Frame(*lastText_, *lastGraphics_));
   // The title says so: nothing on the screen is disturbed.
   Write("\x1b]2;" + notice_ + "\x07");
 }

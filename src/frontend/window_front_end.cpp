@@ -378,13 +378,7 @@ void WindowFrontEnd::Show(const platform::Frame& frame, bool now) {
 
 void WindowFrontEnd::HardCopy() {
   if (options_.printsDir.empty() || lastText_ == nullptr || lastGraphics_ == nullptr) return;
-  std::string error;
-  auto file = NextScreenPrint(options_.printsDir, &error);
-  if (file && WritePng(*file, ScreenPrintRgb(platform::Frame(*lastText_, *lastGraphics_)), &error)) {
-    notice_ = "tlx: screen saved as " + (options_.printsDir.filename() / file->filename()).string();
-  } else {
-    notice_ = "tlx: the screen could not be saved: " + error;
-  }
+  notice_ = SaveScreenPrint(options_.printsDir, platform::Frame(*lastText_, *lastGraphics_));
   SetTitle(notice_);
 }
 
