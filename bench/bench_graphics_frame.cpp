@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "frontend/terminal_output.h"
 #include "frontend/terminal_pictures.h"
 #include "platform/console.h"
@@ -32,13 +33,7 @@ using tlx::frontend::CellSize;
 using tlx::frontend::GraphicsProtocol;
 using tlx::frontend::PictureEncoder;
 
-struct Screens {
-  tlx::platform::TextScreen text;
-  tlx::platform::GraphicsScreen graphics{[](int) { return true; }};
-  tlx::platform::ScreenConsole out{text, &graphics};
-  Screens() { graphics.AttachText(&text); }
-  tlx::platform::Frame Frame() const { return tlx::platform::Frame(text, graphics); }
-};
+using tlx::bench::Screens;
 
 // The price at point i of graph number `shift` (each repetition draws another graph, so that nothing
 // is kept from the frame before).

@@ -22,12 +22,26 @@
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "core/tlx.h"
+#include "platform/console.h"
+#include "platform/frame.h"
+#include "platform/graphics_screen.h"
+#include "platform/text_screen.h"
 
 extern char** environ;
 
 namespace tlx::bench {
 
 namespace fs = std::filesystem;
+
+// A text screen and a graphics screen with the console over them, as a machine has them, and the frame
+// a front end is shown.
+struct Screens {
+  tlx::platform::TextScreen text;
+  tlx::platform::GraphicsScreen graphics{[](int) { return true; }};
+  tlx::platform::ScreenConsole out{text, &graphics};
+  Screens() { graphics.AttachText(&text); }
+  tlx::platform::Frame Frame() const { return tlx::platform::Frame(text, graphics); }
+};
 using Clock = std::chrono::steady_clock;
 
 // A machine and program state on a data directory, with no keys to read.

@@ -32,13 +32,7 @@ namespace {
 using tlx::bench::Clock;
 using tlx::bench::Figures;
 
-struct Screens {
-  tlx::platform::TextScreen text;
-  tlx::platform::GraphicsScreen graphics{[](int) { return true; }};
-  tlx::platform::ScreenConsole out{text, &graphics};
-  Screens() { graphics.AttachText(&text); }
-  tlx::platform::Frame Frame() const { return tlx::platform::Frame(text, graphics); }
-};
+using tlx::bench::Screens;
 
 // The price line's height (pixel row) at point i of 100.
 int LineY(int i) { return 170 - static_cast<int>(60.0 * std::sin(i / 11.0) + i * 0.5); }
