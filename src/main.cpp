@@ -281,8 +281,11 @@ int RunHeadless(const RunOptions& o, const fs::path& spool, tlx::frontend::Print
   out << "=== screen end ===\n" << result.finalScreen;
   if (o.attributes) out << "--- attributes ---\n" << result.finalAttributes;
   if (o.screenOut) {
+    // The person's own file (or /dev/stdout, a pipe): written as named, and a failed write said.
     std::ofstream f(*o.screenOut, std::ios::binary);
     f << out.str();
+    f.close();
+    if (!f) return Fail("cannot write the screens to " + o.screenOut->string());
   } else {
     std::cout << out.str();
   }

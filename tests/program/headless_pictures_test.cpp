@@ -10,6 +10,7 @@
 #include "platform/vga_font.h"
 #include "program/headless_session.h"
 #include "support/temp_dir.h"
+#include "support/tool_run.h"
 
 namespace tlx::program {
 namespace {
@@ -50,6 +51,24 @@ TEST(HeadlessPicturesTest, AGraphScreenDumpsItsTextShadowAndWritesItsPicture) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// The screens of a whole run go to --screen-out FILE; a file that cannot be written is said, with exit
+// status 2, not taken for a run that went well.
+TEST(HeadlessPicturesTest, ScreensThatCannotBeWrittenAreAFailure) {
+  testing::TempDir dir;
+  database::DemoOptions demo;
+  demo.shares = 2;
+  demo.periods = 5;
+  database::WriteDemoSystem(dir.Path() / "T", demo);
+  const auto keys = " --keys " + testing::Quote("x<F1>") + " --screen-out ";
+  const testing::ToolRun written = testing::RunTlx("--dir " + testing::Q(dir.Path() / "T") + keys + testing::Q(dir.Path() / "s.txt"));
+  EXPECT_EQ(written.status, 0) << written.output;
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "s.txt"));
+  const testing::ToolRun refused =
+      testing::RunTlx("--dir " + testing::Q(dir.Path() / "T") + keys + testing::Q(dir.Path() / "no" / "s.txt"));
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.output.find("cannot write the screens to"), std::string::npos) << refused.output;
 }
 
 }  // namespace
