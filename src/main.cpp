@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -17,6 +16,7 @@
 #include "frontend/terminal_front_end.h"
 #include "frontend/window_front_end.h"
 #include "platform/clock.h"
+#include "platform/folders.h"
 #include "platform/vga_font.h"
 #include "core/params.h"
 #include "program/command_line.h"
@@ -41,17 +41,17 @@ int Fail(const std::string& message) {
   return 2;
 }
 
-// The key script of a --script FILE ("-" for standard input).
+// The key script of a --script FILE ("-" for standard input): the person's own file, up to 16 MB.
 std::string ReadKeyScript(const std::string& file) {
-  std::stringstream ss;
   if (file == "-") {
+    std::stringstream ss;
     ss << std::cin.rdbuf();
-  } else {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw CLI::ValidationError("cannot read the key script " + file);
-    ss << in.rdbuf();
+    return ss.str();
   }
-  return ss.str();
+  std::string error;
+  const std::optional<std::string> text = tlx::platform::ReadNamedInput(file, int64_t{16} << 20, &error);
+  if (!text) throw CLI::ValidationError("cannot read the key script " + file + ": " + error);
+  return *text;
 }
 
 std::set<int> GraphicsModes(const std::string& list) {
@@ -281,11 +281,10 @@ int RunHeadless(const RunOptions& o, const fs::path& spool, tlx::frontend::Print
   out << "=== screen end ===\n" << result.finalScreen;
   if (o.attributes) out << "--- attributes ---\n" << result.finalAttributes;
   if (o.screenOut) {
-    // The person's own file (or /dev/stdout, a pipe): written as named, and a failed write said.
-    std::ofstream f(*o.screenOut, std::ios::binary);
-    f << out.str();
-    f.close();
-    if (!f) return Fail("cannot write the screens to " + o.screenOut->string());
+    std::string error;
+    if (!tlx::platform::WriteNamedOutput(*o.screenOut, out.str(), &error)) {
+      return Fail("cannot write the screens to " + o.screenOut->string() + ": " + error);
+    }
   } else {
     std::cout << out.str();
   }

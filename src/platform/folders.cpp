@@ -1,8 +1,14 @@
 #include "platform/folders.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/data_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -79,6 +85,46 @@ Path ResolvedPath(const Path& path) {
   fs::path p = fs::weakly_canonical(fs::absolute(path), ec);
   if (ec) p = fs::absolute(path).lexically_normal();
   return p;
+}
+
+std::optional<std::string> ReadNamedInput(const Path& file, int64_t limit, std::string* error) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (error != nullptr) *error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (error != nullptr) *error = std::strerror(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (static_cast<int64_t>(text.size()) + n > limit) {
+      if (error != nullptr) *error = "more than " + std::to_string(limit) + " bytes";
+      ::close(fd);
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+bool WriteNamedOutput(const Path& file, std::string_view bytes, std::string* error) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  bool ok = fd >= 0 && WriteAllBytes(fd, bytes);
+  int why = ok ? 0 : errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+    why = errno;
+  }
+  if (!ok && error != nullptr) *error = std::strerror(why);
+  return ok;
 }
 
 }  // namespace tlx::platform

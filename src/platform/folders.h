@@ -65,4 +65,13 @@ Path AbsolutePath(const Path& path);
 // and lexically normal.
 Path ResolvedPath(const Path& path);
 
+// Reads a file the person named (an input of the command line, as --script FILE), followed as
+// named (a link, a pipe such as <(...)), up to `limit` bytes; nothing, with the reason in `error`,
+// when it cannot be read or holds more.
+std::optional<std::string> ReadNamedInput(const Path& file, int64_t limit, std::string* error);
+// Writes `bytes` as the whole of a file the person named (an output of the command line, as
+// --screen-out FILE): followed as named, so that /dev/null, /dev/stdout or a pipe serve too; false,
+// with the reason in `error`, when it cannot be made or written.
+bool WriteNamedOutput(const Path& file, std::string_view bytes, std::string* error);
+
 }  // namespace tlx::platform

@@ -138,7 +138,7 @@ bool MultiPortfolioMenu(shell::Tlx& t) {
   const int key = shell::RunMenu(t, kMultiMenu);
   if (key == 1) return false;
   StartOperation(t, key == 4 || key == 8 || key == 9);
-  // Both files are open (and so exist) for every operation; the operations open their own handles.
+  // Both files are made (and so exist) for every operation; each operation then has handles of its own.
   PortfolioFiles files(t.Dir());
   switch (key) {
     case 2: AmendSubHolding(t, Amendment::kPurchase); break;

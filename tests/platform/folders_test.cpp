@@ -93,5 +93,25 @@ TEST(FoldersTest, ScratchFoldersAreNewEmptyAndOurOwn) {
   }
 }
 
+// The person's own files of the command line are taken as named (a link is followed, /dev/null
+// serves), read up to their limit, and a file that cannot be read or written says why.
+TEST(FoldersTest, NamedInputsAndOutputsAreThePersonsOwnFiles) {
+  TempDir tmp;
+  const fs::path file = tmp.Path() / "keys.txt";
+  ASSERT_TRUE(WriteNamedOutput(file, "x<F1>", nullptr));
+  fs::create_symlink(file, tmp.Path() / "link");
+  std::string error;
+  EXPECT_EQ(ReadNamedInput(tmp.Path() / "link", 100, &error), std::optional<std::string>("x<F1>"));
+  EXPECT_EQ(ReadNamedInput(file, 4, &error), std::nullopt);
+  EXPECT_EQ(error, "more than 4 bytes");
+  EXPECT_EQ(ReadNamedInput(tmp.Path() / "none", 100, &error), std::nullopt);
+  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_TRUE(WriteNamedOutput("/dev/null", "screens", &error));
+  EXPECT_FALSE(WriteNamedOutput(tmp.Path() / "no" / "s.txt", "screens", &error));
+  EXPECT_EQ(error, "No such file or directory");
+  ASSERT_TRUE(WriteNamedOutput(file, "ab", nullptr));  // the whole file, not over the old bytes
+  EXPECT_EQ(ReadNamedInput(file, 100, nullptr), std::optional<std::string>("ab"));
+}
+
 }  // namespace
 }  // namespace tlx::platform
