@@ -7,6 +7,8 @@
 #include <mutex>
 #include <exception>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -229,6 +231,33 @@ int SharePrices(const int16_t* steps, int n, int unit, float* price, uint8_t* pr
 #pragma GCC pop_options
 #endif
 
+// The memory of saved signal file images, kept for the images of later blocks and runs: a new
+// block's image in fresh memory costs its page faults while the shares wait for it.
+class SpareImages {
+ public:
+  static std::string Take() {
+    std::lock_guard lock(Lock());
+    if (Kept().empty()) return {};
+    std::string buffer = std::move(Kept().back());
+    Kept().pop_back();
+    return buffer;
+  }
+  static void Give(std::string buffer) {
+    std::lock_guard lock(Lock());
+    Kept().push_back(std::move(buffer));
+  }
+
+ private:
+  static std::mutex& Lock() {
+    static std::mutex m;
+    return m;
+  }
+  static std::vector<std::string>& Kept() {
+    static auto* kept = new std::vector<std::string>;  // kept for the process
+    return *kept;
+  }
+};
+
 // What every share's computation reads: the parameters, the price file and the images of the
 // signal files (see SignalFileImage), each read once, by the thread that first computes a share of
 // its block (so the reads of later blocks overlap the computation of earlier ones), and written
@@ -251,12 +280,8 @@ class ShareComputer {
   // The image of a block one of whose shares has been computed.
   SignalFileImage& Image(int block) { return *blocks_[static_cast<size_t>(block - 1)].image; }
   // Takes back the memory of a block's image once its file is saved (the filing has left the block,
-  // so no share of it is loaded again), for the image of a later block.
-  void Recycle(SignalFileImage& image) {
-    std::string buffer = image.TakeBuffer();
-    std::lock_guard lock(spareLock_);
-    spare_.push_back(std::move(buffer));
-  }
+  // so no share of it is loaded again), for the image of a later block or run.
+  void Recycle(SignalFileImage& image) { SpareImages::Give(image.TakeBuffer()); }
   int PriceUnit(int share) const { return units_.Of(share).price; }
 
   void Compute(int share, ShareWork& w) const {
@@ -289,15 +314,8 @@ class ShareComputer {
   // The image of a block, read by the first caller (a failed read is tried again by the next).
   SignalFileImage& ImageOf(int block) const {
     Block& b = blocks_[static_cast<size_t>(block - 1)];
-    std::call_once(b.read, [&] { b.image = std::make_unique<SignalFileImage>(dir_, block, TakeSpare()); });
+    std::call_once(b.read, [&] { b.image = std::make_unique<SignalFileImage>(dir_, block, SpareImages::Take()); });
     return *b.image;
-  }
-  std::string TakeSpare() const {
-    std::lock_guard lock(spareLock_);
-    if (spare_.empty()) return {};
-    std::string buffer = std::move(spare_.back());
-    spare_.pop_back();
-    return buffer;
   }
 
   static constexpr int kSignalBlocks = shell::kMaxShares / kSharesPerSignalFile;
@@ -313,15 +331,39 @@ class ShareComputer {
   int n_;
   int firstPeriod_;
   mutable std::array<Block, kSignalBlocks> blocks_;
-  mutable std::mutex spareLock_;
-  mutable std::vector<std::string> spare_;  // the memory of saved images
   std::unique_ptr<SignalFile> shareFile_;
 };
 
+// A pause inside a spin (it lets the other thread of the core run).
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Waits, without sleeping, at most a short while for `came()` to hold; whether it did. A share is
+// computed in about 20 microseconds and filed in a few, so what a thread of a run waits for mostly
+// comes within that bound, sooner than a sleeping thread could be woken (and a wake costs the waker
+// as much as filing a share). A longer wait goes to sleep.
+template <class Came>
+bool SpinFor(Came came) {
+  constexpr auto kBound = std::chrono::microseconds(40);
+  const auto until = std::chrono::steady_clock::now() + kBound;
+  for (unsigned k = 1;; ++k) {
+    if (came()) return true;
+    SpinPause();
+    if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) return came();
+  }
+}
+
 // The helper threads of the process's signal generation runs: a queue of jobs and the threads that
-// run them, made when a job finds no thread waiting and kept for the later runs (they sleep on a
-// condition variable in between, and the process ends with them). A run's computing helpers and
-// its file writes are jobs; a job never waits for a job queued after it, so the queue never stalls.
+// run them, kept for the later runs (they sleep on a condition variable in between, and the process
+// ends with them). A run's computing helpers and its file writes are jobs; a job never waits for a
+// job queued after it, so the queue never stalls. Queued jobs call one thread at a time: a sleeping
+// thread is woken, or a new one started, only when none is already on its way, and each thread that
+// takes a job calls the next while jobs are left; so the caller of a run pays for one wake (or one
+// thread's start), not one for each helper, and the helpers start one after another while the
+// caller is already computing.
 class JobPool {
  public:
   static JobPool& Instance() {
@@ -329,16 +371,27 @@ class JobPool {
     return *pool;
   }
   void Run(std::function<void()> job) {
-    std::lock_guard lock(m_);
-    jobs_.push_back(std::move(job));
-    if (waiting_ >= jobs_.size()) {
-      work_.notify_one();
-    } else {
-      std::thread([this] { Serve(); }).detach();
+    Call call;
+    {
+      std::lock_guard lock(m_);
+      jobs_.push_back(std::move(job));
+      call = NextCall();
     }
+    Send(call);
   }
 
  private:
+  enum class Call { kNone, kWake, kStart };
+  // Under the lock: the call the queue needs.
+  Call NextCall() {
+    if (jobs_.empty() || onTheWay_ > 0) return Call::kNone;
+    ++onTheWay_;
+    return waiting_ > 0 ? Call::kWake : Call::kStart;
+  }
+  void Send(Call call) {
+    if (call == Call::kWake) work_.notify_one();
+    if (call == Call::kStart) std::thread([this] { Serve(); }).detach();
+  }
   void Serve() {
     std::unique_lock lock(m_);
     for (;;) {
@@ -347,9 +400,12 @@ class JobPool {
         work_.wait(lock);
         --waiting_;
       }
+      if (onTheWay_ > 0) --onTheWay_;
       std::function<void()> job = std::move(jobs_.front());
       jobs_.pop_front();
+      const Call call = NextCall();
       lock.unlock();
+      Send(call);
       job();
       job = nullptr;
       lock.lock();
@@ -359,7 +415,8 @@ class JobPool {
   std::mutex m_;
   std::condition_variable work_;
   std::deque<std::function<void()>> jobs_;
-  size_t waiting_ = 0;  // threads inside the wait for a job
+  size_t waiting_ = 0;   // threads inside the wait for a job
+  size_t onTheWay_ = 0;  // threads woken or started for the queue that have not yet taken a job
 };
 
 // A count of a run's jobs still running, and the wait for none.
@@ -384,25 +441,59 @@ class JobCount {
   int running_ = 0;
 };
 
+// The work areas of the process's runs, kept from one run to the next (a full run's ring is half a
+// megabyte, which the allocator would otherwise hand back and fault in again at every run). An
+// area is made by the thread that first computes a share in it, so a process's first run spreads
+// the making over its helpers.
+class WorkAreas {
+ public:
+  static std::vector<std::unique_ptr<ShareWork>> Take(size_t count) {
+    std::vector<std::unique_ptr<ShareWork>> areas(count);
+    std::lock_guard lock(Lock());
+    auto& kept = Kept();
+    for (size_t j = 0; j < count && !kept.empty(); ++j) {
+      areas[j] = std::move(kept.back());
+      kept.pop_back();
+    }
+    return areas;
+  }
+  static void Give(std::vector<std::unique_ptr<ShareWork>>& areas) {
+    std::lock_guard lock(Lock());
+    for (auto& a : areas) {
+      if (a) Kept().push_back(std::move(a));
+    }
+  }
+
+ private:
+  static std::mutex& Lock() {
+    static std::mutex m;
+    return m;
+  }
+  static std::vector<std::unique_ptr<ShareWork>>& Kept() {
+    static auto* kept = new std::vector<std::unique_ptr<ShareWork>>;  // kept for the process
+    return *kept;
+  }
+};
+
 // The shares of a run computed ahead, in ascending order, by the pool's helper threads, into a ring
 // of work areas that the filing thread hands back as it files each share (so at most a ring's worth
 // of shares is ahead of the filing). While the share the filing thread needs next is not ready, it
 // computes the next unclaimed share itself; with no helper it computes each share just before
-// filing it. Every wait sleeps on a condition variable (no spinning), and a wake is sent only when
-// what a thread waits for has come: to the filing thread when the share it waits for is ready, to
-// the helpers when the work area one of them waits for is handed back (a wake costs the waker more
-// than filing a share takes).
+// filing it. A thread that must wait spins for a short bound (SpinFor) and then sleeps on a
+// condition variable; a wake is sent only to a sleeping thread whose wait is over: to the filing
+// thread when the share it waits for is ready, to the helpers when the work area one of them waits
+// for is handed back.
 class ShareCompute {
  public:
   ShareCompute(const ShareComputer& computer, std::vector<int> shares, int helpers)
-      : computer_(computer), shares_(std::move(shares)), ready_(shares_.size(), false) {
+      : computer_(computer), shares_(std::move(shares)), ready_(new std::atomic<bool>[shares_.size() + 1]) {
+    for (size_t i = 0; i < shares_.size(); ++i) ready_[i].store(false, std::memory_order_relaxed);
     helpers_ = std::clamp(helpers, 0, std::max(static_cast<int>(shares_.size()) - 1, 0));
     const size_t slots = std::min(4 * static_cast<size_t>(helpers_ + 1), std::max<size_t>(shares_.size(), 1));
-    work_.resize(slots);
-    for (auto& w : work_) w = std::make_unique<ShareWork>();
-    freeFor_.resize(slots);
+    work_ = WorkAreas::Take(slots);
+    freeFor_.reset(new std::atomic<int64_t>[slots]);
     slotWaiters_.assign(slots, 0);
-    for (size_t j = 0; j < slots; ++j) freeFor_[j] = static_cast<int64_t>(j);
+    for (size_t j = 0; j < slots; ++j) freeFor_[j].store(static_cast<int64_t>(j), std::memory_order_relaxed);
     for (int h = 0; h < helpers_; ++h) {
       helping_.Add();
       JobPool::Instance().Run([this] {
@@ -412,13 +503,15 @@ class ShareCompute {
     }
   }
   ~ShareCompute() {
-    if (helpers_ == 0) return;
-    {
-      std::lock_guard lock(m_);
-      stopped_ = true;
+    if (helpers_ > 0) {
+      {
+        std::lock_guard lock(m_);
+        stopped_.store(true, std::memory_order_release);
+      }
+      slotFreed_.notify_all();
+      helping_.Wait();
     }
-    slotFreed_.notify_all();
-    helping_.Wait();
+    WorkAreas::Give(work_);
   }
   ShareCompute(const ShareCompute&) = delete;
   ShareCompute& operator=(const ShareCompute&) = delete;
@@ -427,16 +520,22 @@ class ShareCompute {
   // it is thrown here.
   ShareWork& Take(size_t i) {
     std::unique_lock lock(m_);
-    while (!ready_[i]) {
+    bool spun = false;
+    while (!ready_[i].load(std::memory_order_acquire)) {
       // While the share is not ready, the next unclaimed one is computed here if its slot is free
       // (share i's own slot always is when i is unclaimed: the share a ring before it is filed).
       const size_t j = next_;
-      if (j < shares_.size() && freeFor_[j % work_.size()] == static_cast<int64_t>(j)) {
+      if (j < shares_.size() && SlotFreeFor(j)) {
         ++next_;
         lock.unlock();
         Compute(j);
         lock.lock();
-        ready_[j] = true;
+        ready_[j].store(true, std::memory_order_release);
+      } else if (!spun) {
+        spun = true;
+        lock.unlock();
+        SpinFor([&] { return ready_[i].load(std::memory_order_acquire); });
+        lock.lock();
       } else {
         filingWaitsFor_ = static_cast<int64_t>(i);
         shareReady_.wait(lock);
@@ -452,35 +551,47 @@ class ShareCompute {
     bool wake = false;
     {
       std::lock_guard lock(m_);
-      freeFor_[i % work_.size()] = static_cast<int64_t>(i + work_.size());
+      freeFor_[i % work_.size()].store(static_cast<int64_t>(i + work_.size()), std::memory_order_release);
       wake = slotWaiters_[i % work_.size()] > 0;
     }
     if (wake) slotFreed_.notify_all();
   }
 
  private:
+  bool SlotFreeFor(size_t i) const {
+    return freeFor_[i % work_.size()].load(std::memory_order_acquire) == static_cast<int64_t>(i);
+  }
+  bool Stopped() const { return stopped_.load(std::memory_order_acquire); }
+
   // A helper's part: claims the next share, waits for its slot, computes it, until none is left.
   void Help() {
     std::unique_lock lock(m_);
     for (;;) {
-      if (stopped_ || next_ >= shares_.size()) return;
+      if (Stopped() || next_ >= shares_.size()) return;
       const size_t i = next_++;
-      while (!stopped_ && freeFor_[i % work_.size()] != static_cast<int64_t>(i)) {
+      if (!SlotFreeFor(i)) {
+        lock.unlock();
+        SpinFor([&] { return Stopped() || SlotFreeFor(i); });
+        lock.lock();
+      }
+      while (!Stopped() && !SlotFreeFor(i)) {
         ++slotWaiters_[i % work_.size()];
         slotFreed_.wait(lock);
         --slotWaiters_[i % work_.size()];
       }
-      if (stopped_) return;
+      if (Stopped()) return;
       lock.unlock();
       Compute(i);
       lock.lock();
-      ready_[i] = true;
+      ready_[i].store(true, std::memory_order_release);
       if (filingWaitsFor_ == static_cast<int64_t>(i)) shareReady_.notify_one();
     }
   }
 
   void Compute(size_t i) {
-    ShareWork& w = *work_[i % work_.size()];
+    std::unique_ptr<ShareWork>& area = work_[i % work_.size()];
+    if (!area) area = std::make_unique<ShareWork>();
+    ShareWork& w = *area;
     w.groups.clear();
     w.error = nullptr;
     w.maxPrinted = 0;
@@ -493,14 +604,14 @@ class ShareCompute {
   std::mutex m_;
   std::condition_variable shareReady_;  // the filing thread's wait
   std::condition_variable slotFreed_;   // the helpers' wait
-  int64_t filingWaitsFor_ = -1;         // the share the filing thread waits for
-  std::vector<int> slotWaiters_;        // the helpers that wait for each slot
-  std::vector<bool> ready_;
+  int64_t filingWaitsFor_ = -1;         // the share the filing thread sleeps waiting for
+  std::vector<int> slotWaiters_;        // the helpers that sleep waiting for each slot
+  std::unique_ptr<std::atomic<bool>[]> ready_;
   std::vector<std::unique_ptr<ShareWork>> work_;
   // The index of the share each slot is free for (a ring later than the one it last held).
-  std::vector<int64_t> freeFor_;
+  std::unique_ptr<std::atomic<int64_t>[]> freeFor_;
   size_t next_ = 0;
-  bool stopped_ = false;
+  std::atomic<bool> stopped_{false};
   JobCount helping_;
 };
 
