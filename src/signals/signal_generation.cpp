@@ -359,53 +359,69 @@ bool SpinFor(Came came) {
 // The helper threads of the process's signal generation runs: a queue of jobs and the threads that
 // run them, kept for the later runs (they sleep on a condition variable in between, and the process
 // ends with them). A run's computing helpers and its file writes are jobs; a job never waits for a
-// job queued after it, so the queue never stalls. Queued jobs call one thread at a time: a sleeping
-// thread is woken, or a new one started, only when none is already on its way, and each thread that
-// takes a job calls the next while jobs are left; so the caller of a run pays for one wake (or one
-// thread's start), not one for each helper, and the helpers start one after another while the
-// caller is already computing.
+// job queued after it, so the queue never stalls. A thread is started only for a job that no thread
+// asleep or already starting can take; a run about to come has its threads started beforehand
+// (Prepare), since a thread starting on a processor that sleeps can take a millisecond to run.
 class JobPool {
  public:
   static JobPool& Instance() {
     static JobPool* pool = new JobPool;  // never destroyed: its threads end with the process
     return *pool;
   }
-  void Run(std::function<void()> job) {
-    Call call;
+  // Makes sure `count` threads are in the pool; the missing ones are started by a thread of their
+  // own, and the caller goes on at once.
+  void Prepare(int count) {
+    size_t missing = 0;
     {
       std::lock_guard lock(m_);
-      jobs_.push_back(std::move(job));
-      call = NextCall();
+      if (static_cast<size_t>(std::max(count, 0)) <= threads_) return;
+      missing = static_cast<size_t>(count) - threads_;
+      threads_ += missing;
+      starting_ += missing;
     }
-    Send(call);
+    Start(missing);
+  }
+  // Queues the jobs, wakes the sleeping threads for them (one call wakes them all) and starts
+  // threads for the jobs that no thread asleep or starting can take.
+  void Run(std::vector<std::function<void()>> jobs) {
+    size_t start = 0;
+    bool wake = false;
+    const size_t count = jobs.size();
+    {
+      std::lock_guard lock(m_);
+      for (auto& job : jobs) jobs_.push_back(std::move(job));
+      const size_t idle = waiting_ + starting_;
+      wake = waiting_ > 0;
+      start = count > idle ? count - idle : 0;
+      threads_ += start;
+      starting_ += start;
+    }
+    if (wake && count > 1) work_.notify_all();
+    else if (wake) work_.notify_one();
+    Start(start);
   }
 
  private:
-  enum class Call { kNone, kWake, kStart };
-  // Under the lock: the call the queue needs.
-  Call NextCall() {
-    if (jobs_.empty() || onTheWay_ > 0) return Call::kNone;
-    ++onTheWay_;
-    return waiting_ > 0 ? Call::kWake : Call::kStart;
-  }
-  void Send(Call call) {
-    if (call == Call::kWake) work_.notify_one();
-    if (call == Call::kStart) std::thread([this] { Serve(); }).detach();
+  // Starts `count` threads: one from here, and that one starts the others.
+  void Start(size_t count) {
+    if (count == 0) return;
+    std::thread([this, count] {
+      for (size_t k = 1; k < count; ++k) std::thread([this] { Serve(); }).detach();
+      Serve();
+    }).detach();
   }
   void Serve() {
     std::unique_lock lock(m_);
+    --starting_;
     for (;;) {
       while (jobs_.empty()) {
         ++waiting_;
         work_.wait(lock);
         --waiting_;
       }
-      if (onTheWay_ > 0) --onTheWay_;
       std::function<void()> job = std::move(jobs_.front());
       jobs_.pop_front();
-      const Call call = NextCall();
       lock.unlock();
-      Send(call);
       job();
       job = nullptr;
       lock.lock();
@@ -415,31 +431,52 @@ class JobPool {
   std::mutex m_;
   std::condition_variable work_;
   std::deque<std::function<void()>> jobs_;
+  size_t threads_ = 0;   // threads started
   size_t waiting_ = 0;   // threads inside the wait for a job
-  size_t onTheWay_ = 0;  // threads woken or started for the queue that have not yet taken a job
+  size_t starting_ = 0;  // threads started that have not yet come to their first job
 };
 
-// A count of a run's jobs still running, and the wait for none.
-class JobCount {
+// The way into a run's jobs on the pool. A run does not wait for a job that has not begun: on a
+// machine whose idle processors sleep, a pool thread can begin milliseconds after it was called,
+// when the run has long done the work itself. A job that begins after the run closed the gate does
+// nothing (the gate outlives the run, shared by its jobs); closing waits only for the jobs inside.
+class RunGate {
  public:
-  void Add() {
+  bool Enter() {
     std::lock_guard lock(m_);
-    ++running_;
+    if (closed_) return false;
+    ++inside_;
+    return true;
   }
-  void Done() {
+  void Leave() {
     std::lock_guard lock(m_);
-    if (--running_ == 0) none_.notify_all();
+    if (--inside_ == 0) none_.notify_all();
   }
-  void Wait() {
+  void Close() {
     std::unique_lock lock(m_);
-    none_.wait(lock, [this] { return running_ == 0; });
+    closed_ = true;
+    none_.wait(lock, [this] { return inside_ == 0; });
   }
 
  private:
   std::mutex m_;
   std::condition_variable none_;
-  int running_ = 0;
+  int inside_ = 0;
+  bool closed_ = false;
 };
+
+// Runs `count` copies of `job` on the pool inside `gate`.
+void RunInside(const std::shared_ptr<RunGate>& gate, int count, const std::function<void()>& job) {
+  std::vector<std::function<void()>> jobs;
+  for (int k = 0; k < count; ++k) {
+    jobs.emplace_back([gate, job] {
+      if (!gate->Enter()) return;
+      job();
+      gate->Leave();
+    });
+  }
+  JobPool::Instance().Run(std::move(jobs));
+}
 
 // The work areas of the process's runs, kept from one run to the next (a full run's ring is half a
 // megabyte, which the allocator would otherwise hand back and fault in again at every run). An
@@ -477,30 +514,31 @@ class WorkAreas {
 
 // The shares of a run computed ahead, in ascending order, by the pool's helper threads, into a ring
 // of work areas that the filing thread hands back as it files each share (so at most a ring's worth
-// of shares is ahead of the filing). While the share the filing thread needs next is not ready, it
-// computes the next unclaimed share itself; with no helper it computes each share just before
-// filing it. A thread that must wait spins for a short bound (SpinFor) and then sleeps on a
-// condition variable; a wake is sent only to a sleeping thread whose wait is over: to the filing
-// thread when the share it waits for is ready, to the helpers when the work area one of them waits
-// for is handed back.
+// of shares is ahead of the filing). A share the filing thread comes to that no helper has taken it
+// computes itself, in an area of its own; one a helper is still computing it waits for a short
+// bound (SpinFor) and then computes itself too, leaving the helper's result unused: a helper that
+// began late on a processor that had to wake from sleep, whose first shares can take several times
+// as long as the filing thread's, never holds the filing up by more than that bound, and the filing
+// thread never sleeps. A helper waiting for its work area spins for the bound and then sleeps on a
+// condition variable, woken only when an area it waits for is handed back.
 class ShareCompute {
  public:
   ShareCompute(const ShareComputer& computer, std::vector<int> shares, int helpers)
-      : computer_(computer), shares_(std::move(shares)), ready_(new std::atomic<bool>[shares_.size() + 1]) {
-    for (size_t i = 0; i < shares_.size(); ++i) ready_[i].store(false, std::memory_order_relaxed);
+      : computer_(computer), shares_(std::move(shares)), state_(new std::atomic<uint8_t>[shares_.size() + 1]) {
+    for (size_t i = 0; i < shares_.size(); ++i) state_[i].store(kOpen, std::memory_order_relaxed);
     helpers_ = std::clamp(helpers, 0, std::max(static_cast<int>(shares_.size()) - 1, 0));
     const size_t slots = std::min(4 * static_cast<size_t>(helpers_ + 1), std::max<size_t>(shares_.size(), 1));
-    work_ = WorkAreas::Take(slots);
-    freeFor_.reset(new std::atomic<int64_t>[slots]);
-    slotWaiters_.assign(slots, 0);
-    for (size_t j = 0; j < slots; ++j) freeFor_[j].store(static_cast<int64_t>(j), std::memory_order_relaxed);
-    for (int h = 0; h < helpers_; ++h) {
-      helping_.Add();
-      JobPool::Instance().Run([this] {
-        Help();
-        helping_.Done();
-      });
+    work_ = WorkAreas::Take(slots + 1);  // the ring, and the filing thread's own area last
+    slots_ = slots;
+    if (!work_[slots_]) work_[slots_] = std::make_unique<ShareWork>();
+    filedThrough_.reset(new std::atomic<int64_t>[slots_]);
+    held_.reset(new std::atomic<bool>[slots_]);
+    slotWaiters_.assign(slots_, 0);
+    for (size_t j = 0; j < slots_; ++j) {
+      filedThrough_[j].store(static_cast<int64_t>(j) - static_cast<int64_t>(slots_), std::memory_order_relaxed);
+      held_[j].store(false, std::memory_order_relaxed);
     }
+    if (helpers_ > 0) RunInside(gate_, helpers_, [this] { Help(); });
   }
   ~ShareCompute() {
     if (helpers_ > 0) {
@@ -509,7 +547,7 @@ class ShareCompute {
         stopped_.store(true, std::memory_order_release);
       }
       slotFreed_.notify_all();
-      helping_.Wait();
+      gate_->Close();
     }
     WorkAreas::Give(work_);
   }
@@ -519,79 +557,100 @@ class ShareCompute {
   // The work of the i-th share of the list (taken in order), computed; an error met in computing
   // it is thrown here.
   ShareWork& Take(size_t i) {
-    std::unique_lock lock(m_);
+    filing_.store(static_cast<int64_t>(i), std::memory_order_release);
     bool spun = false;
-    while (!ready_[i].load(std::memory_order_acquire)) {
-      // While the share is not ready, the next unclaimed one is computed here if its slot is free
-      // (share i's own slot always is when i is unclaimed: the share a ring before it is filed).
-      const size_t j = next_;
-      if (j < shares_.size() && SlotFreeFor(j)) {
-        ++next_;
-        lock.unlock();
-        Compute(j);
-        lock.lock();
-        ready_[j].store(true, std::memory_order_release);
-      } else if (!spun) {
+    for (;;) {
+      uint8_t state = state_[i].load(std::memory_order_acquire);
+      if (state == kReady) return Checked(*work_[i % slots_]);
+      if (state == kClaimed && !spun) {
         spun = true;
-        lock.unlock();
-        SpinFor([&] { return ready_[i].load(std::memory_order_acquire); });
-        lock.lock();
-      } else {
-        filingWaitsFor_ = static_cast<int64_t>(i);
-        shareReady_.wait(lock);
-        filingWaitsFor_ = -1;
+        SpinFor([&] { return state_[i].load(std::memory_order_acquire) != kClaimed; });
+        continue;
+      }
+      // A share no helper has, or one a helper is still at after the spin, is computed here (a
+      // failed exchange means a helper took the share or finished it meanwhile: look again).
+      const uint8_t taken = state == kOpen ? kFiled : kAbandoned;
+      if (state_[i].compare_exchange_strong(state, taken, std::memory_order_acq_rel)) {
+        Compute(i, *work_[slots_]);
+        return Checked(*work_[slots_]);
       }
     }
-    ShareWork& w = *work_[i % work_.size()];
-    if (w.error) std::rethrow_exception(w.error);
-    return w;
   }
   // Hands the i-th share's work area back once the share is filed.
   void Release(size_t i) {
     bool wake = false;
     {
       std::lock_guard lock(m_);
-      freeFor_[i % work_.size()].store(static_cast<int64_t>(i + work_.size()), std::memory_order_release);
-      wake = slotWaiters_[i % work_.size()] > 0;
+      filedThrough_[i % slots_].store(static_cast<int64_t>(i), std::memory_order_release);
+      wake = slotWaiters_[i % slots_] > 0;
     }
     if (wake) slotFreed_.notify_all();
   }
 
  private:
+  // A share is open until a helper or the filing thread takes it; a helper's share is ready when
+  // computed, or abandoned when the filing thread computed it itself meanwhile.
+  enum : uint8_t { kOpen, kClaimed, kReady, kFiled, kAbandoned };
+
+  static ShareWork& Checked(ShareWork& w) {
+    if (w.error) std::rethrow_exception(w.error);
+    return w;
+  }
+  // Whether share i's work area is free for it: the share a ring before it is filed, and no helper
+  // is still computing in the area (one whose share the filing thread computed itself).
   bool SlotFreeFor(size_t i) const {
-    return freeFor_[i % work_.size()].load(std::memory_order_acquire) == static_cast<int64_t>(i);
+    const size_t slot = i % slots_;
+    return filedThrough_[slot].load(std::memory_order_acquire) >= static_cast<int64_t>(i) - static_cast<int64_t>(slots_) &&
+           !held_[slot].load(std::memory_order_acquire);
   }
   bool Stopped() const { return stopped_.load(std::memory_order_acquire); }
 
-  // A helper's part: claims the next share, waits for its slot, computes it, until none is left.
+  // A helper's part: takes the next open share after the one being filed, waits for its work area,
+  // computes it, until none is left.
   void Help() {
-    std::unique_lock lock(m_);
     for (;;) {
-      if (Stopped() || next_ >= shares_.size()) return;
-      const size_t i = next_++;
-      if (!SlotFreeFor(i)) {
-        lock.unlock();
-        SpinFor([&] { return Stopped() || SlotFreeFor(i); });
-        lock.lock();
+      size_t i = 0;
+      {
+        std::unique_lock lock(m_);
+        i = std::max(cursor_, static_cast<size_t>(filing_.load(std::memory_order_acquire) + 1));
+        while (i < shares_.size() && state_[i].load(std::memory_order_acquire) != kOpen) ++i;
+        if (Stopped() || i >= shares_.size()) return;
+        cursor_ = i + 1;
+        if (!SlotFreeFor(i)) {
+          lock.unlock();
+          SpinFor([&] { return Stopped() || SlotFreeFor(i); });
+          lock.lock();
+        }
+        while (!Stopped() && !SlotFreeFor(i)) {
+          ++slotWaiters_[i % slots_];
+          slotFreed_.wait(lock);
+          --slotWaiters_[i % slots_];
+        }
+        if (Stopped()) return;
       }
-      while (!Stopped() && !SlotFreeFor(i)) {
-        ++slotWaiters_[i % work_.size()];
-        slotFreed_.wait(lock);
-        --slotWaiters_[i % work_.size()];
-      }
-      if (Stopped()) return;
-      lock.unlock();
-      Compute(i);
-      lock.lock();
-      ready_[i].store(true, std::memory_order_release);
-      if (filingWaitsFor_ == static_cast<int64_t>(i)) shareReady_.notify_one();
+      uint8_t open = kOpen;
+      if (!state_[i].compare_exchange_strong(open, kClaimed, std::memory_order_acq_rel)) continue;
+      const size_t slot = i % slots_;
+      held_[slot].store(true, std::memory_order_release);
+      Compute(i, *Area(slot));
+      // The area is let go before the share is shown ready, so that a helper waiting for the area
+      // after the share is filed finds it free.
+      std::lock_guard lock(m_);
+      held_[slot].store(false, std::memory_order_release);
+      uint8_t claimed = kClaimed;
+      const bool used = state_[i].compare_exchange_strong(claimed, kReady, std::memory_order_acq_rel);
+      if (!used && slotWaiters_[slot] > 0) slotFreed_.notify_all();
     }
   }
 
-  void Compute(size_t i) {
-    std::unique_ptr<ShareWork>& area = work_[i % work_.size()];
+  // The ring's area of a slot, made by the first helper to use it.
+  std::unique_ptr<ShareWork>& Area(size_t slot) {
+    std::unique_ptr<ShareWork>& area = work_[slot];
     if (!area) area = std::make_unique<ShareWork>();
-    ShareWork& w = *area;
+    return area;
+  }
+
+  void Compute(size_t i, ShareWork& w) {
     w.groups.clear();
     w.error = nullptr;
     w.maxPrinted = 0;
@@ -601,30 +660,32 @@ class ShareCompute {
   const ShareComputer& computer_;
   std::vector<int> shares_;
   int helpers_ = 0;
+  size_t slots_ = 1;
   std::mutex m_;
-  std::condition_variable shareReady_;  // the filing thread's wait
-  std::condition_variable slotFreed_;   // the helpers' wait
-  int64_t filingWaitsFor_ = -1;         // the share the filing thread sleeps waiting for
-  std::vector<int> slotWaiters_;        // the helpers that sleep waiting for each slot
-  std::unique_ptr<std::atomic<bool>[]> ready_;
+  std::condition_variable slotFreed_;  // the helpers' wait
+  std::vector<int> slotWaiters_;       // the helpers that sleep waiting for each slot
+  std::unique_ptr<std::atomic<uint8_t>[]> state_;
   std::vector<std::unique_ptr<ShareWork>> work_;
-  // The index of the share each slot is free for (a ring later than the one it last held).
-  std::unique_ptr<std::atomic<int64_t>[]> freeFor_;
-  size_t next_ = 0;
+  // Of each slot of the ring: the last share filed from it, and whether a helper computes in it.
+  std::unique_ptr<std::atomic<int64_t>[]> filedThrough_;
+  std::unique_ptr<std::atomic<bool>[]> held_;
+  std::atomic<int64_t> filing_{-1};  // the share the filing thread is at
+  size_t cursor_ = 0;                // where the helpers look for the next open share
   std::atomic<bool> stopped_{false};
-  JobCount helping_;
+  std::shared_ptr<RunGate> gate_ = std::make_shared<RunGate>();
 };
 
 // The writes of a run's signal files: a block's file is written whole as soon as the filing has
 // left the block (no later share of the run belongs to it), on a thread of the pool, while the
 // shares after it are computed and filed; most of a write's time is the wait for its sync, which so
 // overlaps the computation and the other writes. The last block's file is written on the filing
-// thread. Finish waits for every write and throws the first failure, in block order.
+// thread, and so is any earlier one whose pool thread has not begun by then. Finish waits for
+// every write and throws the first failure, in block order.
 class FileSaves {
  public:
   FileSaves(const FileSaves&) = delete;
   FileSaves& operator=(const FileSaves&) = delete;
-  ~FileSaves() { count_.Wait(); }
+  ~FileSaves() { gate_->Close(); }
 
   explicit FileSaves(ShareComputer& computer) : computer_(computer) {}
 
@@ -633,22 +694,36 @@ class FileSaves {
       computer_.Recycle(image);
       return;
     }
-    count_.Add();
-    JobPool::Instance().Run([this, &image] {
-      Save(image);
-      computer_.Recycle(image);
-      count_.Done();
-    });
+    {
+      std::lock_guard lock(m_);
+      waiting_.push_back(&image);
+    }
+    RunInside(gate_, 1, [this] { SaveWaiting(); });
   }
   void Finish(SignalFileImage* last) {
+    while (SaveWaiting()) {
+    }
     if (last) Save(*last);
-    count_.Wait();
+    gate_->Close();
     for (const auto& f : failures_) {
       if (f) std::rethrow_exception(f);
     }
   }
 
  private:
+  // Saves the longest waiting image, if any is left; whether one was.
+  bool SaveWaiting() {
+    SignalFileImage* image = nullptr;
+    {
+      std::lock_guard lock(m_);
+      if (waiting_.empty()) return false;
+      image = waiting_.front();
+      waiting_.pop_front();
+    }
+    Save(*image);
+    computer_.Recycle(*image);
+    return true;
+  }
   void Save(SignalFileImage& image) {
     try {
       image.Save();
@@ -658,7 +733,9 @@ class FileSaves {
   }
 
   ShareComputer& computer_;
-  JobCount count_;
+  std::mutex m_;
+  std::deque<SignalFileImage*> waiting_;  // images whose files are to be written
+  std::shared_ptr<RunGate> gate_ = std::make_shared<RunGate>();
   std::array<std::exception_ptr, shell::kMaxShares / kSharesPerSignalFile> failures_{};
 };
 
@@ -704,6 +781,10 @@ void RunSignalGeneration(shell::Tlx& t) {
     out.Line("Return to Main Menu");
     return;
   }
+  // The pool's threads for the run (its helpers, and some for the file writes) are started while
+  // the questions are asked.
+  constexpr int kWriteThreads = 4;
+  JobPool::Instance().Prepare(SignalThreads(static_cast<int>(t.ShareCount()), t.Period()) - 1 + kWriteThreads);
   // The parameters, then the current period (and in weekly mode the period a year ago).
   SignalParamDialogue(t);
   const int n = t.Period();
