@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <exception>
 #include <array>
 #include <atomic>
@@ -279,6 +280,13 @@ class ShareComputer {
   }
   // The image of a block one of whose shares has been computed.
   SignalFileImage& Image(int block) { return *blocks_[static_cast<size_t>(block - 1)].image; }
+  // Files share s's records into its block's image. A helper whose share the filing thread computed
+  // itself may still be loading the same records: a load and a store of a block do not overlap.
+  void StoreInImage(int share, ShareSignals& records) {
+    Block& b = blocks_[static_cast<size_t>(SignalBlock(share) - 1)];
+    std::unique_lock lock(b.guard);
+    b.image->Store(records, share);
+  }
   // Takes back the memory of a block's image once its file is saved (the filing has left the block,
   // so no share of it is loaded again), for the image of a later block or run.
   void Recycle(SignalFileImage& image) { SpareImages::Give(image.TakeBuffer()); }
@@ -297,7 +305,7 @@ class ShareComputer {
       w.maxPrinted = SharePrices(steps.data(), n_, unit, w.price.data() + 1, w.printedLength.data() + 1);
       std::fill(w.CombinedSignal.begin() + 1, w.CombinedSignal.begin() + 1 + n_, kHoldCombined);
       if (shareFile_) w.records.Load(*shareFile_, share, unit);
-      else ImageOf(SignalBlock(share)).Load(w.records, share, unit);
+      else LoadFromImage(share, unit, w.records);
       HistoryRun run(params_, w.price, n_, w.records, w.CombinedSignal);
       if (Runs(choice_, 1)) w.groups.push_back({PassLine::kMav, run.MovingAveragePass(firstPeriod_)});
       if (Runs(choice_, 2)) w.groups.push_back({PassLine::kChannel, run.ChannelPass(firstPeriod_)});
@@ -319,8 +327,15 @@ class ShareComputer {
   }
 
   static constexpr int kSignalBlocks = shell::kMaxShares / kSharesPerSignalFile;
+  void LoadFromImage(int share, int unit, ShareSignals& records) const {
+    SignalFileImage& image = ImageOf(SignalBlock(share));
+    std::shared_lock lock(blocks_[static_cast<size_t>(SignalBlock(share) - 1)].guard);
+    image.Load(records, share, unit);
+  }
+
   struct Block {
     std::once_flag read;
+    std::shared_mutex guard;  // a store against the loads
     std::unique_ptr<SignalFileImage> image;
   };
   SignalParams params_;
@@ -883,7 +898,7 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
       out.Locate(20, 10);
       out.Text("Signal Generation completed for").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
       // The records filed, with the passes' own fields; Esc is looked for between shares.
-      reached->Store(w.records, s);
+      computer.StoreInImage(s, w.records);
       work.Release(i);
       t.Keys().PollForEscape();
     }
