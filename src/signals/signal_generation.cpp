@@ -100,9 +100,14 @@ struct PassGroup {
   PassPeriods periods;
 };
 
+// The progress lines of a share, worked out with its computation (on whichever thread computes
+// it) and written by the filing thread: each as the row it stands on and its text.
+using ProgressLines = std::vector<std::pair<int, std::string>>;
+
 class ShareProgress {
  public:
-  ShareProgress(shell::Tlx& t, int systemChoice, int share) : t_(t), choice_(systemChoice), share_(share) {}
+  ShareProgress(const std::string& periodUnit, const std::string& shareName, int systemChoice, int share)
+      : periodUnit_(periodUnit), shareName_(shareName), choice_(systemChoice), share_(share) {}
 
   std::string RetrieveLine(int period, float price) const {
     return "Retreive Prices" + platform::PrintedNumber(static_cast<float>(RecordOf(period))) +
@@ -115,11 +120,11 @@ class ShareProgress {
       case PassLine::kMav: head = MavHead(1); break;
       case PassLine::kChannel: head = MavHead(2); break;
       case PassLine::kWeighted: head = MavHead(8); break;
-      case PassLine::kTrend: head = "Signal Generation for Trend Index  " + t_.PeriodUnit; break;
-      case PassLine::kRsi: head = "Signal Generation for RSI  " + t_.PeriodUnit; break;
+      case PassLine::kTrend: head = "Signal Generation for Trend Index  " + periodUnit_; break;
+      case PassLine::kRsi: head = "Signal Generation for RSI  " + periodUnit_; break;
     }
     return head + platform::PrintedNumber(static_cast<float>(period)) +
-           platform::PrintedNumber(static_cast<float>(share_)) + t_.ShareName;
+           platform::PrintedNumber(static_cast<float>(share_)) + shareName_;
   }
 
   static int RowOf(PassLine kind) {
@@ -130,14 +135,9 @@ class ShareProgress {
     }
   }
 
-  void Draw(int row, const std::string& text) {
-    t_.Out().Locate(row, 6);
-    t_.Out().Text(text).NewLine();
-  }
-
   // The retrieval lines of periods 1..n; `printedLength[p]` is the printed length of period p's price.
-  void DrawRetrieval(const PriceHistory& price, const std::array<uint8_t, kSeriesLength>& printedLength,
-                     int maxPrinted, int n) {
+  void RetrievalLines(const PriceHistory& price, const std::array<uint8_t, kSeriesLength>& printedLength,
+                      int maxPrinted, int n, ProgressLines& lines) const {
     std::vector<int> shown;
     int longestLater = 0;
     constexpr int kHead = 15;  // "Retreive Prices"
@@ -151,12 +151,12 @@ class ShareProgress {
       // No earlier line can be longer than this bound.
       if (longestLater >= kHead + numbers + maxPrinted) break;
     }
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) Draw(4, RetrieveLine(*it, price[static_cast<size_t>(*it)]));
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) lines.emplace_back(4, RetrieveLine(*it, price[static_cast<size_t>(*it)]));
   }
 
   // The pass lines, the passes in the order they ran. Within a pass only the last period's line can
   // be the longest (the period number grows, the rest stays).
-  void DrawPasses(const std::vector<PassGroup>& groups) {
+  void PassLines(const std::vector<PassGroup>& groups, ProgressLines& lines) const {
     std::array<int, 26> longestLater{};
     std::vector<std::pair<int, std::string>> shown;  // row and text
     for (size_t g = groups.size(); g-- > 0;) {
@@ -169,7 +169,7 @@ class ShareProgress {
         shown.emplace_back(row, std::move(text));
       }
     }
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) Draw(it->first, it->second);
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) lines.push_back(std::move(*it));
   }
 
  private:
@@ -178,10 +178,11 @@ class ShareProgress {
   }
   std::string MavHead(int code) const {
     return "Signal Generation for mav" + platform::PrintedNumber(static_cast<float>(choice_)) +
-           platform::PrintedNumber(static_cast<float>(code)) + t_.PeriodUnit;
+           platform::PrintedNumber(static_cast<float>(code)) + periodUnit_;
   }
 
-  shell::Tlx& t_;
+  const std::string& periodUnit_;
+  const std::string& shareName_;
   int choice_;
   int share_;
 };
@@ -200,6 +201,8 @@ struct ShareWork {
   CombinedSeries CombinedSignal{};
   ShareSignals records;
   std::vector<PassGroup> groups;
+  ProgressLines lines;     // the progress lines, in the order they are written
+  std::string completed;   // the share's last line
   std::exception_ptr error;
 };
 
@@ -272,7 +275,15 @@ class ShareComputer {
         prices_(prices),
         choice_(systemChoice),
         n_(n),
-        firstPeriod_(firstPeriod) {}
+        firstPeriod_(firstPeriod),
+        periodUnit_(t.PeriodUnit) {}
+
+  // Has each share's progress lines worked out with its computation, with the names of the shares
+  // from `first` on as the program shows them.
+  void WorkOutProgress(int first, const std::vector<database::ShareRecord>& records) {
+    names_.assign(static_cast<size_t>(first) + records.size(), std::string());
+    for (size_t k = 0; k < records.size(); ++k) names_[static_cast<size_t>(first) + k] = records[k].name.substr(0, database::kShareNameShown);
+  }
 
   // Opens share s's file for reading only its records (a run of one share, filed in place).
   void OpenShareFile(int share) {
@@ -313,6 +324,14 @@ class ShareComputer {
       if (Runs(choice_, 4)) w.groups.push_back({PassLine::kRsi, run.RelativeStrengthPass(firstPeriod_)});
       if (Runs(choice_, 8)) w.groups.push_back({PassLine::kWeighted, run.WeightedAveragePass(firstPeriod_)});
       if (choice_ == kAllIndices) run.FileCombinedSignal(firstPeriod_);
+      if (static_cast<size_t>(share) < names_.size()) {
+        const std::string& name = names_[static_cast<size_t>(share)];
+        const ShareProgress progress(periodUnit_, name, choice_, share);
+        w.lines.clear();
+        progress.RetrievalLines(w.price, w.printedLength, w.maxPrinted, n_, w.lines);
+        progress.PassLines(w.groups, w.lines);
+        w.completed = "Signal Generation completed for" + platform::PrintedNumber(static_cast<float>(share)) + name;
+      }
     } catch (...) {
       w.error = std::current_exception();
     }
@@ -345,6 +364,8 @@ class ShareComputer {
   int choice_;
   int n_;
   int firstPeriod_;
+  std::string periodUnit_;
+  std::vector<std::string> names_;  // by share number, for the progress lines
   mutable std::array<Block, kSignalBlocks> blocks_;
   std::unique_ptr<SignalFile> shareFile_;
 };
@@ -862,6 +883,7 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
     if (catalogue[static_cast<size_t>(s - firstShare)].indexCode != 0) computed.push_back(s);
   }
   ShareComputer computer(t, prices, systemChoice, n, firstPeriod);
+  computer.WorkOutProgress(firstShare, catalogue);
   const int threadCount = threads > 0 ? threads : SignalThreads(static_cast<int>(computed.size()), n);
 
   // The signal file of each block the filing reaches is written whole once the filing has left the
@@ -881,7 +903,6 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
       out.Cls();
       out.Locate(2, 10);
       out.Text("Signal Generation for ").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
-      ShareProgress progress(t, systemChoice, s);
       // The stored prices and the passes over them, computed ahead.
       const size_t i = next++;
       ShareWork& w = work.Take(i);
@@ -892,11 +913,13 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
         if (reached) saves.Start(*reached);
         reached = &computer.Image(block);
       }
-      progress.DrawRetrieval(w.price, w.printedLength, w.maxPrinted, n);
-      progress.DrawPasses(w.groups);
+      for (const auto& [row, text] : w.lines) {
+        out.Locate(row, 6);
+        out.Text(text).NewLine();
+      }
       // The share is done.
       out.Locate(20, 10);
-      out.Text("Signal Generation completed for").Num(static_cast<float>(s)).Text(t.ShareName).NewLine();
+      out.Text(w.completed).NewLine();
       // The records filed, with the passes' own fields; Esc is looked for between shares.
       computer.StoreInImage(s, w.records);
       work.Release(i);
