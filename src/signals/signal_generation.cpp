@@ -298,9 +298,20 @@ class ShareComputer {
     std::unique_lock lock(b.guard);
     b.image->Store(records, share);
   }
-  // Takes back the memory of a block's image once its file is saved (the filing has left the block,
-  // so no share of it is loaded again), for the image of a later block or run.
-  void Recycle(SignalFileImage& image) { SpareImages::Give(image.TakeBuffer()); }
+  // Takes back the memory of a block's image once its file is saved, for the image of a later block
+  // or run. The filing has left the block, so only a helper whose share the filing thread computed
+  // itself can still come to load from it: it finds the image retired and stops (its work is not
+  // used).
+  void Recycle(SignalFileImage& image) {
+    Block& b = blocks_[static_cast<size_t>(image.Block() - 1)];
+    std::string buffer;
+    {
+      std::unique_lock lock(b.guard);
+      b.retired = true;
+      buffer = image.TakeBuffer();
+    }
+    SpareImages::Give(std::move(buffer));
+  }
   int PriceUnit(int share) const { return units_.Of(share).price; }
 
   void Compute(int share, ShareWork& w) const {
@@ -316,7 +327,7 @@ class ShareComputer {
       w.maxPrinted = SharePrices(steps.data(), n_, unit, w.price.data() + 1, w.printedLength.data() + 1);
       std::fill(w.CombinedSignal.begin() + 1, w.CombinedSignal.begin() + 1 + n_, kHoldCombined);
       if (shareFile_) w.records.Load(*shareFile_, share, unit);
-      else LoadFromImage(share, unit, w.records);
+      else if (!LoadFromImage(share, unit, w.records)) return;
       HistoryRun run(params_, w.price, n_, w.records, w.CombinedSignal);
       if (Runs(choice_, 1)) w.groups.push_back({PassLine::kMav, run.MovingAveragePass(firstPeriod_)});
       if (Runs(choice_, 2)) w.groups.push_back({PassLine::kChannel, run.ChannelPass(firstPeriod_)});
@@ -346,15 +357,20 @@ class ShareComputer {
   }
 
   static constexpr int kSignalBlocks = shell::kMaxShares / kSharesPerSignalFile;
-  void LoadFromImage(int share, int unit, ShareSignals& records) const {
+  // Loads share s's records from its block's image; false when the image is retired.
+  bool LoadFromImage(int share, int unit, ShareSignals& records) const {
     SignalFileImage& image = ImageOf(SignalBlock(share));
-    std::shared_lock lock(blocks_[static_cast<size_t>(SignalBlock(share) - 1)].guard);
+    Block& b = blocks_[static_cast<size_t>(SignalBlock(share) - 1)];
+    std::shared_lock lock(b.guard);
+    if (b.retired) return false;
     image.Load(records, share, unit);
+    return true;
   }
 
   struct Block {
     std::once_flag read;
-    std::shared_mutex guard;  // a store against the loads
+    std::shared_mutex guard;  // a store or the image's retirement against the loads
+    bool retired = false;     // the image's memory is taken back
     std::unique_ptr<SignalFileImage> image;
   };
   SignalParams params_;
