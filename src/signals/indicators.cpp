@@ -96,23 +96,47 @@ inline F8 Abs8(F8 v) {
   return out;
 }
 
+// The stored form of a value already scaled, as StoreRounded gives it: a value that is not a number
+// is 0, the others are limited to -32768 .. 32767 and rounded as platform::NearestWhole rounds (the
+// limit leaves no value that the rounding would pass by, so its test is left out), in a form the
+// loops run eight at a time.
+inline int32_t RoundedStored(float value) {
+  float v = value == value ? value : 0.0f;
+  v = v < -32768.0f ? -32768.0f : v;
+  v = v > 32767.0f ? 32767.0f : v;
+  const float shift = std::copysign(8388608.0f, v);
+  return static_cast<int32_t>((v + shift) - shift);
+}
+
 // Stored forms of a field's values for a run of periods.
 TLX_WIDE_LOOPS void StoreTenths(const float* values, int count, int32_t* out) {
-  for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i] * 10.0f);
+  for (int i = 0; i < count; ++i) out[i] = RoundedStored(values[i] * 10.0f);
 }
 TLX_WIDE_LOOPS void StoreUnscaled(const float* values, int count, int32_t* out) {
-  for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i]);
+  for (int i = 0; i < count; ++i) out[i] = RoundedStored(values[i]);
 }
 // A price-like field's values at a coarser unit than the finest (whose steps are the tenths).
 TLX_WIDE_LOOPS void StoreSteps(const float* values, int count, int priceUnit, int32_t* out) {
   if (priceUnit == 1) {
-    for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i]);
+    for (int i = 0; i < count; ++i) out[i] = RoundedStored(values[i]);
   } else {
-    for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i] / 10.0f);
+    for (int i = 0; i < count; ++i) out[i] = RoundedStored(values[i] / 10.0f);
   }
 }
+// Channel centres (StoreField of the centre field): 0 below the floor, 32000 above the ceiling.
 TLX_WIDE_LOOPS void StoreCentres(const float* values, int count, int priceUnit, int32_t* out) {
-  for (int i = 0; i < count; ++i) out[i] = StoreField(Field::kChannelCentre, values[i], priceUnit);
+  const float floor = CentreFloor(priceUnit);
+  const float ceiling = CentreCeiling(priceUnit);
+  auto limited = [&](float value, int32_t steps) {
+    return value < floor ? 0 : (value > ceiling ? 32000 : steps);
+  };
+  if (priceUnit <= 0) {
+    for (int i = 0; i < count; ++i) out[i] = limited(values[i], RoundedStored(values[i] * 10.0f));
+  } else if (priceUnit == 1) {
+    for (int i = 0; i < count; ++i) out[i] = limited(values[i], RoundedStored(values[i]));
+  } else {
+    for (int i = 0; i < count; ++i) out[i] = limited(values[i], RoundedStored(values[i] / 10.0f));
+  }
 }
 
 // The least-squares centre of the periods p0 .. p0 + count - 1 (all from 25 on) from the channel base
