@@ -81,6 +81,13 @@ typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 constexpr int kBlock = 32;
 
+// A run of periods in blocks of a whole number of periods: when the periods do not fill the blocks,
+// the last block ends at the last period and computes some periods of the block before it again
+// (to the same values, as each period's values are its own); a run shorter than one block is
+// computed one period at a time.
+inline int BlocksOf(int count, int block) { return count >= block ? (count + block - 1) / block : 0; }
+inline int BlockStart(int b, int count, int block) { return std::min(b * block, count - block); }
+
 inline F8 Load8(const float* p) {
   F8 v;
   std::memcpy(&v, p, sizeof v);
@@ -147,8 +154,9 @@ TLX_WIDE_LOOPS void RegressionCentres(const float* base, int p0, int count, floa
   // The sums of the base over the 25 periods ending at each period, and of the base times its place
   // (1 the oldest, 25 the newest).
   const float* b0 = base + (p0 - 25);
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
+  const int blocks = BlocksOf(count, 16);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = BlockStart(blk, count, 16);
     F8 s0{}, s1{}, x0{}, x1{};
     for (int k = 1; k <= 25; ++k) {
       const F8 fk = Splat8(static_cast<float>(k));
@@ -164,7 +172,7 @@ TLX_WIDE_LOOPS void RegressionCentres(const float* base, int p0, int count, floa
     Store8(sxy + i, x0);
     Store8(sxy + i + 8, x1);
   }
-  for (; i < count; ++i) {
+  for (int i = blocks > 0 ? count : 0; i < count; ++i) {
     float s = 0.0f;
     float sx = 0.0f;
     for (int k = 1; k <= 25; ++k) {
@@ -195,29 +203,58 @@ TLX_WIDE_LOOPS void ChannelVotes(const float* price, const float* prevPrice, con
 TLX_WIDE_LOOPS void TrendComponentRun(const float* window, int lo, int c0, int count, int nBack, int nFore,
                                       float width, float* bh, float* bl, float* fh, float* fl, float* up,
                                       float* down) {
+  // The highest and lowest prices of both windows, sixteen periods at a time in registers.
   const float* start = window + (c0 - nFore - 1 - lo);
-  for (int i = 0; i < count; ++i) {
-    bh[i] = start[i];
-    bl[i] = start[i];
-  }
-  for (int k = 0; k < nBack; ++k) {
-    const float* pk = window + (c0 - nFore - nBack + k - lo);
-    for (int i = 0; i < count; ++i) {
-      bh[i] = pk[i] > bh[i] ? pk[i] : bh[i];
-      bl[i] = pk[i] < bl[i] ? pk[i] : bl[i];
+  const float* back = window + (c0 - nFore - nBack - lo);
+  const float* fore = window + (c0 - nFore - lo);
+  const int blocks = BlocksOf(count, 16);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = BlockStart(blk, count, 16);
+    F8 h0 = Load8(start + i), h1 = Load8(start + i + 8);
+    F8 l0 = h0, l1 = h1;
+    for (int k = 0; k < nBack; ++k) {
+      const F8 x0 = Load8(back + k + i), x1 = Load8(back + k + i + 8);
+      h0 = x0 > h0 ? x0 : h0;
+      h1 = x1 > h1 ? x1 : h1;
+      l0 = x0 < l0 ? x0 : l0;
+      l1 = x1 < l1 ? x1 : l1;
     }
-  }
-  const float* fstart = window + (c0 - nFore - lo);
-  for (int i = 0; i < count; ++i) {
-    fh[i] = fstart[i];
-    fl[i] = fstart[i];
-  }
-  for (int k = 0; k <= nFore; ++k) {
-    const float* pk = window + (c0 - nFore + k - lo);
-    for (int i = 0; i < count; ++i) {
-      fh[i] = pk[i] > fh[i] ? pk[i] : fh[i];
-      fl[i] = pk[i] < fl[i] ? pk[i] : fl[i];
+    Store8(bh + i, h0);
+    Store8(bh + i + 8, h1);
+    Store8(bl + i, l0);
+    Store8(bl + i + 8, l1);
+    h0 = Load8(fore + i), h1 = Load8(fore + i + 8);
+    l0 = h0, l1 = h1;
+    for (int k = 0; k <= nFore; ++k) {
+      const F8 x0 = Load8(fore + k + i), x1 = Load8(fore + k + i + 8);
+      h0 = x0 > h0 ? x0 : h0;
+      h1 = x1 > h1 ? x1 : h1;
+      l0 = x0 < l0 ? x0 : l0;
+      l1 = x1 < l1 ? x1 : l1;
     }
+    Store8(fh + i, h0);
+    Store8(fh + i + 8, h1);
+    Store8(fl + i, l0);
+    Store8(fl + i + 8, l1);
+  }
+  for (int i = blocks > 0 ? count : 0; i < count; ++i) {
+    float h = start[i], l = start[i];
+    for (int k = 0; k < nBack; ++k) {
+      const float x = back[k + i];
+      h = x > h ? x : h;
+      l = x < l ? x : l;
+    }
+    bh[i] = h;
+    bl[i] = l;
+    h = fore[i];
+    l = fore[i];
+    for (int k = 0; k <= nFore; ++k) {
+      const float x = fore[k + i];
+      h = x > h ? x : h;
+      l = x < l ? x : l;
+    }
+    fh[i] = h;
+    fl[i] = l;
   }
   for (int i = 0; i < count; ++i) {
     float u = 0.0f;
@@ -231,8 +268,9 @@ TLX_WIDE_LOOPS void TrendComponentRun(const float* window, int lo, int c0, int c
 // Sums over a window of n terms ending at each period of a run, oldest first: out[i] = terms[i + 1]
 // + .. + terms[i + n] for two series at once; then the index of the two sums.
 TLX_WIDE_LOOPS void WindowSums(const float* a, const float* b, int n, int count, float* sa, float* sb) {
-  int i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
+  const int blocks = BlocksOf(count, kBlock);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = BlockStart(blk, count, kBlock);
     F8 a0{}, a1{}, a2{}, a3{}, b0{}, b1{}, b2{}, b3{};
     for (int j = 1; j <= n; ++j) {
       const float* aj = a + j + i;
@@ -255,7 +293,7 @@ TLX_WIDE_LOOPS void WindowSums(const float* a, const float* b, int n, int count,
     Store8(sb + i + 16, b2);
     Store8(sb + i + 24, b3);
   }
-  for (; i < count; ++i) {
+  for (int i = blocks > 0 ? count : 0; i < count; ++i) {
     float accA = 0.0f;
     float accB = 0.0f;
     for (int j = 1; j <= n; ++j) {
@@ -298,8 +336,9 @@ TLX_WIDE_LOOPS void WeightedSums(const float* window, const float* sma, const fl
                                  int nLong, int nShort, int count, float* numS, float* denS, float* numL,
                                  float* denL) {
   const int shortFrom = nLong - nShort + 1;
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
+  const int blocks = BlocksOf(count, 16);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = BlockStart(blk, count, 16);
     F8 nS0{}, nS1{}, dS0{}, dS1{}, nL0{}, nL1{}, dL0{}, dL1{};
     const F8 l0 = Load8(lma + i), l1 = Load8(lma + i + 8);
     const F8 m0 = Load8(sma + i), m1 = Load8(sma + i + 8);
@@ -331,7 +370,7 @@ TLX_WIDE_LOOPS void WeightedSums(const float* window, const float* sma, const fl
     Store8(denL + i, dL0);
     Store8(denL + i + 8, dL1);
   }
-  for (; i < count; ++i) {
+  for (int i = blocks > 0 ? count : 0; i < count; ++i) {
     float nS = 0.0f, dS = 0.0f, nL = 0.0f, dL = 0.0f;
     for (int j = 1; j <= nLong; ++j) {
       const float dj = divisor[j];
