@@ -64,8 +64,10 @@ float PriceAt(const PriceHistory& price, int period) {
 
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define TLX_VECTOR_FORMS 1
 #define TLX_WIDE_LOOPS __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
+#define TLX_VECTOR_FORMS 0
 #define TLX_WIDE_LOOPS
 #endif
 
@@ -80,6 +82,29 @@ namespace {
 typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 constexpr int kBlock = 32;
+
+// Sixteen periods side by side, for the processors with 512-bit vectors.
+typedef float F16 __attribute__((vector_size(64)));
+typedef int32_t I16 __attribute__((vector_size(64)));
+inline F16 Load16(const float* p) {
+  F16 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store16(float* p, F16 v) { std::memcpy(p, &v, sizeof v); }
+inline F16 Splat16(float x) {
+  F16 v;
+  for (int k = 0; k < 16; ++k) v[k] = x;
+  return v;
+}
+inline F16 Abs16(F16 v) {
+  I16 bits;
+  std::memcpy(&bits, &v, sizeof v);
+  bits &= 0x7FFFFFFF;
+  F16 out;
+  std::memcpy(&out, &bits, sizeof out);
+  return out;
+}
 
 // A run of periods in blocks of a whole number of periods: when the periods do not fill the blocks,
 // the last block ends at the last period and computes some periods of the block before it again
@@ -330,9 +355,8 @@ TLX_WIDE_LOOPS void Changes(const float* price, int n, float* rise, float* fall)
   }
 }
 
-// The weighted sums of a run of periods: `window` holds the prices from the oldest period of the
-// first period's long window on; the j-th period of each window has divisor[j].
-TLX_WIDE_LOOPS void WeightedSums(const float* window, const float* sma, const float* lma, const float* divisor,
+// The weighted sums with eight periods in each vector (see WeightedSums).
+TLX_WIDE_LOOPS void WeightedSums8(const float* window, const float* sma, const float* lma, const float* divisor,
                                  int nLong, int nShort, int count, float* numS, float* denS, float* numL,
                                  float* denL) {
   const int shortFrom = nLong - nShort + 1;
@@ -389,6 +413,74 @@ TLX_WIDE_LOOPS void WeightedSums(const float* window, const float* sma, const fl
     numL[i] = nL;
     denL[i] = dL;
   }
+}
+
+#if TLX_VECTOR_FORMS
+// The weighted sums with sixteen periods in each vector, for the processors with 512-bit vectors.
+__attribute__((target("avx512f"))) void WeightedSums16(const float* window, const float* sma, const float* lma, const float* divisor,
+                                 int nLong, int nShort, int count, float* numS, float* denS, float* numL,
+                                 float* denL) {
+  const int shortFrom = nLong - nShort + 1;
+  const int blocks = BlocksOf(count, 16);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = BlockStart(blk, count, 16);
+    F16 nS{}, dS{}, nL{}, dL{};
+    const F16 l = Load16(lma + i);
+    const F16 m = Load16(sma + i);
+    for (int j = 1; j <= nLong; ++j) {
+      const F16 dj = Splat16(divisor[j]);
+      const F16 x = Load16(window + (j - 1) + i);
+      const F16 e = Abs16(x - l);
+      nL += e * x / dj;
+      dL += e / dj;
+      if (j >= shortFrom) {
+        const F16 g = Abs16(x - m);
+        nS += g * x / dj;
+        dS += g / dj;
+      }
+    }
+    Store16(numS + i, nS);
+    Store16(denS + i, dS);
+    Store16(numL + i, nL);
+    Store16(denL + i, dL);
+  }
+  for (int i = blocks > 0 ? count : 0; i < count; ++i) {
+    float nS = 0.0f, dS = 0.0f, nL = 0.0f, dL = 0.0f;
+    for (int j = 1; j <= nLong; ++j) {
+      const float dj = divisor[j];
+      const float x = window[(j - 1) + i];
+      const float devL = std::fabs(x - lma[i]);
+      nL += devL * x / dj;
+      dL += devL / dj;
+      if (j >= shortFrom) {
+        const float devS = std::fabs(x - sma[i]);
+        nS += devS * x / dj;
+        dS += devS / dj;
+      }
+    }
+    numS[i] = nS;
+    denS[i] = dS;
+    numL[i] = nL;
+    denL[i] = dL;
+  }
+}
+#endif
+
+// The weighted sums of a run of periods: `window` holds the prices from the oldest period of the
+// first period's long window on; the j-th period of each window has divisor[j]. (Their divisions
+// bound them: a processor with 512-bit vectors divides sixteen floats in about the time it takes
+// for eight, so there each vector holds sixteen periods; the processors with 256-bit vectors do
+// better with two vectors of eight.)
+void WeightedSums(const float* window, const float* sma, const float* lma, const float* divisor, int nLong,
+                  int nShort, int count, float* numS, float* denS, float* numL, float* denL) {
+#if TLX_VECTOR_FORMS
+  static const bool wide = __builtin_cpu_supports("avx512f");
+  if (wide) {
+    WeightedSums16(window, sma, lma, divisor, nLong, nShort, count, numS, denS, numL, denL);
+    return;
+  }
+#endif
+  WeightedSums8(window, sma, lma, divisor, nLong, nShort, count, numS, denS, numL, denL);
 }
 
 TLX_WIDE_LOOPS void WeightedAverages(const float* numS, const float* denS, const float* numL, const float* denL,
