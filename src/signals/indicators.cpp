@@ -179,23 +179,33 @@ TLX_WIDE_LOOPS void RegressionCentres(const float* base, int p0, int count, floa
   // The sums of the base over the 25 periods ending at each period, and of the base times its place
   // (1 the oldest, 25 the newest).
   const float* b0 = base + (p0 - 25);
-  const int blocks = BlocksOf(count, 16);
+  // (32 periods to a block, so that eight sums are formed side by side and their additions follow
+  // one another without waiting.)
+  const int blocks = BlocksOf(count, kBlock);
   for (int blk = 0; blk < blocks; ++blk) {
-    const int i = BlockStart(blk, count, 16);
-    F8 s0{}, s1{}, x0{}, x1{};
+    const int i = BlockStart(blk, count, kBlock);
+    F8 s0{}, s1{}, s2{}, s3{}, x0{}, x1{}, x2{}, x3{};
     for (int k = 1; k <= 25; ++k) {
       const F8 fk = Splat8(static_cast<float>(k));
-      const F8 v0 = Load8(b0 + k + i);
-      const F8 v1 = Load8(b0 + k + i + 8);
+      const float* bk = b0 + k + i;
+      const F8 v0 = Load8(bk), v1 = Load8(bk + 8), v2 = Load8(bk + 16), v3 = Load8(bk + 24);
       s0 += v0;
       s1 += v1;
+      s2 += v2;
+      s3 += v3;
       x0 += fk * v0;
       x1 += fk * v1;
+      x2 += fk * v2;
+      x3 += fk * v3;
     }
     Store8(sy + i, s0);
     Store8(sy + i + 8, s1);
+    Store8(sy + i + 16, s2);
+    Store8(sy + i + 24, s3);
     Store8(sxy + i, x0);
     Store8(sxy + i + 8, x1);
+    Store8(sxy + i + 16, x2);
+    Store8(sxy + i + 24, x3);
   }
   for (int i = blocks > 0 ? count : 0; i < count; ++i) {
     float s = 0.0f;
