@@ -524,9 +524,29 @@ TLX_WIDE_LOOPS void LimitedCombined(const float* combined, int count, float* out
   }
 }
 
+// Each of a run of values divided by d.
+TLX_WIDE_LOOPS void DivideRun(float* values, int count, float d) {
+  for (int i = 0; i < count; ++i) values[i] = values[i] / d;
+}
+
 TLX_WIDE_LOOPS void AddVotes(const float* vote, int count, float* combined) {
   for (int i = 0; i < count; ++i) combined[i] += vote[i];
 }
+
+// The channel base: a running sum of the prices from period 1 divided by 25, the price 24 periods
+// back taken out from period 25 on; Step(t) keeps the sum of period t, after those before it (the
+// sums are then divided by 25 in one run).
+struct BaseSums {
+  BaseSums(const PriceHistory& price, std::array<float, kSeriesLength + 8>& base) : price(price), base(base) {}
+  void Step(int t) {
+    sum += price[static_cast<size_t>(t)];
+    base[static_cast<size_t>(t)] = sum;
+    if (t > 24) sum -= price[static_cast<size_t>(t - 24)];
+  }
+  const PriceHistory& price;
+  std::array<float, kSeriesLength + 8>& base;
+  float sum = 0.0f;
+};
 
 }  // namespace
 
@@ -584,14 +604,36 @@ void HistoryRun::ComputeAverages(int first) {
   }
   const int lo = std::min(first - nLong + 1, first - nShort + 1);
   const float* window = Window(lo, periods_);  // period q at q - lo
-  for (int p = first; p <= periods_; ++p) {
+  auto average = [&](int p) {
     const float v = window[p - lo];
     shortSum += v;
     longSum += v;
-    sma_[static_cast<size_t>(p)] = shortSum / params_.shortMav;
-    lma_[static_cast<size_t>(p)] = longSum / params_.longMav;
+    sma_[static_cast<size_t>(p)] = shortSum;
+    lma_[static_cast<size_t>(p)] = longSum;
     shortSum -= window[p - nShort + 1 - lo];
     longSum -= window[p - nLong + 1 - lo];
+  };
+  // The running sums are kept, and divided by the lengths afterwards, many periods at a time: the
+  // loop then only waits on each sum's last addition. The channel base is formed in the same loop
+  // when it is not yet formed, so that its sum and these advance side by side.
+  if (baseFormed_) {
+    for (int p = first; p <= periods_; ++p) average(p);
+  } else {
+    BaseSums base(price_, base_);
+    int t = 1;
+    for (; t < first && t <= periods_; ++t) base.Step(t);
+    for (int p = first; p <= periods_; ++p) {
+      average(p);
+      if (t <= periods_) base.Step(t++);
+    }
+    for (; t <= periods_; ++t) base.Step(t);
+    DivideRun(base_.data() + 1, periods_, 25.0f);
+    baseFormed_ = true;
+  }
+  const int count = periods_ - first + 1;
+  if (count > 0) {
+    DivideRun(sma_.data() + first, count, params_.shortMav);
+    DivideRun(lma_.data() + first, count, params_.longMav);
   }
 }
 
@@ -635,13 +677,11 @@ PassPeriods HistoryRun::ChannelPass(int first) {
   PassPeriods r = Range(first);
   if (r.Empty()) return r;
   const int n = r.last;
-  // The channel base: a running sum of the prices from period 1 divided by 25, the price 24 periods
-  // back taken out from period 25 on.
-  float sum = 0.0f;
-  for (int t = 1; t <= n; ++t) {
-    sum += price_[static_cast<size_t>(t)];
-    base_[static_cast<size_t>(t)] = sum / 25.0f;
-    if (t > 24) sum -= price_[static_cast<size_t>(t - 24)];
+  if (!baseFormed_) {
+    BaseSums base(price_, base_);
+    for (int t = 1; t <= n; ++t) base.Step(t);
+    DivideRun(base_.data() + 1, n, 25.0f);
+    baseFormed_ = true;
   }
   // Before period 25 the regression sums are 0, so the centre is half the period's base; from 25 on
   // it comes from the least-squares line through the bases of the last 25 periods.
