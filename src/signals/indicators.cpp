@@ -654,16 +654,19 @@ PassPeriods HistoryRun::MovingAveragePass(int first) {
   MavVotes(price_.data() + r.first, sma_.data() + r.first, lma_.data() + r.first, count, shortVotes, longVotes);
   sma_[before] = keptSma;
   lma_[before] = keptLma;
-  // (In whole numbers: the vote cast where it is not 0, else the vote kept, without a branch.)
-  int shortVote = 0;
-  int longVote = 0;
+  // (On the votes' bits: a vote of 0 is +0, all bits clear; the vote cast where it is not 0, else
+  // the vote kept, chosen without a branch.)
+  uint32_t shortVote = 0;
+  uint32_t longVote = 0;
   for (int i = 0; i < count; ++i) {
-    const int sv = static_cast<int>(shortVotes[i]);
-    const int lv = static_cast<int>(longVotes[i]);
-    shortVote = sv + (shortVote & -static_cast<int>(sv == 0));
-    longVote = lv + (longVote & -static_cast<int>(lv == 0));
-    shortVotes[i] = static_cast<float>(shortVote);
-    longVotes[i] = static_cast<float>(longVote);
+    uint32_t sv;
+    uint32_t lv;
+    std::memcpy(&sv, shortVotes + i, sizeof sv);
+    std::memcpy(&lv, longVotes + i, sizeof lv);
+    shortVote = sv != 0 ? sv : shortVote;
+    longVote = lv != 0 ? lv : longVote;
+    std::memcpy(shortVotes + i, &shortVote, sizeof shortVote);
+    std::memcpy(longVotes + i, &longVote, sizeof longVote);
   }
   Put(Field::kShortMav, r.first, count, sma_.data() + r.first);
   Put(Field::kLongMav, r.first, count, lma_.data() + r.first);
