@@ -801,15 +801,22 @@ PassPeriods HistoryRun::WeightedAveragePass(int first) {
   const int nLong = WindowPeriods(params_.longMav);
   const int nShort = WindowPeriods(params_.shortMav);
   // The divisors alpha^j, j = 1 for the oldest period of the window.
-  std::vector<float> divisor(static_cast<size_t>(nLong) + 1);
+  // (Held on the stack for the usual lengths.)
+  std::array<float, 128> held;
+  std::vector<float> longer;
+  float* divisor = held.data();
+  if (nLong + 1 > static_cast<int>(held.size())) {
+    longer.resize(static_cast<size_t>(nLong) + 1);
+    divisor = longer.data();
+  }
   float d = params_.weightAlpha;
   for (int j = 1; j <= nLong; ++j) {
-    divisor[static_cast<size_t>(j)] = d;
+    divisor[j] = d;
     d *= params_.weightAlpha;
   }
   const int count = n - r.first + 1;
   const int lo = r.first - nLong + 1;
-  WeightedSums(Window(lo, n), sma_.data() + r.first, lma_.data() + r.first, divisor.data(), nLong, nShort, count,
+  WeightedSums(Window(lo, n), sma_.data() + r.first, lma_.data() + r.first, divisor, nLong, nShort, count,
                a_.data(), b_.data(), c_.data(), d_.data());
   float* w1 = e_.data() + 1;
   float* w2 = f_.data() + 1;
