@@ -66,6 +66,7 @@ float PriceAt(const PriceHistory& price, int period) {
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
 #define TLX_VECTOR_FORMS 1
 #define TLX_WIDE_LOOPS __attribute__((target_clones("avx512f", "avx2", "default")))
+#include <immintrin.h>
 #else
 #define TLX_VECTOR_FORMS 0
 #define TLX_WIDE_LOOPS
@@ -104,6 +105,16 @@ inline F16 Abs16(F16 v) {
   F16 out;
   std::memcpy(&out, &bits, sizeof out);
   return out;
+}
+
+// Whether the processor has the 512-bit vector instructions (for the loops written for them alone).
+inline bool WideVectors() {
+#if TLX_VECTOR_FORMS
+  static const bool wide = __builtin_cpu_supports("avx512f");
+  return wide;
+#else
+  return false;
+#endif
 }
 
 // A run of periods in blocks of a whole number of periods: when the periods do not fill the blocks,
@@ -172,6 +183,41 @@ TLX_WIDE_LOOPS void StoreCentres(const float* values, int count, int priceUnit, 
     for (int i = 0; i < count; ++i) out[i] = limited(values[i], RoundedStored(values[i] / 10.0f));
   }
 }
+
+#if TLX_VECTOR_FORMS
+// The stored forms of a run of values on processors with 512-bit vectors, sixteen at a time, as
+// RoundedStored gives them: the value scaled, a value that is not a number made 0, the limits
+// applied and the value rounded by the conversion to whole numbers (which rounds in the program's
+// rounding, as the addition and subtraction of 2^23 do for a value that lies within the limits);
+// with `limited` (the centres), a value below `floor` stored as 0 and one above `ceiling` as 32000.
+enum class Scale { kTimesTen, kAsIs, kTenth };
+// (The compiler's headers leave the unused lanes of some of these operations undefined on purpose.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+__attribute__((target("avx512f"))) void StoreRun16(const float* values, int count, Scale scale, bool limited,
+                                                   float floor, float ceiling, int32_t* out) {
+  const __m512 ten = _mm512_set1_ps(10.0f);
+  const __m512 lowest = _mm512_set1_ps(-32768.0f);
+  const __m512 highest = _mm512_set1_ps(32767.0f);
+  for (int i = 0; i < count; i += 16) {
+    const __mmask16 in = count - i >= 16 ? __mmask16{0xFFFF} : static_cast<__mmask16>((1u << (count - i)) - 1);
+    const __m512 x = _mm512_maskz_loadu_ps(in, values + i);
+    __m512 v = x;
+    if (scale == Scale::kTimesTen) v = _mm512_mul_ps(x, ten);
+    if (scale == Scale::kTenth) v = _mm512_div_ps(x, ten);
+    v = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(v, v, _CMP_ORD_Q), v);
+    // (max(v, c) is v > c ? v : c, min(v, c) is v < c ? v : c.)
+    v = _mm512_min_ps(_mm512_max_ps(v, lowest), highest);
+    __m512i r = _mm512_cvtps_epi32(v);
+    if (limited) {
+      r = _mm512_mask_mov_epi32(r, _mm512_cmp_ps_mask(x, _mm512_set1_ps(ceiling), _CMP_GT_OQ), _mm512_set1_epi32(32000));
+      r = _mm512_mask_mov_epi32(r, _mm512_cmp_ps_mask(x, _mm512_set1_ps(floor), _CMP_LT_OQ), _mm512_setzero_si512());
+    }
+    _mm512_mask_storeu_epi32(out + i, in, r);
+  }
+}
+#pragma GCC diagnostic pop
+#endif
 
 // The least-squares centre of the periods p0 .. p0 + count - 1 (all from 25 on) from the channel base
 // (indexed by period); sy and sxy are work areas for the sums.
@@ -484,8 +530,7 @@ __attribute__((target("avx512f"))) void WeightedSums16(const float* window, cons
 void WeightedSums(const float* window, const float* sma, const float* lma, const float* divisor, int nLong,
                   int nShort, int count, float* numS, float* denS, float* numL, float* denL) {
 #if TLX_VECTOR_FORMS
-  static const bool wide = __builtin_cpu_supports("avx512f");
-  if (wide) {
+  if (WideVectors()) {
     WeightedSums16(window, sma, lma, divisor, nLong, nShort, count, numS, denS, numL, denL);
     return;
   }
@@ -574,6 +619,19 @@ PassPeriods HistoryRun::Range(int first) const { return PassPeriods{std::max(fir
 void HistoryRun::Put(int field, int first, int count, const float* values) {
   int32_t* stored = stored_.data();
   const int unit = records_.PriceUnit();
+#if TLX_VECTOR_FORMS
+  if (WideVectors()) {
+    const bool priced = FieldPriceLike(field) && unit > 0;
+    const Scale scale = FieldUnscaled(field) ? Scale::kAsIs
+                        : !priced              ? Scale::kTimesTen
+                        : unit == 1            ? Scale::kAsIs
+                                               : Scale::kTenth;
+    const bool centre = field == Field::kChannelCentre;
+    StoreRun16(values, count, scale, centre, CentreFloor(unit), CentreCeiling(unit), stored);
+    for (int i = 0; i < count; ++i) records_.At(first + i)[field] = static_cast<int16_t>(stored[i]);
+    return;
+  }
+#endif
   if (FieldUnscaled(field)) StoreUnscaled(values, count, stored);
   else if (field == Field::kChannelCentre) StoreCentres(values, count, unit, stored);
   else if (FieldPriceLike(field) && unit > 0) StoreSteps(values, count, unit, stored);
