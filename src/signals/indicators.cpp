@@ -190,6 +190,7 @@ TLX_WIDE_LOOPS void StoreCentres(const float* values, int count, int priceUnit, 
 // applied and the value rounded by the conversion to whole numbers (which rounds in the program's
 // rounding, as the addition and subtraction of 2^23 do for a value that lies within the limits);
 // with `limited` (the centres), a value below `floor` stored as 0 and one above `ceiling` as 32000.
+// `out` has room for the run rounded up to a multiple of 16 values.
 enum class Scale { kTimesTen, kAsIs, kTenth };
 // (The compiler's headers leave the unused lanes of some of these operations undefined on purpose.)
 #pragma GCC diagnostic push
@@ -213,7 +214,7 @@ __attribute__((target("avx512f"))) void StoreRun16(const float* values, int coun
       r = _mm512_mask_mov_epi32(r, _mm512_cmp_ps_mask(x, _mm512_set1_ps(ceiling), _CMP_GT_OQ), _mm512_set1_epi32(32000));
       r = _mm512_mask_mov_epi32(r, _mm512_cmp_ps_mask(x, _mm512_set1_ps(floor), _CMP_LT_OQ), _mm512_setzero_si512());
     }
-    _mm512_mask_storeu_epi32(out + i, in, r);
+    _mm512_storeu_si512(out + i, r);  // (out has room for the lanes past the run)
   }
 }
 #pragma GCC diagnostic pop
