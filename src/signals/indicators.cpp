@@ -66,7 +66,6 @@ float PriceAt(const PriceHistory& price, int period) {
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
 #define TLX_VECTOR_FORMS 1
 #define TLX_WIDE_LOOPS __attribute__((target_clones("avx512f", "avx2", "default")))
-#include <immintrin.h>
 #else
 #define TLX_VECTOR_FORMS 0
 #define TLX_WIDE_LOOPS
@@ -186,39 +185,44 @@ TLX_WIDE_LOOPS void StoreCentres(const float* values, int count, int priceUnit, 
 
 #if TLX_VECTOR_FORMS
 // The stored forms of a run of values on processors with 512-bit vectors, sixteen at a time, as
-// RoundedStored gives them: the value scaled, a value that is not a number made 0, the limits
-// applied and the value rounded by the conversion to whole numbers (which rounds in the program's
-// rounding, as the addition and subtraction of 2^23 do for a value that lies within the limits);
-// with `limited` (the centres), a value below `floor` stored as 0 and one above `ceiling` as 32000.
-// `out` has room for the run rounded up to a multiple of 16 values.
+// RoundedStored gives them, with the value scaled first; with `limited` (the centres), a value
+// below `floor` is stored as 0 and one above `ceiling` as 32000. (The last sixteen end at the end
+// of the run, as in the blocked loops; a run shorter than sixteen is stored one value at a time.)
 enum class Scale { kTimesTen, kAsIs, kTenth };
-// (The compiler's headers leave the unused lanes of some of these operations undefined on purpose.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 __attribute__((target("avx512f"))) void StoreRun16(const float* values, int count, Scale scale, bool limited,
                                                    float floor, float ceiling, int32_t* out) {
-  const __m512 ten = _mm512_set1_ps(10.0f);
-  const __m512 lowest = _mm512_set1_ps(-32768.0f);
-  const __m512 highest = _mm512_set1_ps(32767.0f);
-  for (int i = 0; i < count; i += 16) {
-    const __mmask16 in = count - i >= 16 ? __mmask16{0xFFFF} : static_cast<__mmask16>((1u << (count - i)) - 1);
-    const __m512 x = _mm512_maskz_loadu_ps(in, values + i);
-    __m512 v = x;
-    if (scale == Scale::kTimesTen) v = _mm512_mul_ps(x, ten);
-    if (scale == Scale::kTenth) v = _mm512_div_ps(x, ten);
-    v = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(v, v, _CMP_ORD_Q), v);
-    // (max(v, c) is v > c ? v : c, min(v, c) is v < c ? v : c.)
-    v = _mm512_min_ps(_mm512_max_ps(v, lowest), highest);
-    __m512i r = _mm512_cvtps_epi32(v);
+  const auto scaled = [scale](float x) {
+    return scale == Scale::kTimesTen ? x * 10.0f : (scale == Scale::kTenth ? x / 10.0f : x);
+  };
+  const auto stored = [&](float x) {
+    const int32_t steps = RoundedStored(scaled(x));
+    return limited ? (x < floor ? 0 : (x > ceiling ? 32000 : steps)) : steps;
+  };
+  const int blocks = BlocksOf(count, 16);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = BlockStart(blk, count, 16);
+    const F16 x = Load16(values + i);
+    F16 v = scale == Scale::kTimesTen ? x * 10.0f : (scale == Scale::kTenth ? x / 10.0f : x);
+    v = v == v ? v : 0.0f;
+    v = v < -32768.0f ? -32768.0f : v;
+    v = v > 32767.0f ? 32767.0f : v;
+    // (The sign of v on 2^23: std::copysign, on the bits.)
+    I16 bits;
+    std::memcpy(&bits, &v, sizeof v);
+    const I16 shiftBits = (bits & static_cast<int32_t>(0x80000000u)) | 0x4B000000;
+    F16 shift;
+    std::memcpy(&shift, &shiftBits, sizeof shift);
+    I16 steps = __builtin_convertvector((v + shift) - shift, I16);
     if (limited) {
-      r = _mm512_mask_mov_epi32(r, _mm512_cmp_ps_mask(x, _mm512_set1_ps(ceiling), _CMP_GT_OQ), _mm512_set1_epi32(32000));
-      r = _mm512_mask_mov_epi32(r, _mm512_cmp_ps_mask(x, _mm512_set1_ps(floor), _CMP_LT_OQ), _mm512_setzero_si512());
+      steps = x > ceiling ? 32000 : steps;
+      steps = x < floor ? 0 : steps;
     }
-    _mm512_storeu_si512(out + i, r);  // (out has room for the lanes past the run)
+    std::memcpy(out + i, &steps, sizeof steps);
   }
+  for (int i = blocks > 0 ? count : 0; i < count; ++i) out[i] = stored(values[i]);
 }
-#pragma GCC diagnostic pop
 #endif
+
 
 // The least-squares centre of the periods p0 .. p0 + count - 1 (all from 25 on) from the channel base
 // (indexed by period); sy and sxy are work areas for the sums.

@@ -323,7 +323,7 @@ class HistoryRun {
   Series e_;
   Series f_;
   std::vector<float> padded_;
-  std::array<int32_t, kSeriesLength + 16> stored_;  // room for runs in sixteens
+  std::array<int32_t, kSeriesLength + 8> stored_;
   std::array<std::array<int8_t, kSeriesLength>, kSignalFields + 1> signals_{};
 };
 
