@@ -224,6 +224,11 @@ __attribute__((target("avx512f"))) void StoreRun16(const float* values, int coun
 #endif
 
 
+// Stored values placed in one field of a run of records.
+TLX_WIDE_LOOPS void PlaceField(const int32_t* stored, int count, SignalRecord* records, int field) {
+  for (int i = 0; i < count; ++i) records[i][field] = static_cast<int16_t>(stored[i]);
+}
+
 // The least-squares centre of the periods p0 .. p0 + count - 1 (all from 25 on) from the channel base
 // (indexed by period); sy and sxy are work areas for the sums.
 TLX_WIDE_LOOPS void RegressionCentres(const float* base, int p0, int count, float* sy, float* sxy, float* centre) {
@@ -633,7 +638,7 @@ void HistoryRun::Put(int field, int first, int count, const float* values) {
                                                : Scale::kTenth;
     const bool centre = field == Field::kChannelCentre;
     StoreRun16(values, count, scale, centre, CentreFloor(unit), CentreCeiling(unit), stored);
-    for (int i = 0; i < count; ++i) records_.At(first + i)[field] = static_cast<int16_t>(stored[i]);
+    PlaceField(stored, count, &records_.At(first), field);
     return;
   }
 #endif
@@ -641,7 +646,7 @@ void HistoryRun::Put(int field, int first, int count, const float* values) {
   else if (field == Field::kChannelCentre) StoreCentres(values, count, unit, stored);
   else if (FieldPriceLike(field) && unit > 0) StoreSteps(values, count, unit, stored);
   else StoreTenths(values, count, stored);
-  for (int i = 0; i < count; ++i) records_.At(first + i)[field] = static_cast<int16_t>(stored[i]);
+  PlaceField(stored, count, &records_.At(first), field);
 }
 
 void HistoryRun::Cast(int slot, int first, int count, const float* vote) {
