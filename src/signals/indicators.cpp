@@ -289,6 +289,35 @@ TLX_WIDE_LOOPS void ChannelVotes(const float* price, const float* prevPrice, con
   for (int i = 0; i < count; ++i) vote[i] = ChannelVoteValue(price[i], prevPrice[i], centre[i], prevCentre[i], bands);
 }
 
+// The highest and lowest of a price (first[0]) and the `terms` prices from[0], from[1], .. , for
+// sixteen periods side by side (first and from indexed by the first of them) and for one alone.
+__attribute__((always_inline)) inline void HighLow16(const float* first, const float* from, int terms, float* high,
+                                                     float* low) {
+  F8 h0 = Load8(first), h1 = Load8(first + 8);
+  F8 l0 = h0, l1 = h1;
+  for (int k = 0; k < terms; ++k) {
+    const F8 x0 = Load8(from + k), x1 = Load8(from + k + 8);
+    h0 = x0 > h0 ? x0 : h0;
+    h1 = x1 > h1 ? x1 : h1;
+    l0 = x0 < l0 ? x0 : l0;
+    l1 = x1 < l1 ? x1 : l1;
+  }
+  Store8(high, h0);
+  Store8(high + 8, h1);
+  Store8(low, l0);
+  Store8(low + 8, l1);
+}
+inline void HighLow(const float* first, const float* from, int terms, float* high, float* low) {
+  float h = first[0], l = first[0];
+  for (int k = 0; k < terms; ++k) {
+    const float x = from[k];
+    h = x > h ? x : h;
+    l = x < l ? x : l;
+  }
+  *high = h;
+  *low = l;
+}
+
 // Trend components of a run of periods, rounded to one decimal. `window` holds the prices from
 // period lo on; the run starts at period c0.
 TLX_WIDE_LOOPS void TrendComponentRun(const float* window, int lo, int c0, int count, int nBack, int nFore,
@@ -301,51 +330,12 @@ TLX_WIDE_LOOPS void TrendComponentRun(const float* window, int lo, int c0, int c
   const int blocks = BlocksOf(count, 16);
   for (int blk = 0; blk < blocks; ++blk) {
     const int i = BlockStart(blk, count, 16);
-    F8 h0 = Load8(start + i), h1 = Load8(start + i + 8);
-    F8 l0 = h0, l1 = h1;
-    for (int k = 0; k < nBack; ++k) {
-      const F8 x0 = Load8(back + k + i), x1 = Load8(back + k + i + 8);
-      h0 = x0 > h0 ? x0 : h0;
-      h1 = x1 > h1 ? x1 : h1;
-      l0 = x0 < l0 ? x0 : l0;
-      l1 = x1 < l1 ? x1 : l1;
-    }
-    Store8(bh + i, h0);
-    Store8(bh + i + 8, h1);
-    Store8(bl + i, l0);
-    Store8(bl + i + 8, l1);
-    h0 = Load8(fore + i), h1 = Load8(fore + i + 8);
-    l0 = h0, l1 = h1;
-    for (int k = 0; k <= nFore; ++k) {
-      const F8 x0 = Load8(fore + k + i), x1 = Load8(fore + k + i + 8);
-      h0 = x0 > h0 ? x0 : h0;
-      h1 = x1 > h1 ? x1 : h1;
-      l0 = x0 < l0 ? x0 : l0;
-      l1 = x1 < l1 ? x1 : l1;
-    }
-    Store8(fh + i, h0);
-    Store8(fh + i + 8, h1);
-    Store8(fl + i, l0);
-    Store8(fl + i + 8, l1);
+    HighLow16(start + i, back + i, nBack, bh + i, bl + i);
+    HighLow16(fore + i, fore + i, nFore + 1, fh + i, fl + i);
   }
   for (int i = blocks > 0 ? count : 0; i < count; ++i) {
-    float h = start[i], l = start[i];
-    for (int k = 0; k < nBack; ++k) {
-      const float x = back[k + i];
-      h = x > h ? x : h;
-      l = x < l ? x : l;
-    }
-    bh[i] = h;
-    bl[i] = l;
-    h = fore[i];
-    l = fore[i];
-    for (int k = 0; k <= nFore; ++k) {
-      const float x = fore[k + i];
-      h = x > h ? x : h;
-      l = x < l ? x : l;
-    }
-    fh[i] = h;
-    fl[i] = l;
+    HighLow(start + i, back + i, nBack, bh + i, bl + i);
+    HighLow(fore + i, fore + i, nFore + 1, fh + i, fl + i);
   }
   for (int i = 0; i < count; ++i) {
     float u = 0.0f;
@@ -421,6 +411,30 @@ TLX_WIDE_LOOPS void Changes(const float* price, int n, float* rise, float* fall)
   }
 }
 
+// The weighted sums of the i-th period of a run alone (see WeightedSums); the short window's terms
+// are those from the shortFrom-th on.
+inline void WeightedSumsOfPeriod(const float* window, const float* sma, const float* lma, const float* divisor,
+                                 int nLong, int shortFrom, int i, float* numS, float* denS, float* numL,
+                                 float* denL) {
+  float nS = 0.0f, dS = 0.0f, nL = 0.0f, dL = 0.0f;
+  for (int j = 1; j <= nLong; ++j) {
+    const float dj = divisor[j];
+    const float x = window[(j - 1) + i];
+    const float devL = std::fabs(x - lma[i]);
+    nL += devL * x / dj;
+    dL += devL / dj;
+    if (j >= shortFrom) {
+      const float devS = std::fabs(x - sma[i]);
+      nS += devS * x / dj;
+      dS += devS / dj;
+    }
+  }
+  numS[i] = nS;
+  denS[i] = dS;
+  numL[i] = nL;
+  denL[i] = dL;
+}
+
 // The weighted sums with eight periods in each vector (see WeightedSums).
 TLX_WIDE_LOOPS void WeightedSums8(const float* window, const float* sma, const float* lma, const float* divisor,
                                  int nLong, int nShort, int count, float* numS, float* denS, float* numL,
@@ -461,31 +475,15 @@ TLX_WIDE_LOOPS void WeightedSums8(const float* window, const float* sma, const f
     Store8(denL + i + 8, dL1);
   }
   for (int i = blocks > 0 ? count : 0; i < count; ++i) {
-    float nS = 0.0f, dS = 0.0f, nL = 0.0f, dL = 0.0f;
-    for (int j = 1; j <= nLong; ++j) {
-      const float dj = divisor[j];
-      const float x = window[(j - 1) + i];
-      const float devL = std::fabs(x - lma[i]);
-      nL += devL * x / dj;
-      dL += devL / dj;
-      if (j >= shortFrom) {
-        const float devS = std::fabs(x - sma[i]);
-        nS += devS * x / dj;
-        dS += devS / dj;
-      }
-    }
-    numS[i] = nS;
-    denS[i] = dS;
-    numL[i] = nL;
-    denL[i] = dL;
+    WeightedSumsOfPeriod(window, sma, lma, divisor, nLong, shortFrom, i, numS, denS, numL, denL);
   }
 }
 
 #if TLX_VECTOR_FORMS
 // The weighted sums with sixteen periods in each vector, for the processors with 512-bit vectors.
-__attribute__((target("avx512f"))) void WeightedSums16(const float* window, const float* sma, const float* lma, const float* divisor,
-                                 int nLong, int nShort, int count, float* numS, float* denS, float* numL,
-                                 float* denL) {
+__attribute__((target("avx512f"))) void WeightedSums16(const float* window, const float* sma, const float* lma,
+                                                       const float* divisor, int nLong, int nShort, int count,
+                                                       float* numS, float* denS, float* numL, float* denL) {
   const int shortFrom = nLong - nShort + 1;
   const int blocks = BlocksOf(count, 16);
   for (int blk = 0; blk < blocks; ++blk) {
@@ -511,23 +509,7 @@ __attribute__((target("avx512f"))) void WeightedSums16(const float* window, cons
     Store16(denL + i, dL);
   }
   for (int i = blocks > 0 ? count : 0; i < count; ++i) {
-    float nS = 0.0f, dS = 0.0f, nL = 0.0f, dL = 0.0f;
-    for (int j = 1; j <= nLong; ++j) {
-      const float dj = divisor[j];
-      const float x = window[(j - 1) + i];
-      const float devL = std::fabs(x - lma[i]);
-      nL += devL * x / dj;
-      dL += devL / dj;
-      if (j >= shortFrom) {
-        const float devS = std::fabs(x - sma[i]);
-        nS += devS * x / dj;
-        dS += devS / dj;
-      }
-    }
-    numS[i] = nS;
-    denS[i] = dS;
-    numL[i] = nL;
-    denL[i] = dL;
+    WeightedSumsOfPeriod(window, sma, lma, divisor, nLong, shortFrom, i, numS, denS, numL, denL);
   }
 }
 #endif
