@@ -57,13 +57,17 @@ float PriceAt(const PriceHistory& price, int period) {
 //
 // The loops over many periods at once: each period's values are formed by exactly the operations,
 // in exactly the order, that one period alone would use, so the results do not depend on how many
-// periods run side by side. Where the processor offers wider vector registers the loops are built a
-// second time for them and the wider form is chosen when the program starts.
+// periods run side by side. Where the processor offers wider vector registers the loops are built
+// again for them (the 256-bit and the 512-bit instruction sets) and the widest form the processor
+// has is chosen when the program starts. (The 512-bit set's extra registers and masked operations
+// make the loops some 5% faster even where their vectors stay 256 bits wide.)
 
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
-#define TLX_WIDE_LOOPS __attribute__((target_clones("avx2", "default")))
+#define TLX_VECTOR_FORMS 1
+#define TLX_WIDE_LOOPS __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
+#define TLX_VECTOR_FORMS 0
 #define TLX_WIDE_LOOPS
 #endif
 
@@ -78,6 +82,46 @@ namespace {
 typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 constexpr int kBlock = 32;
+
+// Sixteen periods side by side, for the processors with 512-bit vectors.
+typedef float F16 __attribute__((vector_size(64)));
+typedef int32_t I16 __attribute__((vector_size(64)));
+inline F16 Load16(const float* p) {
+  F16 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store16(float* p, F16 v) { std::memcpy(p, &v, sizeof v); }
+inline F16 Splat16(float x) {
+  F16 v;
+  for (int k = 0; k < 16; ++k) v[k] = x;
+  return v;
+}
+inline F16 Abs16(F16 v) {
+  I16 bits;
+  std::memcpy(&bits, &v, sizeof v);
+  bits &= 0x7FFFFFFF;
+  F16 out;
+  std::memcpy(&out, &bits, sizeof out);
+  return out;
+}
+
+// Whether the processor has the 512-bit vector instructions (for the loops written for them alone).
+inline bool WideVectors() {
+#if TLX_VECTOR_FORMS
+  static const bool wide = __builtin_cpu_supports("avx512f");
+  return wide;
+#else
+  return false;
+#endif
+}
+
+// A run of periods in blocks of a whole number of periods: when the periods do not fill the blocks,
+// the last block ends at the last period and computes some periods of the block before it again
+// (to the same values, as each period's values are its own); a run shorter than one block is
+// computed one period at a time.
+inline int BlocksOf(int count, int block) { return count >= block ? (count + block - 1) / block : 0; }
+inline int BlockStart(int b, int count, int block) { return std::min(b * block, count - block); }
 
 inline F8 Load8(const float* p) {
   F8 v;
@@ -96,23 +140,93 @@ inline F8 Abs8(F8 v) {
   return out;
 }
 
+// The stored form of a value already scaled, as StoreRounded gives it: a value that is not a number
+// is 0, the others are limited to -32768 .. 32767 and rounded as platform::NearestWhole rounds (the
+// limit leaves no value that the rounding would pass by, so its test is left out), in a form the
+// loops run eight at a time.
+inline int32_t RoundedStored(float value) {
+  float v = value == value ? value : 0.0f;
+  v = v < -32768.0f ? -32768.0f : v;
+  v = v > 32767.0f ? 32767.0f : v;
+  const float shift = std::copysign(8388608.0f, v);
+  return static_cast<int32_t>((v + shift) - shift);
+}
+
 // Stored forms of a field's values for a run of periods.
 TLX_WIDE_LOOPS void StoreTenths(const float* values, int count, int32_t* out) {
-  for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i] * 10.0f);
+  for (int i = 0; i < count; ++i) out[i] = RoundedStored(values[i] * 10.0f);
 }
 TLX_WIDE_LOOPS void StoreUnscaled(const float* values, int count, int32_t* out) {
-  for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i]);
+  for (int i = 0; i < count; ++i) out[i] = RoundedStored(values[i]);
 }
 // A price-like field's values at a coarser unit than the finest (whose steps are the tenths).
 TLX_WIDE_LOOPS void StoreSteps(const float* values, int count, int priceUnit, int32_t* out) {
   if (priceUnit == 1) {
-    for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i]);
+    for (int i = 0; i < count; ++i) out[i] = RoundedStored(values[i]);
   } else {
-    for (int i = 0; i < count; ++i) out[i] = StoreRounded(values[i] / 10.0f);
+    for (int i = 0; i < count; ++i) out[i] = RoundedStored(values[i] / 10.0f);
   }
 }
+// Channel centres (StoreField of the centre field): 0 below the floor, 32000 above the ceiling.
 TLX_WIDE_LOOPS void StoreCentres(const float* values, int count, int priceUnit, int32_t* out) {
-  for (int i = 0; i < count; ++i) out[i] = StoreField(Field::kChannelCentre, values[i], priceUnit);
+  const float floor = CentreFloor(priceUnit);
+  const float ceiling = CentreCeiling(priceUnit);
+  auto limited = [&](float value, int32_t steps) {
+    return value < floor ? 0 : (value > ceiling ? 32000 : steps);
+  };
+  if (priceUnit <= 0) {
+    for (int i = 0; i < count; ++i) out[i] = limited(values[i], RoundedStored(values[i] * 10.0f));
+  } else if (priceUnit == 1) {
+    for (int i = 0; i < count; ++i) out[i] = limited(values[i], RoundedStored(values[i]));
+  } else {
+    for (int i = 0; i < count; ++i) out[i] = limited(values[i], RoundedStored(values[i] / 10.0f));
+  }
+}
+
+#if TLX_VECTOR_FORMS
+// The stored forms of a run of values on processors with 512-bit vectors, sixteen at a time, as
+// RoundedStored gives them, with the value scaled first; with `limited` (the centres), a value
+// below `floor` is stored as 0 and one above `ceiling` as 32000. (The last sixteen end at the end
+// of the run, as in the blocked loops; a run shorter than sixteen is stored one value at a time.)
+enum class Scale { kTimesTen, kAsIs, kTenth };
+__attribute__((target("avx512f"))) void StoreRun16(const float* values, int count, Scale scale, bool limited,
+                                                   float floor, float ceiling, int32_t* out) {
+  const auto scaled = [scale](float x) {
+    return scale == Scale::kTimesTen ? x * 10.0f : (scale == Scale::kTenth ? x / 10.0f : x);
+  };
+  const auto stored = [&](float x) {
+    const int32_t steps = RoundedStored(scaled(x));
+    return limited ? (x < floor ? 0 : (x > ceiling ? 32000 : steps)) : steps;
+  };
+  const int blocks = BlocksOf(count, 16);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = BlockStart(blk, count, 16);
+    const F16 x = Load16(values + i);
+    F16 v = scale == Scale::kTimesTen ? x * 10.0f : (scale == Scale::kTenth ? x / 10.0f : x);
+    v = v == v ? v : 0.0f;
+    v = v < -32768.0f ? -32768.0f : v;
+    v = v > 32767.0f ? 32767.0f : v;
+    // (The sign of v on 2^23: std::copysign, on the bits.)
+    I16 bits;
+    std::memcpy(&bits, &v, sizeof v);
+    const I16 shiftBits = (bits & static_cast<int32_t>(0x80000000u)) | 0x4B000000;
+    F16 shift;
+    std::memcpy(&shift, &shiftBits, sizeof shift);
+    I16 steps = __builtin_convertvector((v + shift) - shift, I16);
+    if (limited) {
+      steps = x > ceiling ? 32000 : steps;
+      steps = x < floor ? 0 : steps;
+    }
+    std::memcpy(out + i, &steps, sizeof steps);
+  }
+  for (int i = blocks > 0 ? count : 0; i < count; ++i) out[i] = stored(values[i]);
+}
+#endif
+
+
+// Stored values placed in one field of a run of records.
+TLX_WIDE_LOOPS void PlaceField(const int32_t* stored, int count, SignalRecord* records, int field) {
+  for (int i = 0; i < count; ++i) records[i][field] = static_cast<int16_t>(stored[i]);
 }
 
 // The least-squares centre of the periods p0 .. p0 + count - 1 (all from 25 on) from the channel base
@@ -121,24 +235,35 @@ TLX_WIDE_LOOPS void RegressionCentres(const float* base, int p0, int count, floa
   // The sums of the base over the 25 periods ending at each period, and of the base times its place
   // (1 the oldest, 25 the newest).
   const float* b0 = base + (p0 - 25);
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
-    F8 s0{}, s1{}, x0{}, x1{};
+  // (32 periods to a block, so that eight sums are formed side by side and their additions follow
+  // one another without waiting.)
+  const int blocks = BlocksOf(count, kBlock);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = BlockStart(blk, count, kBlock);
+    F8 s0{}, s1{}, s2{}, s3{}, x0{}, x1{}, x2{}, x3{};
     for (int k = 1; k <= 25; ++k) {
       const F8 fk = Splat8(static_cast<float>(k));
-      const F8 v0 = Load8(b0 + k + i);
-      const F8 v1 = Load8(b0 + k + i + 8);
+      const float* bk = b0 + k + i;
+      const F8 v0 = Load8(bk), v1 = Load8(bk + 8), v2 = Load8(bk + 16), v3 = Load8(bk + 24);
       s0 += v0;
       s1 += v1;
+      s2 += v2;
+      s3 += v3;
       x0 += fk * v0;
       x1 += fk * v1;
+      x2 += fk * v2;
+      x3 += fk * v3;
     }
     Store8(sy + i, s0);
     Store8(sy + i + 8, s1);
+    Store8(sy + i + 16, s2);
+    Store8(sy + i + 24, s3);
     Store8(sxy + i, x0);
     Store8(sxy + i + 8, x1);
+    Store8(sxy + i + 16, x2);
+    Store8(sxy + i + 24, x3);
   }
-  for (; i < count; ++i) {
+  for (int i = blocks > 0 ? count : 0; i < count; ++i) {
     float s = 0.0f;
     float sx = 0.0f;
     for (int k = 1; k <= 25; ++k) {
@@ -164,34 +289,53 @@ TLX_WIDE_LOOPS void ChannelVotes(const float* price, const float* prevPrice, con
   for (int i = 0; i < count; ++i) vote[i] = ChannelVoteValue(price[i], prevPrice[i], centre[i], prevCentre[i], bands);
 }
 
+// The highest and lowest of a price (first[0]) and the `terms` prices from[0], from[1], .. , for
+// sixteen periods side by side (first and from indexed by the first of them) and for one alone.
+__attribute__((always_inline)) inline void HighLow16(const float* first, const float* from, int terms, float* high,
+                                                     float* low) {
+  F8 h0 = Load8(first), h1 = Load8(first + 8);
+  F8 l0 = h0, l1 = h1;
+  for (int k = 0; k < terms; ++k) {
+    const F8 x0 = Load8(from + k), x1 = Load8(from + k + 8);
+    h0 = x0 > h0 ? x0 : h0;
+    h1 = x1 > h1 ? x1 : h1;
+    l0 = x0 < l0 ? x0 : l0;
+    l1 = x1 < l1 ? x1 : l1;
+  }
+  Store8(high, h0);
+  Store8(high + 8, h1);
+  Store8(low, l0);
+  Store8(low + 8, l1);
+}
+inline void HighLow(const float* first, const float* from, int terms, float* high, float* low) {
+  float h = first[0], l = first[0];
+  for (int k = 0; k < terms; ++k) {
+    const float x = from[k];
+    h = x > h ? x : h;
+    l = x < l ? x : l;
+  }
+  *high = h;
+  *low = l;
+}
+
 // Trend components of a run of periods, rounded to one decimal. `window` holds the prices from
 // period lo on; the run starts at period c0.
 TLX_WIDE_LOOPS void TrendComponentRun(const float* window, int lo, int c0, int count, int nBack, int nFore,
                                       float width, float* bh, float* bl, float* fh, float* fl, float* up,
                                       float* down) {
+  // The highest and lowest prices of both windows, sixteen periods at a time in registers.
   const float* start = window + (c0 - nFore - 1 - lo);
-  for (int i = 0; i < count; ++i) {
-    bh[i] = start[i];
-    bl[i] = start[i];
+  const float* back = window + (c0 - nFore - nBack - lo);
+  const float* fore = window + (c0 - nFore - lo);
+  const int blocks = BlocksOf(count, 16);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = BlockStart(blk, count, 16);
+    HighLow16(start + i, back + i, nBack, bh + i, bl + i);
+    HighLow16(fore + i, fore + i, nFore + 1, fh + i, fl + i);
   }
-  for (int k = 0; k < nBack; ++k) {
-    const float* pk = window + (c0 - nFore - nBack + k - lo);
-    for (int i = 0; i < count; ++i) {
-      bh[i] = pk[i] > bh[i] ? pk[i] : bh[i];
-      bl[i] = pk[i] < bl[i] ? pk[i] : bl[i];
-    }
-  }
-  const float* fstart = window + (c0 - nFore - lo);
-  for (int i = 0; i < count; ++i) {
-    fh[i] = fstart[i];
-    fl[i] = fstart[i];
-  }
-  for (int k = 0; k <= nFore; ++k) {
-    const float* pk = window + (c0 - nFore + k - lo);
-    for (int i = 0; i < count; ++i) {
-      fh[i] = pk[i] > fh[i] ? pk[i] : fh[i];
-      fl[i] = pk[i] < fl[i] ? pk[i] : fl[i];
-    }
+  for (int i = blocks > 0 ? count : 0; i < count; ++i) {
+    HighLow(start + i, back + i, nBack, bh + i, bl + i);
+    HighLow(fore + i, fore + i, nFore + 1, fh + i, fl + i);
   }
   for (int i = 0; i < count; ++i) {
     float u = 0.0f;
@@ -205,8 +349,9 @@ TLX_WIDE_LOOPS void TrendComponentRun(const float* window, int lo, int c0, int c
 // Sums over a window of n terms ending at each period of a run, oldest first: out[i] = terms[i + 1]
 // + .. + terms[i + n] for two series at once; then the index of the two sums.
 TLX_WIDE_LOOPS void WindowSums(const float* a, const float* b, int n, int count, float* sa, float* sb) {
-  int i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
+  const int blocks = BlocksOf(count, kBlock);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = BlockStart(blk, count, kBlock);
     F8 a0{}, a1{}, a2{}, a3{}, b0{}, b1{}, b2{}, b3{};
     for (int j = 1; j <= n; ++j) {
       const float* aj = a + j + i;
@@ -229,7 +374,7 @@ TLX_WIDE_LOOPS void WindowSums(const float* a, const float* b, int n, int count,
     Store8(sb + i + 16, b2);
     Store8(sb + i + 24, b3);
   }
-  for (; i < count; ++i) {
+  for (int i = blocks > 0 ? count : 0; i < count; ++i) {
     float accA = 0.0f;
     float accB = 0.0f;
     for (int j = 1; j <= n; ++j) {
@@ -266,14 +411,38 @@ TLX_WIDE_LOOPS void Changes(const float* price, int n, float* rise, float* fall)
   }
 }
 
-// The weighted sums of a run of periods: `window` holds the prices from the oldest period of the
-// first period's long window on; the j-th period of each window has divisor[j].
-TLX_WIDE_LOOPS void WeightedSums(const float* window, const float* sma, const float* lma, const float* divisor,
+// The weighted sums of the i-th period of a run alone (see WeightedSums); the short window's terms
+// are those from the shortFrom-th on.
+inline void WeightedSumsOfPeriod(const float* window, const float* sma, const float* lma, const float* divisor,
+                                 int nLong, int shortFrom, int i, float* numS, float* denS, float* numL,
+                                 float* denL) {
+  float nS = 0.0f, dS = 0.0f, nL = 0.0f, dL = 0.0f;
+  for (int j = 1; j <= nLong; ++j) {
+    const float dj = divisor[j];
+    const float x = window[(j - 1) + i];
+    const float devL = std::fabs(x - lma[i]);
+    nL += devL * x / dj;
+    dL += devL / dj;
+    if (j >= shortFrom) {
+      const float devS = std::fabs(x - sma[i]);
+      nS += devS * x / dj;
+      dS += devS / dj;
+    }
+  }
+  numS[i] = nS;
+  denS[i] = dS;
+  numL[i] = nL;
+  denL[i] = dL;
+}
+
+// The weighted sums with eight periods in each vector (see WeightedSums).
+TLX_WIDE_LOOPS void WeightedSums8(const float* window, const float* sma, const float* lma, const float* divisor,
                                  int nLong, int nShort, int count, float* numS, float* denS, float* numL,
                                  float* denL) {
   const int shortFrom = nLong - nShort + 1;
-  int i = 0;
-  for (; i + 16 <= count; i += 16) {
+  const int blocks = BlocksOf(count, 16);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = BlockStart(blk, count, 16);
     F8 nS0{}, nS1{}, dS0{}, dS1{}, nL0{}, nL1{}, dL0{}, dL1{};
     const F8 l0 = Load8(lma + i), l1 = Load8(lma + i + 8);
     const F8 m0 = Load8(sma + i), m1 = Load8(sma + i + 8);
@@ -305,25 +474,60 @@ TLX_WIDE_LOOPS void WeightedSums(const float* window, const float* sma, const fl
     Store8(denL + i, dL0);
     Store8(denL + i + 8, dL1);
   }
-  for (; i < count; ++i) {
-    float nS = 0.0f, dS = 0.0f, nL = 0.0f, dL = 0.0f;
+  for (int i = blocks > 0 ? count : 0; i < count; ++i) {
+    WeightedSumsOfPeriod(window, sma, lma, divisor, nLong, shortFrom, i, numS, denS, numL, denL);
+  }
+}
+
+#if TLX_VECTOR_FORMS
+// The weighted sums with sixteen periods in each vector, for the processors with 512-bit vectors.
+__attribute__((target("avx512f"))) void WeightedSums16(const float* window, const float* sma, const float* lma,
+                                                       const float* divisor, int nLong, int nShort, int count,
+                                                       float* numS, float* denS, float* numL, float* denL) {
+  const int shortFrom = nLong - nShort + 1;
+  const int blocks = BlocksOf(count, 16);
+  for (int blk = 0; blk < blocks; ++blk) {
+    const int i = BlockStart(blk, count, 16);
+    F16 nS{}, dS{}, nL{}, dL{};
+    const F16 l = Load16(lma + i);
+    const F16 m = Load16(sma + i);
     for (int j = 1; j <= nLong; ++j) {
-      const float dj = divisor[j];
-      const float x = window[(j - 1) + i];
-      const float devL = std::fabs(x - lma[i]);
-      nL += devL * x / dj;
-      dL += devL / dj;
+      const F16 dj = Splat16(divisor[j]);
+      const F16 x = Load16(window + (j - 1) + i);
+      const F16 e = Abs16(x - l);
+      nL += e * x / dj;
+      dL += e / dj;
       if (j >= shortFrom) {
-        const float devS = std::fabs(x - sma[i]);
-        nS += devS * x / dj;
-        dS += devS / dj;
+        const F16 g = Abs16(x - m);
+        nS += g * x / dj;
+        dS += g / dj;
       }
     }
-    numS[i] = nS;
-    denS[i] = dS;
-    numL[i] = nL;
-    denL[i] = dL;
+    Store16(numS + i, nS);
+    Store16(denS + i, dS);
+    Store16(numL + i, nL);
+    Store16(denL + i, dL);
   }
+  for (int i = blocks > 0 ? count : 0; i < count; ++i) {
+    WeightedSumsOfPeriod(window, sma, lma, divisor, nLong, shortFrom, i, numS, denS, numL, denL);
+  }
+}
+#endif
+
+// The weighted sums of a run of periods: `window` holds the prices from the oldest period of the
+// first period's long window on; the j-th period of each window has divisor[j]. (Their divisions
+// bound them: a processor with 512-bit vectors divides sixteen floats in about the time it takes
+// for eight, so there each vector holds sixteen periods; the processors with 256-bit vectors do
+// better with two vectors of eight.)
+void WeightedSums(const float* window, const float* sma, const float* lma, const float* divisor, int nLong,
+                  int nShort, int count, float* numS, float* denS, float* numL, float* denL) {
+#if TLX_VECTOR_FORMS
+  if (WideVectors()) {
+    WeightedSums16(window, sma, lma, divisor, nLong, nShort, count, numS, denS, numL, denL);
+    return;
+  }
+#endif
+  WeightedSums8(window, sma, lma, divisor, nLong, nShort, count, numS, denS, numL, denL);
 }
 
 TLX_WIDE_LOOPS void WeightedAverages(const float* numS, const float* denS, const float* numL, const float* denL,
@@ -357,9 +561,29 @@ TLX_WIDE_LOOPS void LimitedCombined(const float* combined, int count, float* out
   }
 }
 
+// Each of a run of values divided by d.
+TLX_WIDE_LOOPS void DivideRun(float* values, int count, float d) {
+  for (int i = 0; i < count; ++i) values[i] = values[i] / d;
+}
+
 TLX_WIDE_LOOPS void AddVotes(const float* vote, int count, float* combined) {
   for (int i = 0; i < count; ++i) combined[i] += vote[i];
 }
+
+// The channel base: a running sum of the prices from period 1 divided by 25, the price 24 periods
+// back taken out from period 25 on; Step(t) keeps the sum of period t, after those before it (the
+// sums are then divided by 25 in one run).
+struct BaseSums {
+  BaseSums(const PriceHistory& price, std::array<float, kSeriesLength + 8>& base) : price(price), base(base) {}
+  void Step(int t) {
+    sum += price[static_cast<size_t>(t)];
+    base[static_cast<size_t>(t)] = sum;
+    if (t > 24) sum -= price[static_cast<size_t>(t - 24)];
+  }
+  const PriceHistory& price;
+  std::array<float, kSeriesLength + 8>& base;
+  float sum = 0.0f;
+};
 
 }  // namespace
 
@@ -387,11 +611,24 @@ PassPeriods HistoryRun::Range(int first) const { return PassPeriods{std::max(fir
 void HistoryRun::Put(int field, int first, int count, const float* values) {
   int32_t* stored = stored_.data();
   const int unit = records_.PriceUnit();
+#if TLX_VECTOR_FORMS
+  if (WideVectors()) {
+    const bool priced = FieldPriceLike(field) && unit > 0;
+    const Scale scale = FieldUnscaled(field) ? Scale::kAsIs
+                        : !priced              ? Scale::kTimesTen
+                        : unit == 1            ? Scale::kAsIs
+                                               : Scale::kTenth;
+    const bool centre = field == Field::kChannelCentre;
+    StoreRun16(values, count, scale, centre, CentreFloor(unit), CentreCeiling(unit), stored);
+    PlaceField(stored, count, &records_.At(first), field);
+    return;
+  }
+#endif
   if (FieldUnscaled(field)) StoreUnscaled(values, count, stored);
   else if (field == Field::kChannelCentre) StoreCentres(values, count, unit, stored);
   else if (FieldPriceLike(field) && unit > 0) StoreSteps(values, count, unit, stored);
   else StoreTenths(values, count, stored);
-  for (int i = 0; i < count; ++i) records_.At(first + i)[field] = static_cast<int16_t>(stored[i]);
+  PlaceField(stored, count, &records_.At(first), field);
 }
 
 void HistoryRun::Cast(int slot, int first, int count, const float* vote) {
@@ -417,14 +654,36 @@ void HistoryRun::ComputeAverages(int first) {
   }
   const int lo = std::min(first - nLong + 1, first - nShort + 1);
   const float* window = Window(lo, periods_);  // period q at q - lo
-  for (int p = first; p <= periods_; ++p) {
+  auto average = [&](int p) {
     const float v = window[p - lo];
     shortSum += v;
     longSum += v;
-    sma_[static_cast<size_t>(p)] = shortSum / params_.shortMav;
-    lma_[static_cast<size_t>(p)] = longSum / params_.longMav;
+    sma_[static_cast<size_t>(p)] = shortSum;
+    lma_[static_cast<size_t>(p)] = longSum;
     shortSum -= window[p - nShort + 1 - lo];
     longSum -= window[p - nLong + 1 - lo];
+  };
+  // The running sums are kept, and divided by the lengths afterwards, many periods at a time: the
+  // loop then only waits on each sum's last addition. The channel base is formed in the same loop
+  // when it is not yet formed, so that its sum and these advance side by side.
+  if (baseFormed_) {
+    for (int p = first; p <= periods_; ++p) average(p);
+  } else {
+    BaseSums base(price_, base_);
+    int t = 1;
+    for (; t < first && t <= periods_; ++t) base.Step(t);
+    for (int p = first; p <= periods_; ++p) {
+      average(p);
+      if (t <= periods_) base.Step(t++);
+    }
+    for (; t <= periods_; ++t) base.Step(t);
+    DivideRun(base_.data() + 1, periods_, 25.0f);
+    baseFormed_ = true;
+  }
+  const int count = periods_ - first + 1;
+  if (count > 0) {
+    DivideRun(sma_.data() + first, count, params_.shortMav);
+    DivideRun(lma_.data() + first, count, params_.longMav);
   }
 }
 
@@ -445,16 +704,19 @@ PassPeriods HistoryRun::MovingAveragePass(int first) {
   MavVotes(price_.data() + r.first, sma_.data() + r.first, lma_.data() + r.first, count, shortVotes, longVotes);
   sma_[before] = keptSma;
   lma_[before] = keptLma;
-  // (In whole numbers: the vote cast where it is not 0, else the vote kept, without a branch.)
-  int shortVote = 0;
-  int longVote = 0;
+  // (On the votes' bits: a vote of 0 is +0, all bits clear; the vote cast where it is not 0, else
+  // the vote kept, chosen without a branch.)
+  uint32_t shortVote = 0;
+  uint32_t longVote = 0;
   for (int i = 0; i < count; ++i) {
-    const int sv = static_cast<int>(shortVotes[i]);
-    const int lv = static_cast<int>(longVotes[i]);
-    shortVote = sv + (shortVote & -static_cast<int>(sv == 0));
-    longVote = lv + (longVote & -static_cast<int>(lv == 0));
-    shortVotes[i] = static_cast<float>(shortVote);
-    longVotes[i] = static_cast<float>(longVote);
+    uint32_t sv;
+    uint32_t lv;
+    std::memcpy(&sv, shortVotes + i, sizeof sv);
+    std::memcpy(&lv, longVotes + i, sizeof lv);
+    shortVote = sv != 0 ? sv : shortVote;
+    longVote = lv != 0 ? lv : longVote;
+    std::memcpy(shortVotes + i, &shortVote, sizeof shortVote);
+    std::memcpy(longVotes + i, &longVote, sizeof longVote);
   }
   Put(Field::kShortMav, r.first, count, sma_.data() + r.first);
   Put(Field::kLongMav, r.first, count, lma_.data() + r.first);
@@ -468,13 +730,11 @@ PassPeriods HistoryRun::ChannelPass(int first) {
   PassPeriods r = Range(first);
   if (r.Empty()) return r;
   const int n = r.last;
-  // The channel base: a running sum of the prices from period 1 divided by 25, the price 24 periods
-  // back taken out from period 25 on.
-  float sum = 0.0f;
-  for (int t = 1; t <= n; ++t) {
-    sum += price_[static_cast<size_t>(t)];
-    base_[static_cast<size_t>(t)] = sum / 25.0f;
-    if (t > 24) sum -= price_[static_cast<size_t>(t - 24)];
+  if (!baseFormed_) {
+    BaseSums base(price_, base_);
+    for (int t = 1; t <= n; ++t) base.Step(t);
+    DivideRun(base_.data() + 1, n, 25.0f);
+    baseFormed_ = true;
   }
   // Before period 25 the regression sums are 0, so the centre is half the period's base; from 25 on
   // it comes from the least-squares line through the bases of the last 25 periods.
@@ -591,15 +851,22 @@ PassPeriods HistoryRun::WeightedAveragePass(int first) {
   const int nLong = WindowPeriods(params_.longMav);
   const int nShort = WindowPeriods(params_.shortMav);
   // The divisors alpha^j, j = 1 for the oldest period of the window.
-  std::vector<float> divisor(static_cast<size_t>(nLong) + 1);
+  // (Held on the stack for the usual lengths.)
+  std::array<float, 128> held;
+  std::vector<float> longer;
+  float* divisor = held.data();
+  if (nLong + 1 > static_cast<int>(held.size())) {
+    longer.resize(static_cast<size_t>(nLong) + 1);
+    divisor = longer.data();
+  }
   float d = params_.weightAlpha;
   for (int j = 1; j <= nLong; ++j) {
-    divisor[static_cast<size_t>(j)] = d;
+    divisor[j] = d;
     d *= params_.weightAlpha;
   }
   const int count = n - r.first + 1;
   const int lo = r.first - nLong + 1;
-  WeightedSums(Window(lo, n), sma_.data() + r.first, lma_.data() + r.first, divisor.data(), nLong, nShort, count,
+  WeightedSums(Window(lo, n), sma_.data() + r.first, lma_.data() + r.first, divisor, nLong, nShort, count,
                a_.data(), b_.data(), c_.data(), d_.data());
   float* w1 = e_.data() + 1;
   float* w2 = f_.data() + 1;

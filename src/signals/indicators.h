@@ -309,6 +309,8 @@ class HistoryRun {
   CombinedSeries& combined_;
 
   int averagesFirst_ = -1;
+  // Whether base_ holds the channel base (formed along with the averages, or by the channel pass).
+  bool baseFormed_ = false;
   // Work areas, written before they are read.
   Series sma_;
   Series lma_;

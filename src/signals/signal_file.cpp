@@ -218,7 +218,8 @@ void SignalFileImage::Store(ShareSignals& records, int share) {
     }
   }
   const size_t end = static_cast<size_t>(at - Data()) + length;
-  if (end > size_ || std::memcmp(at, from, length) != 0) changed_ = true;
+  // (Once the image has changed, whether these bytes change no longer matters.)
+  if (!changed_ && (end > size_ || std::memcmp(at, from, length) != 0)) changed_ = true;
   std::memcpy(at, from, length);
   size_ = std::max(size_, end);
 }
