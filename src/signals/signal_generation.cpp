@@ -203,6 +203,7 @@ struct ShareWork {
   std::vector<PassGroup> groups;
   ProgressLines lines;     // the progress lines, in the order they are written
   std::string completed;   // the share's last line
+  bool takenOver = false;  // computed by the filing thread while a helper was at it
   std::exception_ptr error;
 };
 
@@ -291,10 +292,15 @@ class ShareComputer {
   }
   // The image of a block one of whose shares has been computed.
   SignalFileImage& Image(int block) { return *blocks_[static_cast<size_t>(block - 1)].image; }
-  // Files share s's records into its block's image. A helper whose share the filing thread computed
-  // itself may still be loading the same records: a load and a store of a block do not overlap.
-  void StoreInImage(int share, ShareSignals& records) {
+  // Files share s's records into its block's image. The share's records are loaded by no other
+  // thread meanwhile, unless the filing thread took the share over from a helper that may still be
+  // loading them (`takenOver`): the store then waits for the block's loads.
+  void StoreInImage(int share, ShareSignals& records, bool takenOver) {
     Block& b = blocks_[static_cast<size_t>(SignalBlock(share) - 1)];
+    if (!takenOver) {
+      b.image->Store(records, share);
+      return;
+    }
     std::unique_lock lock(b.guard);
     b.image->Store(records, share);
   }
@@ -623,8 +629,10 @@ class ShareCompute {
       // failed exchange means a helper took the share or finished it meanwhile: look again).
       const uint8_t taken = state == kOpen ? kFiled : kAbandoned;
       if (state_[i].compare_exchange_strong(state, taken, std::memory_order_acq_rel)) {
-        Compute(i, *work_[slots_]);
-        return Checked(*work_[slots_]);
+        ShareWork& own = *work_[slots_];
+        Compute(i, own);
+        own.takenOver = taken == kAbandoned;
+        return Checked(own);
       }
     }
   }
@@ -704,6 +712,7 @@ class ShareCompute {
 
   void Compute(size_t i, ShareWork& w) {
     w.groups.clear();
+    w.takenOver = false;
     w.error = nullptr;
     w.maxPrinted = 0;
     computer_.Compute(shares_[i], w);
@@ -937,7 +946,7 @@ void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, i
       out.Locate(20, 10);
       out.Text(w.completed).NewLine();
       // The records filed, with the passes' own fields; Esc is looked for between shares.
-      computer.StoreInImage(s, w.records);
+      computer.StoreInImage(s, w.records, w.takenOver);
       work.Release(i);
       t.Keys().PollForEscape();
     }
