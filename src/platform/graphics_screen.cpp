@@ -69,8 +69,6 @@ void GraphicsScreen::SetMode(int mode, int location) {
   if (h == 0 || !probe_ || !probe_(mode)) {
     throw RunError(ErrorNumber::kIllegalFunctionCall, location, "graphics mode not available");
   }
-  // The process's fonts are read the first time a graphics mode is switched on.
-  if (fonts_ == nullptr) VgaFonts::System();
   mode_ = mode;
   width_ = w;
   height_ = h;
@@ -131,8 +129,10 @@ uint8_t GraphicsScreen::DisplayColour(uint8_t index) const {
 void GraphicsScreen::DrawCell(int row, int col, Cell cell) {
   if (!InGraphics() || row < 0 || row >= TextScreen::kRows || col < 0 || col >= TextScreen::kCols) return;
   const int h = CellHeight();
-  const VgaFonts& fonts = fonts_ != nullptr ? *fonts_ : VgaFonts::System();
-  const BitmapFont* font = fonts.ForHeight(h);
+  // A blank is drawn without a font (as a fill with blanks is): the process's fonts are read when the
+  // first character that needs one is drawn, so a run whose graphics hold no text never reads them.
+  const bool blank = cell.ch == ' ' || cell.ch == 0;
+  const BitmapFont* font = blank ? nullptr : (fonts_ != nullptr ? *fonts_ : VgaFonts::System()).ForHeight(h);
   const uint8_t ink = Fit(cell.attr & 15);
   const int x0 = col * BitmapFont::kWidth;
   for (int y = 0; y < h; ++y) {
