@@ -22,8 +22,7 @@
 
 #include "platform/errors.h"
 #include "platform/locations.h"
-
-#include <zlib.h>
+#include "platform/zlib_library.h"
 
 namespace fs = std::filesystem;
 
@@ -438,10 +437,15 @@ constexpr std::string_view kJournalCheck = "check ";
 constexpr size_t kJournalCheckLength = 6 + 8 + 1;
 
 uint32_t Crc32(std::string_view bytes) {
-  uLong crc = ::crc32(0L, Z_NULL, 0);
+  const ZlibLibrary* z = ZlibLibrary::Get();
+  if (z == nullptr) {
+    throw RunError(ErrorNumber::kDeviceIoError, kLocOpen,
+                   "the zlib library (libz.so.1) cannot be loaded, and without it no commit journal can be checked");
+  }
+  uLong crc = z->crc32(0L, Z_NULL, 0);
   while (!bytes.empty()) {
     const uInt n = static_cast<uInt>(std::min<size_t>(bytes.size(), 1u << 30));
-    crc = ::crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), n);
+    crc = z->crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), n);
     bytes.remove_prefix(n);
   }
   return static_cast<uint32_t>(crc);
