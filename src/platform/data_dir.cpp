@@ -74,14 +74,59 @@ class FolderNames {
     std::lock_guard lock(mutex_);
     struct stat now {};
     const bool stands = ::stat(dir.c_str(), &now) == 0 && S_ISDIR(now.st_mode);
-    auto it = std::find_if(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir.native(); });
-    if (it != folders_.end() && stands && it->trusted && SameStamp(it->stamp, now)) {
+    if (const Folder* known = stands ? Current(dir, now) : nullptr) {
       sure = true;
-      return Match(*it, name);
+      return Match(*known, name);
     }
     struct stat st {};
     if (::lstat(spelt.c_str(), &st) == 0) return name;
     if (!stands) return std::nullopt;
+    const Folder& read = Read(dir, now);
+    sure = read.whole;
+    return Match(read, name);
+  }
+
+  // The names of the entries of `dir` as they stand now, in the order the folder lists them: the
+  // names known while the folder stands as it stood, else read afresh; nothing when `dir` is no
+  // folder or cannot be read whole.
+  std::optional<std::vector<std::string>> Names(const fs::path& dir) {
+    std::lock_guard lock(mutex_);
+    struct stat now {};
+    if (::stat(dir.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) return std::nullopt;
+    const Folder* folder = Current(dir, now);
+    if (folder == nullptr) {
+      folder = &Read(dir, now);
+      if (!folder->whole) return std::nullopt;
+    }
+    std::vector<std::string> out;
+    out.reserve(folder->names.size());
+    for (const auto& [lower, own] : folder->names) out.push_back(own);
+    return out;
+  }
+
+  static FolderNames& Process() {
+    static FolderNames names;
+    return names;
+  }
+
+ private:
+  struct Folder {
+    std::string path;
+    struct stat stamp;
+    bool trusted;  // read whole, and not within kRacyWindow of a change
+    std::vector<std::pair<std::string, std::string>> names;
+    bool whole = false;  // the listing ended without an error
+  };
+
+  // The names known of `dir` while it stands as it stood when they were read (`now` its state).
+  const Folder* Current(const fs::path& dir, const struct stat& now) const {
+    auto it = std::find_if(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir.native(); });
+    return it != folders_.end() && it->trusted && SameStamp(it->stamp, now) ? &*it : nullptr;
+  }
+
+  // The names of `dir` read afresh and kept (`now` its state before the reading).
+  const Folder& Read(const fs::path& dir, const struct stat& now) {
+    auto it = std::find_if(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir.native(); });
     if (it == folders_.end()) {
       if (folders_.size() >= kMaxFolders) folders_.erase(folders_.begin());
       folders_.push_back({dir.native(), {}, false, {}});
@@ -97,24 +142,11 @@ class FolderNames {
     timespec clock {};
     ::clock_gettime(CLOCK_REALTIME, &clock);
     it->stamp = now;
+    it->whole = !ec;
     it->trusted = !ec && ::stat(dir.c_str(), &after) == 0 && SameStamp(now, after) &&
                   Seconds(clock) - Seconds(now.st_mtim) >= kRacyWindow && Seconds(clock) - Seconds(now.st_ctim) >= kRacyWindow;
-    sure = !ec;
-    return Match(*it, name);
+    return *it;
   }
-
-  static FolderNames& Process() {
-    static FolderNames names;
-    return names;
-  }
-
- private:
-  struct Folder {
-    std::string path;
-    struct stat stamp;
-    bool trusted;
-    std::vector<std::pair<std::string, std::string>> names;
-  };
   static constexpr size_t kMaxFolders = 16;
   // Seconds: the coarsest modification-time step of the file systems a data directory may be on.
   static constexpr double kRacyWindow = 2.0;
@@ -686,45 +718,62 @@ DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+// The entry `name` of `folder` removed when it is a temporary file of a whole-file rewrite
+// ("NAME.tmp.PID.N", a regular file, not a link) whose writer is no longer running.
+bool RemoveIfLeftTemporary(const fs::path& folder, const std::string& name) {
+  const size_t at = name.rfind(".tmp.");
+  if (at == std::string::npos || at == 0) return false;
+  // "PID.N" after ".tmp.": two whole numbers and nothing else.
+  const char* p = name.data() + at + 5;
+  const char* const last = name.data() + name.size();
+  pid_t writer = 0;
+  unsigned serial = 0;
+  const auto pid = std::from_chars(p, last, writer);
+  if (pid.ec != std::errc() || pid.ptr == last || *pid.ptr != '.') return false;
+  const auto n = std::from_chars(pid.ptr + 1, last, serial);
+  if (n.ec != std::errc() || n.ptr != last) return false;
+  const fs::path path = folder / name;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (writer > 0 && !(::kill(writer, 0) != 0 && errno == ESRCH)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+// The entry `name` of the data directory `root` removed, with all it holds, when it is an import's
+// staging folder (a real folder, not a link) whose writer is no longer running.
+bool RemoveIfLeftStagingFolder(const fs::path& root, const std::string& name) {
+  if (name.compare(0, DataDir::kStagingPrefix.size(), DataDir::kStagingPrefix) != 0) return false;
+  pid_t writer = 0;
+  const char* const last = name.data() + name.size();
+  const auto pid = std::from_chars(name.data() + DataDir::kStagingPrefix.size(), last, writer);
+  if (pid.ec != std::errc() || pid.ptr != last) return false;
+  const fs::path path = root / name;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (writer > 0 && !(::kill(writer, 0) != 0 && errno == ESRCH)) return false;
+  // remove_all removes links inside as links, never what they point at.
+  std::error_code ec;
+  return fs::remove_all(path, ec) > 0 && !ec;
+}
+
+}  // namespace
+
+// The sweeps read a folder's names through the process's folder names: a folder read already (the
+// data directory, as its first file is looked up) is not read again while it stands as it stood.
 int DataDir::SweepTemporaryFilesIn(const fs::path& folder) {
   int removed = 0;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    const size_t at = name.rfind(".tmp.");
-    if (at == std::string::npos || at == 0) continue;
-    // "PID.N" after ".tmp.": two whole numbers and nothing else.
-    const char* p = name.data() + at + 5;
-    const char* const last = name.data() + name.size();
-    pid_t writer = 0;
-    unsigned serial = 0;
-    const auto pid = std::from_chars(p, last, writer);
-    if (pid.ec != std::errc() || pid.ptr == last || *pid.ptr != '.') continue;
-    const auto n = std::from_chars(pid.ptr + 1, last, serial);
-    std::error_code kind;
-    if (n.ec != std::errc() || n.ptr != last || !fs::is_regular_file(entry.symlink_status(kind))) continue;
-    if (writer <= 0 || (::kill(writer, 0) != 0 && errno == ESRCH)) {
-      if (::unlink(entry.path().c_str()) == 0) ++removed;
-    }
+  for (const std::string& name : FolderNames::Process().Names(folder).value_or(std::vector<std::string>{})) {
+    if (RemoveIfLeftTemporary(folder, name)) ++removed;
   }
   return removed;
 }
 
 int DataDir::SweepStagingFolders() const {
   int removed = 0;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(root_, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.compare(0, kStagingPrefix.size(), kStagingPrefix) != 0) continue;
-    pid_t writer = 0;
-    const char* const last = name.data() + name.size();
-    const auto pid = std::from_chars(name.data() + kStagingPrefix.size(), last, writer);
-    // A real folder only (a symlink of that name is not followed), named after a writer that is gone.
-    if (pid.ec != std::errc() || pid.ptr != last || !entry.is_directory(ec) || entry.is_symlink(ec)) continue;
-    if (writer <= 0 || (::kill(writer, 0) != 0 && errno == ESRCH)) {
-      // remove_all removes links inside as links, never what they point at.
-      if (fs::remove_all(entry.path(), ec) > 0 && !ec) ++removed;
-    }
+  for (const std::string& name : FolderNames::Process().Names(root_).value_or(std::vector<std::string>{})) {
+    if (RemoveIfLeftStagingFolder(root_, name)) ++removed;
   }
   return removed;
 }
@@ -734,10 +783,9 @@ int DataDir::SweepPrintLeftovers() const {
   struct stat st {};
   if (::lstat(prints.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
   int removed = SweepTemporaryFilesIn(prints);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(prints, ec)) {
+  for (const std::string& name : FolderNames::Process().Names(prints).value_or(std::vector<std::string>{})) {
     // A text copy claims its job's number first and is written next: one left empty was cut short.
-    const fs::path& p = entry.path();
+    const fs::path p = prints / name;
     if (Lower(p.extension().string()) != ".txt" || ::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size != 0) {
       continue;
@@ -764,9 +812,11 @@ void DataDir::RemoveStagingFolder(const fs::path& folder) {
 
 void DataDir::RecoverFromInterruptedRuns() const {
   FinishInterruptedCommit();
-  SweepTemporaryFiles();
+  // The directory's temporary files and staging folders from one reading of its names.
+  for (const std::string& name : FolderNames::Process().Names(root_).value_or(std::vector<std::string>{})) {
+    if (!RemoveIfLeftTemporary(root_, name)) RemoveIfLeftStagingFolder(root_, name);
+  }
   SweepPrintLeftovers();
-  SweepStagingFolders();
   // The backup folder TBAK beside the directory, when it is a folder of its own.
   const fs::path backup = Beside("TBAK");
   struct stat st {};

@@ -332,6 +332,29 @@ TEST(DataDirTest, StartUpSweepsWhatKilledPrintsAndBackupsLeft) {
                                             "DB.T"}));
 }
 
+// Start-up's one reading of the directory sweeps both the temporaries and the staging folders of
+// runs that ended; links named like them, and what they point at, stay.
+TEST(DataDirTest, StartUpSweepsTemporariesAndStagingFoldersButNoLinks) {
+  TempDir top;
+  const auto data = top.Path() / "data", outside = top.Path() / "outside";
+  std::filesystem::create_directories(data / "tlx_csv.stage.999999997");
+  std::filesystem::create_directories(outside);
+  std::ofstream(data / "tlx_csv.stage.999999997" / "DB.T") << "half";
+  std::ofstream(data / "PARAM.T.tmp.999999999.1") << "x";
+  std::ofstream(data / "DB.T") << "kept";
+  std::ofstream(outside / "DB.T") << "theirs";
+  std::filesystem::create_directory_symlink(outside, data / "tlx_csv.stage.999999996");
+  std::filesystem::create_symlink(outside / "DB.T", data / "DB.T.tmp.999999998.2");
+  DataDir dir(data);
+  ASSERT_EQ(dir.ReadAll("db.t").value(), "kept");  // found by reading the directory's names
+  dir.RecoverFromInterruptedRuns();
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(data)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"DB.T", "DB.T.tmp.999999998.2", "tlx_csv.stage.999999996"}));
+  EXPECT_EQ(FileBytes(outside / "DB.T"), "theirs");
+}
+
 // A refusal to read a file that is not a regular one is one sentence that begins with the file's
 // name, whichever reader meets it (whole-file reads and read-only record files).
 TEST(DataDirTest, ARefusalToReadBeginsWithTheFilesName) {
