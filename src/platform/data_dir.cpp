@@ -817,17 +817,25 @@ void DataDir::RecoverFromInterruptedRuns() const {
     if (!RemoveIfLeftTemporary(root_, name)) RemoveIfLeftStagingFolder(root_, name);
   }
   SweepPrintLeftovers();
-  // The backup folder TBAK beside the directory, when it is a folder of its own.
-  const fs::path backup = Beside("TBAK");
-  struct stat st {};
-  if (::lstat(backup.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) SweepTemporaryFilesIn(backup);
+  // The backup folder TBAK beside the directory, spelt as the backup makes it: finding another
+  // spelling would read the names of the folder above the directory at every start (often a large
+  // one); the backup sweeps whatever spelling it works on before it begins (SweepOwnFolder).
+  SweepOwnFolder(ParentFolder() / "TBAK");
 }
 
-Path DataDir::Beside(const std::string& name) const {
+int DataDir::SweepOwnFolder(const fs::path& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+  return SweepTemporaryFilesIn(folder);
+}
+
+fs::path DataDir::ParentFolder() const {
   fs::path root = fs::absolute(root_).lexically_normal();
   if (root.filename().empty() && root.has_parent_path() && root != root.root_path()) root = root.parent_path();
-  return ResolveCaseInsensitive(root.parent_path(), name);
+  return root.parent_path();
 }
+
+Path DataDir::Beside(const std::string& name) const { return ResolveCaseInsensitive(ParentFolder(), name); }
 
 void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes) const {
   WriteFileAtomic(Resolve(systemName), bytes, true, AtomicWriteErrors{kLocOpen, kLocWrite, FileErrorNumber});
