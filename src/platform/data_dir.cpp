@@ -358,6 +358,58 @@ fs::path TemporaryBeside(const fs::path& target) {
   return tmp;
 }
 
+namespace {
+
+// The small file this process last found holding the bytes it was to be given, as it stood then.
+// While it stands so (the same file, size, mode and times, the times at least kSettled before the
+// finding, so that a change in the same tick of the file system's clock cannot hide), it holds them
+// still and is not read again: start-up files PARAM.T twice in a row.
+class ConfirmedFile {
+ public:
+  bool HoldsStill(const fs::path& file, const struct stat& now, std::string_view bytes) {
+    std::lock_guard lock(mutex_);
+    return known_ && path_ == file.native() && SameState(stamp_, now) && bytes_ == bytes;
+  }
+  void Remember(const fs::path& file, const struct stat& now, std::string_view bytes) {
+    std::lock_guard lock(mutex_);
+    timespec clock {};
+    ::clock_gettime(CLOCK_REALTIME, &clock);
+    known_ = bytes.size() <= kLargest && Settled(clock, now.st_mtim) && Settled(clock, now.st_ctim);
+    if (!known_) return;
+    path_ = file.native();
+    stamp_ = now;
+    bytes_.assign(bytes);
+  }
+  void Forget() {
+    std::lock_guard lock(mutex_);
+    known_ = false;
+  }
+  static ConfirmedFile& Process() {
+    static ConfirmedFile confirmed;
+    return confirmed;
+  }
+
+ private:
+  static constexpr size_t kLargest = 64 * 1024;
+  static constexpr long kSettled = 2;  // seconds, as for the folder names
+  static bool Settled(const timespec& clock, const timespec& t) {
+    return clock.tv_sec - t.tv_sec > kSettled;
+  }
+  static bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+  static bool SameState(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mode == b.st_mode &&
+           a.st_nlink == b.st_nlink && SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
+  }
+
+  std::mutex mutex_;
+  bool known_ = false;
+  std::string path_;
+  struct stat stamp_ {};
+  std::string bytes_;
+};
+
+}  // namespace
+
 void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMode, const AtomicWriteErrors& errors) {
   auto fail = [&](int location, const std::string& what) {
     throw RunError(errors.numberOf(errno), location, what + ": " + std::strerror(errno));
@@ -385,10 +437,13 @@ void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMo
     // it stands: the outcome is the same without the cost of a synced rewrite.
     if (static_cast<uintmax_t>(st.st_size) == bytes.size() && ::access(target.c_str(), R_OK) == 0 &&
         ::access(target.parent_path().c_str(), W_OK) == 0 &&
-        ReadFileBytes(target, static_cast<int64_t>(bytes.size())) == bytes) {
+        (ConfirmedFile::Process().HoldsStill(target, st, bytes) ||
+         ReadFileBytes(target, static_cast<int64_t>(bytes.size())) == bytes)) {
+      ConfirmedFile::Process().Remember(target, st, bytes);
       return;
     }
   }
+  ConfirmedFile::Process().Forget();
   // A temporary name of this process's own (another copy of the program at work on the same
   // directory writes its own), so that what is renamed into place is one writer's whole file.
   fs::path tmp;
