@@ -1,7 +1,5 @@
 #include "frontend/cairo_library.h"
 
-#include <dlfcn.h>
-
 #include <stdexcept>
 #include <string>
 
@@ -15,16 +13,11 @@ struct Loaded {
 
 Loaded Load() {
   Loaded l;
-  void* lib = ::dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) {
-    l.problem = std::string("cannot load the cairo library for PDF files and charts: ") + ::dlerror();
-    return l;
+  platform::SharedLibrary lib("libcairo.so.2");
+  CairoLibrary& table = l.library;
+  if (!(lib.Loaded() TLX_CAIRO_FUNCTIONS(TLX_LIBRARY_RESOLVE))) {
+    l.problem = "cannot load the cairo library for PDF files and charts: " + lib.Problem();
   }
-#define TLX_CAIRO_RESOLVE(name)                                                         \
-  l.library.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));            \
-  if (l.library.name == nullptr && l.problem.empty()) l.problem = "the cairo library has no " #name;
-  TLX_CAIRO_FUNCTIONS(TLX_CAIRO_RESOLVE)
-#undef TLX_CAIRO_RESOLVE
   return l;
 }
 

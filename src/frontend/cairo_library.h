@@ -6,6 +6,8 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include "platform/shared_library.h"
+
 namespace tlx::frontend {
 
 struct CairoLibrary {
@@ -18,9 +20,7 @@ struct CairoLibrary {
   F(cairo_show_page) F(cairo_show_text) F(cairo_status) F(cairo_status_to_string) F(cairo_stroke)      \
   F(cairo_surface_destroy) F(cairo_surface_finish) F(cairo_surface_flush) F(cairo_surface_status)      \
   F(cairo_text_extents) F(cairo_translate)
-#define TLX_CAIRO_POINTER(name) decltype(&::name) name = nullptr;
-  TLX_CAIRO_FUNCTIONS(TLX_CAIRO_POINTER)
-#undef TLX_CAIRO_POINTER
+  TLX_CAIRO_FUNCTIONS(TLX_LIBRARY_POINTER)
 
   // The library, loaded once; a std::runtime_error that says why when it (libcairo.so.2) or one of
   // its functions cannot be had.

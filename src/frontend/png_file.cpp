@@ -1,6 +1,5 @@
 #include "frontend/png_file.h"
 
-#include <dlfcn.h>
 #include <png.h>
 
 #include <array>
@@ -16,6 +15,7 @@
 #include "platform/data_dir.h"
 #include "platform/frame.h"
 #include "platform/locations.h"
+#include "platform/shared_library.h"
 
 namespace tlx::frontend {
 namespace {
@@ -29,9 +29,7 @@ struct Png {
   F(png_set_write_fn) F(png_set_compression_level) F(png_set_filter) F(png_set_IHDR) F(png_set_PLTE)           \
   F(png_write_info) F(png_write_image) F(png_write_end) F(png_get_io_ptr) F(png_init_io)                       \
   F(png_image_begin_read_from_file) F(png_image_begin_read_from_memory) F(png_image_finish_read) F(png_image_free)
-#define TLX_PNG_POINTER(name) decltype(&::name) name = nullptr;
-  TLX_PNG_FUNCTIONS(TLX_PNG_POINTER)
-#undef TLX_PNG_POINTER
+  TLX_PNG_FUNCTIONS(TLX_LIBRARY_POINTER)
 
   static const Png* Get() {
     static const std::optional<Png> png = Load();
@@ -40,18 +38,10 @@ struct Png {
 
  private:
   static std::optional<Png> Load() {
-    void* lib = ::dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) return std::nullopt;
-    Png p;
-    bool whole = true;
-#define TLX_PNG_RESOLVE(name)                                           \
-  p.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));    \
-  whole = whole && p.name != nullptr;
-    TLX_PNG_FUNCTIONS(TLX_PNG_RESOLVE)
-#undef TLX_PNG_RESOLVE
-#undef TLX_PNG_FUNCTIONS
-    if (!whole) return std::nullopt;
-    return p;
+    platform::SharedLibrary lib("libpng16.so.16");
+    Png table;
+    if (lib.Loaded() TLX_PNG_FUNCTIONS(TLX_LIBRARY_RESOLVE)) return table;
+    return std::nullopt;
   }
 };
 

@@ -1,6 +1,5 @@
 #include "frontend/terminal_front_end.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,6 +20,7 @@
 #include "frontend/png_file.h"
 #include "platform/errors.h"
 #include "platform/graphics_screen.h"
+#include "platform/shared_library.h"
 #include "platform/text_screen.h"
 
 // Last: terminfo's header defines many short macro names.
@@ -212,9 +212,7 @@ void CopyInto(char (&buffer)[256], size_t& length, const std::string& s) {
 // loaded, and the terminal then gets the ANSI defaults as one without an entry does.
 struct Terminfo {
 #define TLX_TERMINFO_FUNCTIONS(F) F(setupterm) F(tigetstr) F(tigetnum) F(set_curterm) F(del_curterm)
-#define TLX_TERMINFO_POINTER(name) decltype(&::name) name = nullptr;
-  TLX_TERMINFO_FUNCTIONS(TLX_TERMINFO_POINTER)
-#undef TLX_TERMINFO_POINTER
+  TLX_TERMINFO_FUNCTIONS(TLX_LIBRARY_POINTER)
 
   static const Terminfo* Get() {
     static const std::optional<Terminfo> terminfo = Load();
@@ -223,18 +221,10 @@ struct Terminfo {
 
  private:
   static std::optional<Terminfo> Load() {
-    void* lib = ::dlopen("libtinfo.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) return std::nullopt;
-    Terminfo t;
-    bool whole = true;
-#define TLX_TERMINFO_RESOLVE(name)                                      \
-  t.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));    \
-  whole = whole && t.name != nullptr;
-    TLX_TERMINFO_FUNCTIONS(TLX_TERMINFO_RESOLVE)
-#undef TLX_TERMINFO_RESOLVE
-#undef TLX_TERMINFO_FUNCTIONS
-    if (!whole) return std::nullopt;
-    return t;
+    platform::SharedLibrary lib("libtinfo.so.6");
+    Terminfo table;
+    if (lib.Loaded() TLX_TERMINFO_FUNCTIONS(TLX_LIBRARY_RESOLVE)) return table;
+    return std::nullopt;
   }
 };
 

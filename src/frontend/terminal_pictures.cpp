@@ -1,7 +1,6 @@
 #include "frontend/terminal_pictures.h"
 
 #include <chafa.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 #include "frontend/png_file.h"
 #include "platform/cp437.h"
 #include "platform/frame.h"
+#include "platform/shared_library.h"
 #include "platform/text_screen.h"
 
 extern char** environ;
@@ -25,9 +25,7 @@ namespace {
 struct Chafa {
 #define TLX_CHAFA_FUNCTIONS(F) \
   F(chafa_term_db_get_default) F(chafa_term_db_detect) F(chafa_term_info_have_seq) F(chafa_term_info_unref)
-#define TLX_CHAFA_POINTER(name) decltype(&::name) name = nullptr;
-  TLX_CHAFA_FUNCTIONS(TLX_CHAFA_POINTER)
-#undef TLX_CHAFA_POINTER
+  TLX_CHAFA_FUNCTIONS(TLX_LIBRARY_POINTER)
 
   static const Chafa* Get() {
     static const std::optional<Chafa> chafa = Load();
@@ -36,18 +34,10 @@ struct Chafa {
 
  private:
   static std::optional<Chafa> Load() {
-    void* lib = ::dlopen("libchafa.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) return std::nullopt;
-    Chafa c;
-    bool whole = true;
-#define TLX_CHAFA_RESOLVE(name)                                         \
-  c.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));    \
-  whole = whole && c.name != nullptr;
-    TLX_CHAFA_FUNCTIONS(TLX_CHAFA_RESOLVE)
-#undef TLX_CHAFA_RESOLVE
-#undef TLX_CHAFA_FUNCTIONS
-    if (!whole) return std::nullopt;
-    return c;
+    platform::SharedLibrary lib("libchafa.so.0");
+    Chafa table;
+    if (lib.Loaded() TLX_CHAFA_FUNCTIONS(TLX_LIBRARY_RESOLVE)) return table;
+    return std::nullopt;
   }
 };
 

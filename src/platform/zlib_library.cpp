@@ -1,24 +1,15 @@
 #include "platform/zlib_library.h"
 
-#include <dlfcn.h>
-
 #include <optional>
 
 namespace tlx::platform {
 namespace {
 
 std::optional<ZlibLibrary> Load() {
-  void* lib = ::dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (lib == nullptr) return std::nullopt;
-  ZlibLibrary z;
-  bool whole = true;
-#define TLX_ZLIB_RESOLVE(name)                                          \
-  z.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));    \
-  whole = whole && z.name != nullptr;
-  TLX_ZLIB_FUNCTIONS(TLX_ZLIB_RESOLVE)
-#undef TLX_ZLIB_RESOLVE
-  if (!whole) return std::nullopt;
-  return z;
+  SharedLibrary lib("libz.so.1");
+  ZlibLibrary table;
+  if (lib.Loaded() TLX_ZLIB_FUNCTIONS(TLX_LIBRARY_RESOLVE)) return table;
+  return std::nullopt;
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 
 #include <zlib.h>
 
+#include "platform/shared_library.h"
+
 namespace tlx::platform {
 
 struct ZlibLibrary {
 #define TLX_ZLIB_FUNCTIONS(F) F(gzopen) F(gzread) F(gzclose) F(crc32)
-#define TLX_ZLIB_POINTER(name) decltype(&::name) name = nullptr;
-  TLX_ZLIB_FUNCTIONS(TLX_ZLIB_POINTER)
-#undef TLX_ZLIB_POINTER
+  TLX_ZLIB_FUNCTIONS(TLX_LIBRARY_POINTER)
 
   // The library, loaded once; nothing when it (libz.so.1) or one of its functions cannot be had.
   static const ZlibLibrary* Get();
