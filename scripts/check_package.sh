@@ -28,7 +28,7 @@ done
 for f in "${expected[@]}"; do grep -qx "$f" "$tmp/files" || fail "the package has no $f"; done
 grep -v '^/usr' "$tmp/files" | grep -vx '/\?\.\?' && fail "the package has files outside /usr"
 fields=$(dpkg-deb -f "$deb" Depends Recommends Suggests Maintainer Version)
-for want in console-setup-linux fonts-dejavu-core libcairo2 libpng16-16 "Recommends: libsdl2-2.0-0" "Suggests: cups-client" "Version: $version"; do
+for want in console-setup-linux fonts-dejavu-core libcairo2 libpng16-16 "Recommends: libsdl2-2.0-0" libchafa0 "Suggests: cups-client" "Version: $version"; do
   grep -q -- "$want" <<<"$fields" || fail "the package's fields lack $want: $fields"
 done
 

@@ -347,7 +347,7 @@ int Run(const RunOptions& o) {
       }
     }
   } startHint{dir};
-  // The fonts of text over graphics are read the first time a graphics screen is shown; without
+  // The fonts of text over graphics are read the first time such text is drawn; without
   // them the program runs on. Fonts that cannot be opened are told of here, fonts that turn out
   // unreadable when read as the program ends.
   struct FontProblem {

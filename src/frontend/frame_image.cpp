@@ -58,7 +58,7 @@ void DrawFrameColourRows(const platform::Frame& frame, const PictureStyle& style
       const uint8_t background = shown[0];
       for (uint8_t& c : shown) c = c == background ? 15 : 0;
     }
-    const std::vector<uint8_t>& pixels = g.Pixels();
+    const platform::PixelBuffer& pixels = g.Pixels();
     for (int y = y0; y < y1; ++y) {
       const uint8_t* src = pixels.data() + static_cast<size_t>(y / repeat) * out.width;
       uint8_t* dst = out.colours.data() + static_cast<size_t>(y) * out.width;

@@ -1,8 +1,5 @@
 #include "frontend/print_pdf.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/cairo_library.h"
 #include "platform/data_dir.h"
 
 namespace tlx::frontend {
@@ -25,44 +23,6 @@ constexpr double kMargin = 36;
 constexpr size_t kColumns = 80;
 constexpr size_t kCondensedColumns = 137;
 constexpr const char* kFont = "DejaVu Sans Mono";
-
-// The cairo library is loaded the first time a print job is written, not as the program starts (it
-// and the libraries it needs are most of what the dynamic linker would do at every start).
-struct Cairo {
-#define TLX_CAIRO_FUNCTIONS(F)                                                                          \
-  F(cairo_pdf_surface_create_for_stream) F(cairo_pdf_surface_set_metadata) F(cairo_create) F(cairo_select_font_face) \
-  F(cairo_set_font_size) F(cairo_font_extents) F(cairo_text_extents) F(cairo_set_source_rgb) F(cairo_move_to) \
-  F(cairo_show_text) F(cairo_show_page) F(cairo_status) F(cairo_destroy) F(cairo_surface_finish)             \
-  F(cairo_surface_status) F(cairo_surface_destroy) F(cairo_status_to_string)
-#define TLX_CAIRO_POINTER(name) decltype(&::name) name = nullptr;
-  TLX_CAIRO_FUNCTIONS(TLX_CAIRO_POINTER)
-#undef TLX_CAIRO_POINTER
-  std::string problem;
-
-  // The library, loaded once; throws when it or one of its functions cannot be had.
-  static const Cairo& Get() {
-    static const Cairo cairo = Load();
-    if (!cairo.problem.empty()) throw std::runtime_error(cairo.problem);
-    return cairo;
-  }
-
- private:
-  static Cairo Load() {
-    Cairo c;
-    void* lib = ::dlopen("libcairo.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) {
-      c.problem = std::string("cannot load the cairo library for PDF files: ") + ::dlerror();
-      return c;
-    }
-#define TLX_CAIRO_RESOLVE(name)                                                  \
-    c.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));           \
-    if (c.name == nullptr && c.problem.empty()) c.problem = "the cairo library has no " #name;
-    TLX_CAIRO_FUNCTIONS(TLX_CAIRO_RESOLVE)
-#undef TLX_CAIRO_RESOLVE
-#undef TLX_CAIRO_FUNCTIONS
-    return c;
-  }
-};
 
 // Where cairo's output goes: a file of our own, each write checked (a full disk is an error, not a
 // short PDF).
@@ -82,7 +42,7 @@ struct PdfOutput {
 }  // namespace
 
 void WritePrintJobPdf(const platform::PrintedPages& pages, const std::filesystem::path& file, std::string_view title) {
-  const Cairo& c = Cairo::Get();
+  const CairoLibrary& c = CairoLibrary::Get();
   const bool landscape = pages.condensed;
   const double width = landscape ? kA4Long : kA4Short;
   const double height = landscape ? kA4Short : kA4Long;

@@ -13,12 +13,14 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "frontend/frame_image.h"
 #include "frontend/png_file.h"
 #include "platform/errors.h"
 #include "platform/graphics_screen.h"
+#include "platform/shared_library.h"
 #include "platform/text_screen.h"
 
 // Last: terminfo's header defines many short macro names.
@@ -205,9 +207,30 @@ void CopyInto(char (&buffer)[256], size_t& length, const std::string& s) {
   std::memcpy(buffer, s.data(), length);
 }
 
+// ncurses' terminfo library, loaded once when the first terminal front end reads its terminal's
+// entry (the other runs - headless, a window, the tools - never load it); nothing when it cannot be
+// loaded, and the terminal then gets the ANSI defaults as one without an entry does.
+struct Terminfo {
+#define TLX_TERMINFO_FUNCTIONS(F) F(setupterm) F(tigetstr) F(tigetnum) F(set_curterm) F(del_curterm)
+  TLX_TERMINFO_FUNCTIONS(TLX_LIBRARY_POINTER)
+
+  static const Terminfo* Get() {
+    static const std::optional<Terminfo> terminfo = Load();
+    return terminfo ? &*terminfo : nullptr;
+  }
+
+ private:
+  static std::optional<Terminfo> Load() {
+    platform::SharedLibrary lib("libtinfo.so.6");
+    Terminfo table;
+    if (lib.Loaded() TLX_TERMINFO_FUNCTIONS(TLX_LIBRARY_RESOLVE)) return table;
+    return std::nullopt;
+  }
+};
+
 // A terminfo string capability with its padding ("$<5>") left out; empty when absent.
-std::string Capability(const char* name) {
-  char* s = tigetstr(name);
+std::string Capability(const Terminfo& terminfo, const char* name) {
+  char* s = terminfo.tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
   std::string out;
   for (const char* p = s; *p != '\0'; ++p) {
@@ -246,9 +269,13 @@ struct TerminalCaps {
 // one gets ANSI defaults.
 TerminalCaps ReadTerminfo(const std::string& term, int out, KeyDecoder& decoder) {
   TerminalCaps caps;
+  const Terminfo* terminfo = Terminfo::Get();
+  if (terminfo == nullptr) return caps;
+  const Terminfo& ti = *terminfo;
+  auto Capability = [&ti](const char* name) { return frontend::Capability(ti, name); };
   const char* termName = term.empty() ? nullptr : term.c_str();
   int err = 0;
-  if (setupterm(termName, out, &err) != OK) return caps;
+  if (ti.setupterm(termName, out, &err) != OK) return caps;
   static const struct {
     const char* name;
     KeyEvent key;
@@ -276,8 +303,8 @@ TerminalCaps ReadTerminfo(const std::string& term, int out, KeyDecoder& decoder)
   // smacs is Shift Out), enacs designates it first; without it the lines come out as letters.
   caps.enacs = Capability("enacs");
   caps.lineSet = LineDrawing{Capability("smacs"), Capability("rmacs"), Capability("acsc")};
-  caps.colours = tigetnum("colors");
-  del_curterm(cur_term);
+  caps.colours = ti.tigetnum("colors");
+  ti.del_curterm(ti.set_curterm(nullptr));
   return caps;
 }
 

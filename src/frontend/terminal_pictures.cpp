@@ -11,12 +11,35 @@
 #include "frontend/png_file.h"
 #include "platform/cp437.h"
 #include "platform/frame.h"
+#include "platform/shared_library.h"
 #include "platform/text_screen.h"
 
 extern char** environ;
 
 namespace tlx::frontend {
 namespace {
+
+// The chafa library, loaded once when a terminal's picture way is first chosen from its terminal
+// database (it and GLib would be most of what the dynamic linker does at every start otherwise);
+// nothing when it cannot be loaded.
+struct Chafa {
+#define TLX_CHAFA_FUNCTIONS(F) \
+  F(chafa_term_db_get_default) F(chafa_term_db_detect) F(chafa_term_info_have_seq) F(chafa_term_info_unref)
+  TLX_CHAFA_FUNCTIONS(TLX_LIBRARY_POINTER)
+
+  static const Chafa* Get() {
+    static const std::optional<Chafa> chafa = Load();
+    return chafa ? &*chafa : nullptr;
+  }
+
+ private:
+  static std::optional<Chafa> Load() {
+    platform::SharedLibrary lib("libchafa.so.0");
+    Chafa table;
+    if (lib.Loaded() TLX_CHAFA_FUNCTIONS(TLX_LIBRARY_RESOLVE)) return table;
+    return std::nullopt;
+  }
+};
 
 // chafa takes the environment as a NULL-terminated array of "NAME=value".
 class EnvArray {
@@ -32,11 +55,6 @@ class EnvArray {
   std::vector<std::string> strings_;
   std::vector<gchar*> pointers_;
 };
-
-ChafaTermInfo* DetectTerm(const Environment& env) {
-  EnvArray envp(env);
-  return chafa_term_db_detect(chafa_term_db_get_default(), envp.Get());
-}
 
 std::string Get(const Environment& env, const char* name) {
   auto it = env.find(name);
@@ -84,8 +102,22 @@ Environment ProcessEnvironment() {
   return env;
 }
 
+std::optional<KnownSequences> ChafaTerminalDatabase(const Environment& env) {
+  const Chafa* chafa = Chafa::Get();
+  if (chafa == nullptr) return std::nullopt;
+  EnvArray envp(env);
+  ChafaTermInfo* info = chafa->chafa_term_db_detect(chafa->chafa_term_db_get_default(), envp.Get());
+  if (info == nullptr) return KnownSequences{};
+  KnownSequences known;
+  known.kitty = chafa->chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+  known.iterm2 = chafa->chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
+  known.sixel = chafa->chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
+  chafa->chafa_term_info_unref(info);
+  return known;
+}
+
 GraphicsProtocol ChooseGraphicsProtocol(const Environment& env, const TerminalAnswers& answers,
-                                        GraphicsProtocol option) {
+                                        GraphicsProtocol option, TerminalDatabase database) {
   if (option != GraphicsProtocol::kAuto) return option;
   if (auto named = ParseGraphicsProtocol(Get(env, "TLX_GRAPHICS")); named && *named != GraphicsProtocol::kAuto) {
     return *named;
@@ -94,20 +126,16 @@ GraphicsProtocol ChooseGraphicsProtocol(const Environment& env, const TerminalAn
   if (!Get(env, "TMUX").empty() || term.starts_with("screen") || term.starts_with("tmux")) {
     return GraphicsProtocol::kSymbols;
   }
-  ChafaTermInfo* info = DetectTerm(env);
-  const bool kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
-  const bool iterm2 = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
-  const bool sixelKnown = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
-  chafa_term_info_unref(info);
-  if (kitty) return GraphicsProtocol::kKitty;
-  if (iterm2) return GraphicsProtocol::kIterm2;
+  // Without the database nothing is known of the terminal but its answers.
+  const KnownSequences known = database(env).value_or(KnownSequences{});
+  if (known.kitty) return GraphicsProtocol::kKitty;
+  if (known.iterm2) return GraphicsProtocol::kIterm2;
   const bool sixel = answers.deviceAttributes
                          ? std::find(answers.deviceAttributes->begin(), answers.deviceAttributes->end(), 4) !=
                                answers.deviceAttributes->end()
-                         : sixelKnown;
+                         : known.sixel;
   return sixel ? GraphicsProtocol::kSixel : GraphicsProtocol::kSymbols;
 }
-
 
 namespace {
 

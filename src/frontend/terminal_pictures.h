@@ -2,7 +2,8 @@
 // kitty graphics protocol with PNG data, iTerm2 inline images as PNG), otherwise coloured symbols
 // (braille dots and block elements, each cell in two of the graph's own colours) with the cells
 // that hold text shown as their characters. All of them are encoded here; libchafa's terminal
-// database helps choose the way. After the first picture only what changed is sent.
+// database (loaded only when the way is chosen from it) helps choose the way. After the first
+// picture only what changed is sent.
 //
 // The way is chosen once, at start-up (ChooseGraphicsProtocol): a --graphics option or the
 // TLX_GRAPHICS variable when they name one; otherwise symbols inside tmux or screen (they do not
@@ -44,8 +45,21 @@ struct TerminalAnswers {
   std::optional<std::vector<int>> deviceAttributes;
 };
 
+// What a terminal database says the terminal of an environment can show.
+struct KnownSequences {
+  bool kitty = false;
+  bool iterm2 = false;
+  bool sixel = false;
+};
+using TerminalDatabase = std::optional<KnownSequences> (*)(const Environment& env);
+// libchafa's terminal database, the library loaded the first time it is asked; nothing when the
+// library cannot be loaded.
+std::optional<KnownSequences> ChafaTerminalDatabase(const Environment& env);
+
+// The database is asked only when neither the option, TLX_GRAPHICS nor tmux/screen decide; without
+// one (no libchafa), kitty and iTerm2 are not recognised and sixel is chosen from the answers alone.
 GraphicsProtocol ChooseGraphicsProtocol(const Environment& env, const TerminalAnswers& answers,
-                                        GraphicsProtocol option);
+                                        GraphicsProtocol option, TerminalDatabase database = ChafaTerminalDatabase);
 
 // The cell size in pixels to scale pictures for: from the terminal's answer or its window size,
 // else a sane default.

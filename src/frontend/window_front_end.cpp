@@ -2,7 +2,6 @@
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/frame.h"
 #include "platform/graphics_screen.h"
+#include "platform/shared_library.h"
 #include "platform/text_screen.h"
 
 namespace tlx::frontend {
@@ -26,9 +26,7 @@ struct WindowFrontEnd::Sdl {
   F(SDL_SetWindowFullscreen) F(SDL_GetDisplayUsableBounds) F(SDL_WaitEventTimeout) F(SDL_PollEvent)           \
   F(SDL_MapRGB) F(SDL_HideWindow) F(SDL_StartTextInput) F(SDL_FillRect) F(SDL_LockSurface)                    \
   F(SDL_UnlockSurface) F(SDL_SetWindowMinimumSize) F(SDL_GetCurrentVideoDriver)
-#define TLX_SDL_POINTER(name) decltype(&::name) name = nullptr;
-  TLX_SDL_FUNCTIONS(TLX_SDL_POINTER)
-#undef TLX_SDL_POINTER
+  TLX_SDL_FUNCTIONS(TLX_LIBRARY_POINTER)
   std::string problem;
 
   static const Sdl& Get() {
@@ -39,19 +37,14 @@ struct WindowFrontEnd::Sdl {
 
  private:
   static Sdl Load() {
-    Sdl s;
-    void* lib = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) {
-      s.problem = std::string("cannot load the SDL2 library for the window: ") + ::dlerror();
-      return s;
+    Sdl table;
+    platform::SharedLibrary lib("libSDL2-2.0.so.0");
+    if (!lib.Loaded()) {
+      table.problem = "cannot load the SDL2 library for the window: " + lib.Problem();
+    } else if (!(true TLX_SDL_FUNCTIONS(TLX_LIBRARY_RESOLVE))) {
+      table.problem = lib.Problem();
     }
-#define TLX_SDL_RESOLVE(name)                                             \
-  s.name = reinterpret_cast<decltype(&::name)>(::dlsym(lib, #name));      \
-  if (s.name == nullptr && s.problem.empty()) s.problem = "the SDL2 library has no " #name;
-    TLX_SDL_FUNCTIONS(TLX_SDL_RESOLVE)
-#undef TLX_SDL_RESOLVE
-#undef TLX_SDL_FUNCTIONS
-    return s;
+    return table;
   }
 };
 

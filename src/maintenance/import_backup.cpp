@@ -376,7 +376,12 @@ void ImportAdditionalData(shell::Tlx& t) {
   shell::SaveParams(t);
 }
 
-void RecoverBackup(const platform::DataDir& dir) { platform::RecoverDirectoryReplacement(BackupDirectory(dir)); }
+void RecoverBackup(const platform::DataDir& dir) {
+  const platform::Path backup = BackupDirectory(dir);
+  platform::RecoverDirectoryReplacement(backup);
+  // The temporary files a killed writer left in it (start-up sweeps only a folder spelt TBAK).
+  platform::DataDir::SweepOwnFolder(backup);
+}
 
 namespace {
 

@@ -22,8 +22,7 @@
 
 #include "platform/errors.h"
 #include "platform/locations.h"
-
-#include <zlib.h>
+#include "platform/zlib_library.h"
 
 namespace fs = std::filesystem;
 
@@ -75,14 +74,59 @@ class FolderNames {
     std::lock_guard lock(mutex_);
     struct stat now {};
     const bool stands = ::stat(dir.c_str(), &now) == 0 && S_ISDIR(now.st_mode);
-    auto it = std::find_if(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir.native(); });
-    if (it != folders_.end() && stands && it->trusted && SameStamp(it->stamp, now)) {
+    if (const Folder* known = stands ? Current(dir, now) : nullptr) {
       sure = true;
-      return Match(*it, name);
+      return Match(*known, name);
     }
     struct stat st {};
     if (::lstat(spelt.c_str(), &st) == 0) return name;
     if (!stands) return std::nullopt;
+    const Folder& read = Read(dir, now);
+    sure = read.whole;
+    return Match(read, name);
+  }
+
+  // The names of the entries of `dir` as they stand now, in the order the folder lists them: the
+  // names known while the folder stands as it stood, else read afresh; nothing when `dir` is no
+  // folder or cannot be read whole.
+  std::optional<std::vector<std::string>> Names(const fs::path& dir) {
+    std::lock_guard lock(mutex_);
+    struct stat now {};
+    if (::stat(dir.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) return std::nullopt;
+    const Folder* folder = Current(dir, now);
+    if (folder == nullptr) {
+      folder = &Read(dir, now);
+      if (!folder->whole) return std::nullopt;
+    }
+    std::vector<std::string> out;
+    out.reserve(folder->names.size());
+    for (const auto& [lower, own] : folder->names) out.push_back(own);
+    return out;
+  }
+
+  static FolderNames& Process() {
+    static FolderNames names;
+    return names;
+  }
+
+ private:
+  struct Folder {
+    std::string path;
+    struct stat stamp;
+    bool trusted;  // read whole, and not within kRacyWindow of a change
+    std::vector<std::pair<std::string, std::string>> names;
+    bool whole = false;  // the listing ended without an error
+  };
+
+  // The names known of `dir` while it stands as it stood when they were read (`now` its state).
+  const Folder* Current(const fs::path& dir, const struct stat& now) const {
+    auto it = std::find_if(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir.native(); });
+    return it != folders_.end() && it->trusted && SameStamp(it->stamp, now) ? &*it : nullptr;
+  }
+
+  // The names of `dir` read afresh and kept (`now` its state before the reading).
+  const Folder& Read(const fs::path& dir, const struct stat& now) {
+    auto it = std::find_if(folders_.begin(), folders_.end(), [&](const Folder& f) { return f.path == dir.native(); });
     if (it == folders_.end()) {
       if (folders_.size() >= kMaxFolders) folders_.erase(folders_.begin());
       folders_.push_back({dir.native(), {}, false, {}});
@@ -98,24 +142,11 @@ class FolderNames {
     timespec clock {};
     ::clock_gettime(CLOCK_REALTIME, &clock);
     it->stamp = now;
+    it->whole = !ec;
     it->trusted = !ec && ::stat(dir.c_str(), &after) == 0 && SameStamp(now, after) &&
                   Seconds(clock) - Seconds(now.st_mtim) >= kRacyWindow && Seconds(clock) - Seconds(now.st_ctim) >= kRacyWindow;
-    sure = !ec;
-    return Match(*it, name);
+    return *it;
   }
-
-  static FolderNames& Process() {
-    static FolderNames names;
-    return names;
-  }
-
- private:
-  struct Folder {
-    std::string path;
-    struct stat stamp;
-    bool trusted;
-    std::vector<std::pair<std::string, std::string>> names;
-  };
   static constexpr size_t kMaxFolders = 16;
   // Seconds: the coarsest modification-time step of the file systems a data directory may be on.
   static constexpr double kRacyWindow = 2.0;
@@ -327,6 +358,58 @@ fs::path TemporaryBeside(const fs::path& target) {
   return tmp;
 }
 
+namespace {
+
+// The small file this process last found holding the bytes it was to be given, as it stood then.
+// While it stands so (the same file, size, mode and times, the times at least kSettled before the
+// finding, so that a change in the same tick of the file system's clock cannot hide), it holds them
+// still and is not read again: start-up files PARAM.T twice in a row.
+class ConfirmedFile {
+ public:
+  bool HoldsStill(const fs::path& file, const struct stat& now, std::string_view bytes) {
+    std::lock_guard lock(mutex_);
+    return known_ && path_ == file.native() && SameState(stamp_, now) && bytes_ == bytes;
+  }
+  void Remember(const fs::path& file, const struct stat& now, std::string_view bytes) {
+    std::lock_guard lock(mutex_);
+    timespec clock {};
+    ::clock_gettime(CLOCK_REALTIME, &clock);
+    known_ = bytes.size() <= kLargest && Settled(clock, now.st_mtim) && Settled(clock, now.st_ctim);
+    if (!known_) return;
+    path_ = file.native();
+    stamp_ = now;
+    bytes_.assign(bytes);
+  }
+  void Forget() {
+    std::lock_guard lock(mutex_);
+    known_ = false;
+  }
+  static ConfirmedFile& Process() {
+    static ConfirmedFile confirmed;
+    return confirmed;
+  }
+
+ private:
+  static constexpr size_t kLargest = 64 * 1024;
+  static constexpr long kSettled = 2;  // seconds, as for the folder names
+  static bool Settled(const timespec& clock, const timespec& t) {
+    return clock.tv_sec - t.tv_sec > kSettled;
+  }
+  static bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+  static bool SameState(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mode == b.st_mode &&
+           a.st_nlink == b.st_nlink && SameTime(a.st_mtim, b.st_mtim) && SameTime(a.st_ctim, b.st_ctim);
+  }
+
+  std::mutex mutex_;
+  bool known_ = false;
+  std::string path_;
+  struct stat stamp_ {};
+  std::string bytes_;
+};
+
+}  // namespace
+
 void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMode, const AtomicWriteErrors& errors) {
   auto fail = [&](int location, const std::string& what) {
     throw RunError(errors.numberOf(errno), location, what + ": " + std::strerror(errno));
@@ -354,10 +437,13 @@ void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMo
     // it stands: the outcome is the same without the cost of a synced rewrite.
     if (static_cast<uintmax_t>(st.st_size) == bytes.size() && ::access(target.c_str(), R_OK) == 0 &&
         ::access(target.parent_path().c_str(), W_OK) == 0 &&
-        ReadFileBytes(target, static_cast<int64_t>(bytes.size())) == bytes) {
+        (ConfirmedFile::Process().HoldsStill(target, st, bytes) ||
+         ReadFileBytes(target, static_cast<int64_t>(bytes.size())) == bytes)) {
+      ConfirmedFile::Process().Remember(target, st, bytes);
       return;
     }
   }
+  ConfirmedFile::Process().Forget();
   // A temporary name of this process's own (another copy of the program at work on the same
   // directory writes its own), so that what is renamed into place is one writer's whole file.
   fs::path tmp;
@@ -438,10 +524,15 @@ constexpr std::string_view kJournalCheck = "check ";
 constexpr size_t kJournalCheckLength = 6 + 8 + 1;
 
 uint32_t Crc32(std::string_view bytes) {
-  uLong crc = ::crc32(0L, Z_NULL, 0);
+  const ZlibLibrary* z = ZlibLibrary::Get();
+  if (z == nullptr) {
+    throw RunError(ErrorNumber::kDeviceIoError, kLocOpen,
+                   "the zlib library (libz.so.1) cannot be loaded, and without it no commit journal can be checked");
+  }
+  uLong crc = z->crc32(0L, Z_NULL, 0);
   while (!bytes.empty()) {
     const uInt n = static_cast<uInt>(std::min<size_t>(bytes.size(), 1u << 30));
-    crc = ::crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), n);
+    crc = z->crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), n);
     bytes.remove_prefix(n);
   }
   return static_cast<uint32_t>(crc);
@@ -682,45 +773,62 @@ DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+// The entry `name` of `folder` removed when it is a temporary file of a whole-file rewrite
+// ("NAME.tmp.PID.N", a regular file, not a link) whose writer is no longer running.
+bool RemoveIfLeftTemporary(const fs::path& folder, const std::string& name) {
+  const size_t at = name.rfind(".tmp.");
+  if (at == std::string::npos || at == 0) return false;
+  // "PID.N" after ".tmp.": two whole numbers and nothing else.
+  const char* p = name.data() + at + 5;
+  const char* const last = name.data() + name.size();
+  pid_t writer = 0;
+  unsigned serial = 0;
+  const auto pid = std::from_chars(p, last, writer);
+  if (pid.ec != std::errc() || pid.ptr == last || *pid.ptr != '.') return false;
+  const auto n = std::from_chars(pid.ptr + 1, last, serial);
+  if (n.ec != std::errc() || n.ptr != last) return false;
+  const fs::path path = folder / name;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (writer > 0 && !(::kill(writer, 0) != 0 && errno == ESRCH)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+// The entry `name` of the data directory `root` removed, with all it holds, when it is an import's
+// staging folder (a real folder, not a link) whose writer is no longer running.
+bool RemoveIfLeftStagingFolder(const fs::path& root, const std::string& name) {
+  if (name.compare(0, DataDir::kStagingPrefix.size(), DataDir::kStagingPrefix) != 0) return false;
+  pid_t writer = 0;
+  const char* const last = name.data() + name.size();
+  const auto pid = std::from_chars(name.data() + DataDir::kStagingPrefix.size(), last, writer);
+  if (pid.ec != std::errc() || pid.ptr != last) return false;
+  const fs::path path = root / name;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (writer > 0 && !(::kill(writer, 0) != 0 && errno == ESRCH)) return false;
+  // remove_all removes links inside as links, never what they point at.
+  std::error_code ec;
+  return fs::remove_all(path, ec) > 0 && !ec;
+}
+
+}  // namespace
+
+// The sweeps read a folder's names through the process's folder names: a folder read already (the
+// data directory, as its first file is looked up) is not read again while it stands as it stood.
 int DataDir::SweepTemporaryFilesIn(const fs::path& folder) {
   int removed = 0;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    const size_t at = name.rfind(".tmp.");
-    if (at == std::string::npos || at == 0) continue;
-    // "PID.N" after ".tmp.": two whole numbers and nothing else.
-    const char* p = name.data() + at + 5;
-    const char* const last = name.data() + name.size();
-    pid_t writer = 0;
-    unsigned serial = 0;
-    const auto pid = std::from_chars(p, last, writer);
-    if (pid.ec != std::errc() || pid.ptr == last || *pid.ptr != '.') continue;
-    const auto n = std::from_chars(pid.ptr + 1, last, serial);
-    std::error_code kind;
-    if (n.ec != std::errc() || n.ptr != last || !fs::is_regular_file(entry.symlink_status(kind))) continue;
-    if (writer <= 0 || (::kill(writer, 0) != 0 && errno == ESRCH)) {
-      if (::unlink(entry.path().c_str()) == 0) ++removed;
-    }
+  for (const std::string& name : FolderNames::Process().Names(folder).value_or(std::vector<std::string>{})) {
+    if (RemoveIfLeftTemporary(folder, name)) ++removed;
   }
   return removed;
 }
 
 int DataDir::SweepStagingFolders() const {
   int removed = 0;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(root_, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.compare(0, kStagingPrefix.size(), kStagingPrefix) != 0) continue;
-    pid_t writer = 0;
-    const char* const last = name.data() + name.size();
-    const auto pid = std::from_chars(name.data() + kStagingPrefix.size(), last, writer);
-    // A real folder only (a symlink of that name is not followed), named after a writer that is gone.
-    if (pid.ec != std::errc() || pid.ptr != last || !entry.is_directory(ec) || entry.is_symlink(ec)) continue;
-    if (writer <= 0 || (::kill(writer, 0) != 0 && errno == ESRCH)) {
-      // remove_all removes links inside as links, never what they point at.
-      if (fs::remove_all(entry.path(), ec) > 0 && !ec) ++removed;
-    }
+  for (const std::string& name : FolderNames::Process().Names(root_).value_or(std::vector<std::string>{})) {
+    if (RemoveIfLeftStagingFolder(root_, name)) ++removed;
   }
   return removed;
 }
@@ -730,10 +838,9 @@ int DataDir::SweepPrintLeftovers() const {
   struct stat st {};
   if (::lstat(prints.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
   int removed = SweepTemporaryFilesIn(prints);
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(prints, ec)) {
+  for (const std::string& name : FolderNames::Process().Names(prints).value_or(std::vector<std::string>{})) {
     // A text copy claims its job's number first and is written next: one left empty was cut short.
-    const fs::path& p = entry.path();
+    const fs::path p = prints / name;
     if (Lower(p.extension().string()) != ".txt" || ::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size != 0) {
       continue;
@@ -760,20 +867,30 @@ void DataDir::RemoveStagingFolder(const fs::path& folder) {
 
 void DataDir::RecoverFromInterruptedRuns() const {
   FinishInterruptedCommit();
-  SweepTemporaryFiles();
+  // The directory's temporary files and staging folders from one reading of its names.
+  for (const std::string& name : FolderNames::Process().Names(root_).value_or(std::vector<std::string>{})) {
+    if (!RemoveIfLeftTemporary(root_, name)) RemoveIfLeftStagingFolder(root_, name);
+  }
   SweepPrintLeftovers();
-  SweepStagingFolders();
-  // The backup folder TBAK beside the directory, when it is a folder of its own.
-  const fs::path backup = Beside("TBAK");
-  struct stat st {};
-  if (::lstat(backup.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) SweepTemporaryFilesIn(backup);
+  // The backup folder TBAK beside the directory, spelt as the backup makes it: finding another
+  // spelling would read the names of the folder above the directory at every start (often a large
+  // one); the backup sweeps whatever spelling it works on before it begins (SweepOwnFolder).
+  SweepOwnFolder(ParentFolder() / "TBAK");
 }
 
-Path DataDir::Beside(const std::string& name) const {
+int DataDir::SweepOwnFolder(const fs::path& folder) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+  return SweepTemporaryFilesIn(folder);
+}
+
+fs::path DataDir::ParentFolder() const {
   fs::path root = fs::absolute(root_).lexically_normal();
   if (root.filename().empty() && root.has_parent_path() && root != root.root_path()) root = root.parent_path();
-  return ResolveCaseInsensitive(root.parent_path(), name);
+  return root.parent_path();
 }
+
+Path DataDir::Beside(const std::string& name) const { return ResolveCaseInsensitive(ParentFolder(), name); }
 
 void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes) const {
   WriteFileAtomic(Resolve(systemName), bytes, true, AtomicWriteErrors{kLocOpen, kLocWrite, FileErrorNumber});

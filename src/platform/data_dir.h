@@ -80,6 +80,8 @@ class DataDir {
   // running (a run killed between writing one and renaming it); the number removed.
   int SweepTemporaryFiles() const { return SweepTemporaryFilesIn(root_); }
   static int SweepTemporaryFilesIn(const std::filesystem::path& folder);
+  // The same in `folder` when it is a folder of its own (not a symbolic link to one); 0 otherwise.
+  static int SweepOwnFolder(const std::filesystem::path& folder);
   // Removes what a killed print left in the prints folder: temporary files of writers gone and text
   // copies left empty (the program at work on the directory holds its lock, so no one else prints).
   int SweepPrintLeftovers() const;
@@ -92,7 +94,7 @@ class DataDir {
   static void RemoveStagingFolder(const std::filesystem::path& folder);
   // What the program at work on the directory does before it reads anything: a commit cut short
   // finished, the temporary files and staging folders of killed runs removed (in the directory, its
-  // prints folder and the backup folder TBAK beside it).
+  // prints folder and the backup folder TBAK beside it, when spelt so).
   void RecoverFromInterruptedRuns() const;
 
   // The files of the directory whose names end in `extension` (case-insensitive, e.g. ".T").
@@ -103,6 +105,8 @@ class DataDir {
  private:
   // The file name a system name stands for (the checks and spellings of Resolve).
   static std::string FileName(std::string_view systemName);
+  // The folder the directory stands in, absolute.
+  std::filesystem::path ParentFolder() const;
   std::filesystem::path root_;
 };
 

@@ -69,13 +69,14 @@ void GraphicsScreen::SetMode(int mode, int location) {
   if (h == 0 || !probe_ || !probe_(mode)) {
     throw RunError(ErrorNumber::kIllegalFunctionCall, location, "graphics mode not available");
   }
-  // The process's fonts are read the first time a graphics mode is switched on.
-  if (fonts_ == nullptr) VgaFonts::System();
   mode_ = mode;
   width_ = w;
   height_ = h;
   colours_ = colours;
-  pixels_.assign(static_cast<size_t>(w) * h, 0);
+  // A new buffer, zeroed by the C library: the pages nothing is drawn on (most of them in start-up's
+  // glyph capture) are never touched.
+  pixels_ = PixelBuffer(static_cast<size_t>(w) * h);
+  untouched_ = true;
   rowVersion_.assign(static_cast<size_t>(h), version_ + 1);
   for (int i = 0; i < 16; ++i) palette_[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
   windowSet_ = false;
@@ -131,8 +132,10 @@ uint8_t GraphicsScreen::DisplayColour(uint8_t index) const {
 void GraphicsScreen::DrawCell(int row, int col, Cell cell) {
   if (!InGraphics() || row < 0 || row >= TextScreen::kRows || col < 0 || col >= TextScreen::kCols) return;
   const int h = CellHeight();
-  const VgaFonts& fonts = fonts_ != nullptr ? *fonts_ : VgaFonts::System();
-  const BitmapFont* font = fonts.ForHeight(h);
+  // A blank is drawn without a font (as a fill with blanks is): the process's fonts are read when the
+  // first character that needs one is drawn, so a run whose graphics hold no text never reads them.
+  const bool blank = cell.ch == ' ' || cell.ch == 0;
+  const BitmapFont* font = blank ? nullptr : (fonts_ != nullptr ? *fonts_ : VgaFonts::System()).ForHeight(h);
   const uint8_t ink = Fit(cell.attr & 15);
   const int x0 = col * BitmapFont::kWidth;
   for (int y = 0; y < h; ++y) {
@@ -140,6 +143,7 @@ void GraphicsScreen::DrawCell(int row, int col, Cell cell) {
     if (py >= height_) break;
     const uint8_t bits = GlyphRow(font, cell.ch, y, h);
     uint8_t* p = &pixels_[static_cast<size_t>(py) * width_ + x0];
+    untouched_ = false;
     for (int x = 0; x < BitmapFont::kWidth; ++x) p[x] = (bits & (0x80 >> x)) != 0 ? ink : 0;
     rowVersion_[static_cast<size_t>(py)] = version_ + 1;
   }
@@ -152,7 +156,7 @@ void GraphicsScreen::Filled(Cell cell) {
   if (!InGraphics() || clearingShadow_) return;
   glyphs_.clear();
   if (cell.ch == ' ' || cell.ch == 0) {
-    std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
+    if (!untouched_) std::fill(pixels_.begin(), pixels_.end(), uint8_t{0});
     TouchAllRows();
     ++version_;
     return;
@@ -167,6 +171,7 @@ void GraphicsScreen::ScrolledUp(uint8_t) {
   glyphs_.clear();
   const size_t shift = static_cast<size_t>(CellHeight()) * width_;
   const size_t text = std::min(pixels_.size(), shift * TextScreen::kRows);
+  untouched_ = false;
   std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(shift), pixels_.begin() + static_cast<std::ptrdiff_t>(text),
             pixels_.begin());
   std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(text - shift), pixels_.begin() + static_cast<std::ptrdiff_t>(text),
@@ -188,6 +193,7 @@ uint8_t GraphicsScreen::Fit(int colour) const {
 void GraphicsScreen::Plot(int x, int y, uint8_t colour) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   pixels_[static_cast<size_t>(y) * width_ + x] = colour;
+  untouched_ = false;
   rowVersion_[static_cast<size_t>(y)] = version_ + 1;
 }
 
@@ -197,7 +203,9 @@ void GraphicsScreen::SetPixel(int x, int y, uint8_t colour) {
 }
 
 void GraphicsScreen::Clear(uint8_t colour) {
-  std::fill(pixels_.begin(), pixels_.end(), Fit(colour));
+  const uint8_t fill = Fit(colour);
+  if (fill != 0 || !untouched_) std::fill(pixels_.begin(), pixels_.end(), fill);
+  untouched_ = fill == 0;
   glyphs_.clear();
   TouchAllRows();
   ++version_;
@@ -409,6 +417,7 @@ void GraphicsScreen::Put(float x, float y, std::span<const int16_t> words, PutAc
       if (!sameDepth) v = v != 0 ? bright : 0;
       const uint8_t v8 = Fit(v);
       uint8_t& pixel = pixels_[static_cast<size_t>(sy) * width_ + sx];
+      untouched_ = false;
       rowVersion_[static_cast<size_t>(sy)] = version_ + 1;
       switch (action) {
         case PutAction::kPset: pixel = v8; break;

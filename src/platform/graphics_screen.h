@@ -32,9 +32,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,6 +46,34 @@
 namespace tlx::platform {
 
 class VgaFonts;
+
+// Memory for pixels that comes zeroed from the C library (calloc: fresh pages read as zero without
+// being written, so a framebuffer costs only the pages drawn on), whose elements are left as they
+// are when made without a value. Only a buffer made whole at once (PixelBuffer(n)) relies on that:
+// every other way of making elements gives each its value.
+template <typename T>
+struct ZeroedAllocator {
+  static_assert(std::is_trivial_v<T>, "elements left as they are must be plain bytes");
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  template <typename U>
+  void construct(U*) {}
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  bool operator==(const ZeroedAllocator<U>&) const { return true; }
+};
+using PixelBuffer = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
 class GraphicsScreen : public CellListener {
  public:
@@ -80,7 +111,7 @@ class GraphicsScreen : public CellListener {
   void SetPixel(int x, int y, uint8_t colour);
   // Clears the pixels to a colour and the text shadow to blanks.
   void Clear(uint8_t colour = 0);
-  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  const PixelBuffer& Pixels() const { return pixels_; }
   uint64_t Version() const { return version_; }
   uint64_t RowVersion(int y) const { return rowVersion_[static_cast<size_t>(y)]; }
 
@@ -184,7 +215,9 @@ class GraphicsScreen : public CellListener {
   int width_ = 0;
   int height_ = 0;
   int colours_ = 0;
-  std::vector<uint8_t> pixels_;
+  PixelBuffer pixels_;
+  // No pixel written since the buffer was made (all are 0): a clear to 0 has nothing to do.
+  bool untouched_ = true;
   std::vector<uint64_t> rowVersion_;
   uint64_t version_ = 1;
   std::array<uint8_t, 16> palette_{};

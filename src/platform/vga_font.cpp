@@ -1,7 +1,6 @@
 #include "platform/vga_font.h"
 
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/zlib_library.h"
 
 namespace tlx::platform {
 namespace {
@@ -219,7 +219,12 @@ void BitmapFont::Supplement(const BitmapFont& other) {
 }
 
 std::optional<BitmapFont> BitmapFont::Load(const std::filesystem::path& file, std::string* error) {
-  gzFile in = gzopen(file.c_str(), "rb");
+  const ZlibLibrary* z = ZlibLibrary::Get();
+  if (z == nullptr) {
+    Fail(error, "cannot be read without the zlib library (libz.so.1)");
+    return std::nullopt;
+  }
+  gzFile in = z->gzopen(file.c_str(), "rb");
   if (in == nullptr) {
     Fail(error, kCannotOpen);
     return std::nullopt;
@@ -227,12 +232,12 @@ std::optional<BitmapFont> BitmapFont::Load(const std::filesystem::path& file, st
   std::vector<uint8_t> bytes;
   uint8_t buffer[8192];
   int n = 0;
-  while ((n = gzread(in, buffer, sizeof buffer)) > 0) {
+  while ((n = z->gzread(in, buffer, sizeof buffer)) > 0) {
     bytes.insert(bytes.end(), buffer, buffer + n);
     if (bytes.size() > kMaxFileBytes) break;
   }
   const bool broken = n < 0 || bytes.size() > kMaxFileBytes;
-  gzclose(in);
+  z->gzclose(in);
   if (broken) {
     Fail(error, "cannot be read");
     return std::nullopt;

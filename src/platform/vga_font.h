@@ -61,8 +61,8 @@ class VgaFonts {
 
   // Reads Uni2-VGA8.psf.gz and Uni2-VGA14.psf.gz from `dir`.
   static VgaFonts Load(const std::filesystem::path& dir);
-  // The fonts of this process, read once, the first time they are asked for (the first graphics
-  // screen): from SystemDir().
+  // The fonts of this process, read once, the first time they are asked for (the first character
+  // other than a blank drawn over graphics, or the first picture of a text screen): from SystemDir().
   static const VgaFonts& System();
   // The folder named by TLX_FONT_DIR, else the default.
   static std::filesystem::path SystemDir();

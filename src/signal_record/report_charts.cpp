@@ -1,8 +1,5 @@
 #include "signal_record/report_charts.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "frontend/cairo_library.h"
 #include "frontend/png_file.h"
 #include "platform/data_dir.h"
 #include "platform/folders.h"
@@ -19,6 +17,9 @@
 
 namespace tlx::signal_record {
 namespace {
+
+// The cairo library, loaded with the first chart.
+const frontend::CairoLibrary& Cairo() { return frontend::CairoLibrary::Get(); }
 
 constexpr double kA4Width = 595.276;  // points, portrait
 constexpr double kA4Height = 841.89;
@@ -38,7 +39,7 @@ constexpr Rgb kRuleColour{0.10, 0.25, 0.75};
 constexpr Rgb kHoldColour{0.45, 0.45, 0.45};
 constexpr Rgb kIndexColour{0.90, 0.50, 0.05};
 
-void Colour(cairo_t* cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+void Colour(cairo_t* cr, Rgb c) { Cairo().cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
 std::string Format(const char* pattern, auto... args) {
   char buf[256];
@@ -47,12 +48,12 @@ std::string Format(const char* pattern, auto... args) {
 }
 
 void Text(cairo_t* cr, double x, double y, const std::string& s, double size, double alignX = 0, bool bold = false) {
-  cairo_select_font_face(cr, kChartFont, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size);
+  Cairo().cairo_select_font_face(cr, kChartFont, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  Cairo().cairo_set_font_size(cr, size);
   cairo_text_extents_t e;
-  cairo_text_extents(cr, s.c_str(), &e);
-  cairo_move_to(cr, x - alignX * e.x_advance, y);
-  cairo_show_text(cr, s.c_str());
+  Cairo().cairo_text_extents(cr, s.c_str(), &e);
+  Cairo().cairo_move_to(cr, x - alignX * e.x_advance, y);
+  Cairo().cairo_show_text(cr, s.c_str());
 }
 
 // The chart areas inside a picture of width x height.
@@ -77,7 +78,7 @@ void DrawBars(cairo_t* cr, double width, double height, const std::vector<Return
   const BarLayout layout = LayOutBars(width, height, cells);
   const Frame f = BarFrame(width, height);
   const double unit = height / 500.0;
-  cairo_set_source_rgb(cr, 0, 0, 0);
+  Cairo().cairo_set_source_rgb(cr, 0, 0, 0);
   Text(cr, width / 2, height * 0.06, title, 16 * unit, 0.5, true);
   // The scale: the largest mean either side of 0.
   double most = 0;
@@ -87,14 +88,14 @@ void DrawBars(cairo_t* cr, double width, double height, const std::vector<Return
   if (most == 0) most = 0.01;
   const double step = TickStep(most * 100, 4);
   const double perPercent = (f.bottom - f.top) / 2 / (most * 100 * 1.15);
-  cairo_set_line_width(cr, 0.5 * unit);
+  Cairo().cairo_set_line_width(cr, 0.5 * unit);
   for (double v = -std::floor(most * 100 * 1.15 / step) * step; v <= most * 100 * 1.15 + 1e-9; v += step) {
     const double y = layout.zeroY - v * perPercent;
-    cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
-    cairo_move_to(cr, f.left, y);
-    cairo_line_to(cr, f.right, y);
-    cairo_stroke(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    Cairo().cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
+    Cairo().cairo_move_to(cr, f.left, y);
+    Cairo().cairo_line_to(cr, f.right, y);
+    Cairo().cairo_stroke(cr);
+    Cairo().cairo_set_source_rgb(cr, 0, 0, 0);
     Text(cr, f.left - 4 * unit, y + 4 * unit, std::fabs(v) < 1e-9 ? std::string("0%") : Format("%+g%%", v), 11 * unit, 1);
   }
   for (size_t i = 0; i < layout.bars.size(); ++i) {
@@ -102,41 +103,41 @@ void DrawBars(cairo_t* cr, double width, double height, const std::vector<Return
     const ReturnStats& s = cells[i];
     if (b.periods > 0) {
       Colour(cr, s.mean >= 0 ? kRise : kFallColour);
-      cairo_rectangle(cr, b.x, b.top, b.w, std::max(b.bottom - b.top, 0.0));
-      cairo_fill(cr);
+      Cairo().cairo_rectangle(cr, b.x, b.top, b.w, std::max(b.bottom - b.top, 0.0));
+      Cairo().cairo_fill(cr);
     }
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    Cairo().cairo_set_source_rgb(cr, 0, 0, 0);
     // The count on the bar (above a rise, below a fall).
     const double cx = b.x + b.w / 2;
     const bool up = s.periods == 0 || s.mean >= 0;
     Text(cr, cx, up ? b.top - 4 * unit : b.bottom + 13 * unit, std::to_string(s.periods), 11 * unit, 0.5);
     // The level's name below the chart, turned up to the right so that it ends under its bar.
-    cairo_save(cr);
-    cairo_translate(cr, cx + 4 * unit, f.bottom + 8 * unit);
-    cairo_rotate(cr, -M_PI / 4);
-    cairo_select_font_face(cr, kChartFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 11 * unit);
+    Cairo().cairo_save(cr);
+    Cairo().cairo_translate(cr, cx + 4 * unit, f.bottom + 8 * unit);
+    Cairo().cairo_rotate(cr, -M_PI / 4);
+    Cairo().cairo_select_font_face(cr, kChartFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    Cairo().cairo_set_font_size(cr, 11 * unit);
     const std::string name = LevelName(kLowestLevel + static_cast<int>(i));
     cairo_text_extents_t e;
-    cairo_text_extents(cr, name.c_str(), &e);
-    cairo_move_to(cr, -e.x_advance, e.height);
-    cairo_show_text(cr, name.c_str());
-    cairo_restore(cr);
+    Cairo().cairo_text_extents(cr, name.c_str(), &e);
+    Cairo().cairo_move_to(cr, -e.x_advance, e.height);
+    Cairo().cairo_show_text(cr, name.c_str());
+    Cairo().cairo_restore(cr);
   }
-  cairo_set_line_width(cr, 1 * unit);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_move_to(cr, f.left, layout.zeroY);
-  cairo_line_to(cr, f.right, layout.zeroY);
-  cairo_stroke(cr);
-  cairo_rectangle(cr, f.left, f.top, f.right - f.left, f.bottom - f.top);
-  cairo_stroke(cr);
+  Cairo().cairo_set_line_width(cr, 1 * unit);
+  Cairo().cairo_set_source_rgb(cr, 0, 0, 0);
+  Cairo().cairo_move_to(cr, f.left, layout.zeroY);
+  Cairo().cairo_line_to(cr, f.right, layout.zeroY);
+  Cairo().cairo_stroke(cr);
+  Cairo().cairo_rectangle(cr, f.left, f.top, f.right - f.left, f.bottom - f.top);
+  Cairo().cairo_stroke(cr);
 }
 
 void DrawValue(cairo_t* cr, double width, double height, const SystemHistory& history, const RuleResult& r,
                const std::string& title, bool severalShares) {
   const Frame f = ValueFrame(width, height);
   const double unit = height / 500.0;
-  cairo_set_source_rgb(cr, 0, 0, 0);
+  Cairo().cairo_set_source_rgb(cr, 0, 0, 0);
   Text(cr, width / 2, height * 0.06, title, 16 * unit, 0.5, true);
   if (r.rule.Empty()) {
     Text(cr, width / 2, height / 2, "No prices in the periods chosen", 12 * unit, 0.5);
@@ -156,7 +157,7 @@ void DrawValue(cairo_t* cr, double width, double height, const SystemHistory& hi
   auto Y = [&](double v) { return f.bottom - (std::log(std::max(v, 1e-3)) - l0) / (l1 - l0) * (f.bottom - f.top); };
   const int first = r.rule.first, last = r.rule.last;
   auto X = [&](int p) { return last == first ? f.left : f.left + (p - first) * (f.right - f.left) / (last - first); };
-  cairo_set_line_width(cr, 0.5 * unit);
+  Cairo().cairo_set_line_width(cr, 0.5 * unit);
   // Values a round step apart where the range is narrow, doublings where it is wide.
   std::vector<double> ticks;
   if (hi / lo < 4) {
@@ -166,47 +167,47 @@ void DrawValue(cairo_t* cr, double width, double height, const SystemHistory& hi
     for (double v = std::pow(2.0, std::ceil(std::log2(std::exp(l0)))); v <= std::exp(l1); v *= 2) ticks.push_back(v);
   }
   for (double v : ticks) {
-    cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
-    cairo_move_to(cr, f.left, Y(v));
-    cairo_line_to(cr, f.right, Y(v));
-    cairo_stroke(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    Cairo().cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
+    Cairo().cairo_move_to(cr, f.left, Y(v));
+    Cairo().cairo_line_to(cr, f.right, Y(v));
+    Cairo().cairo_stroke(cr);
+    Cairo().cairo_set_source_rgb(cr, 0, 0, 0);
     Text(cr, f.left - 4 * unit, Y(v) + 4 * unit, Format("%.4g", v), 11 * unit, 1);
   }
   // Dates at about six places along the bottom.
   const int dates = std::min(6, last - first + 1);
   for (int i = 0; i < dates; ++i) {
     const int p = dates == 1 ? first : first + (last - first) * i / (dates - 1);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    Cairo().cairo_set_source_rgb(cr, 0, 0, 0);
     Text(cr, X(p), f.bottom + 15 * unit, DateOf(history, p), 11 * unit, i == 0 ? 0 : (i == dates - 1 ? 1 : 0.5));
   }
   const Rgb colours[3] = {kRuleColour, kHoldColour, kIndexColour};
   const char* names[3] = {"the rule", severalShares ? "holding the shares" : "holding the share", "the FTSE 100"};
-  cairo_set_line_width(cr, 1.6 * unit);
+  Cairo().cairo_set_line_width(cr, 1.6 * unit);
   for (int c = 2; c >= 0; --c) {
     const Curve& curve = *curves[c];
     if (curve.Empty()) continue;
     Colour(cr, colours[c]);
     for (int p = curve.first; p <= curve.last; ++p) {
-      if (p == curve.first) cairo_move_to(cr, X(p), Y(curve.At(p)));
-      else cairo_line_to(cr, X(p), Y(curve.At(p)));
+      if (p == curve.first) Cairo().cairo_move_to(cr, X(p), Y(curve.At(p)));
+      else Cairo().cairo_line_to(cr, X(p), Y(curve.At(p)));
     }
-    cairo_stroke(cr);
+    Cairo().cairo_stroke(cr);
   }
   for (int c = 0; c < 3; ++c) {
     const double y = height * 0.9 + 0.0 * c;
     const double x = f.left + c * (f.right - f.left) / 3;
     Colour(cr, colours[c]);
-    cairo_rectangle(cr, x, y - 8 * unit, 24 * unit, 6 * unit);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    Cairo().cairo_rectangle(cr, x, y - 8 * unit, 24 * unit, 6 * unit);
+    Cairo().cairo_fill(cr);
+    Cairo().cairo_set_source_rgb(cr, 0, 0, 0);
     const Performance& perf = c == 0 ? r.rulePerf : (c == 1 ? r.holdPerf : r.indexPerf);
     Text(cr, x + 30 * unit, y, std::string(names[c]) + " " + PercentText(perf.total, 9) + "%", 11 * unit);
   }
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_line_width(cr, 1 * unit);
-  cairo_rectangle(cr, f.left, f.top, f.right - f.left, f.bottom - f.top);
-  cairo_stroke(cr);
+  Cairo().cairo_set_source_rgb(cr, 0, 0, 0);
+  Cairo().cairo_set_line_width(cr, 1 * unit);
+  Cairo().cairo_rectangle(cr, f.left, f.top, f.right - f.left, f.bottom - f.top);
+  Cairo().cairo_stroke(cr);
   Text(cr, f.left, f.top - 6 * unit, "value of 1 invested at the start (logarithmic scale)", 10 * unit);
 }
 
@@ -215,28 +216,28 @@ constexpr double kLinePitch = (kA4Height - 2 * kMargin) / platform::kPrintPageLi
 // Lines of text from line `row` of the page down, as the print jobs lay them out: 66 lines to an A4
 // page, 80 columns across.
 void DrawLines(cairo_t* cr, const std::vector<std::string>& lines, size_t first, size_t count, int row) {
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 1.0);
+  Cairo().cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  Cairo().cairo_set_font_size(cr, 1.0);
   cairo_font_extents_t unit;
-  cairo_font_extents(cr, &unit);
+  Cairo().cairo_font_extents(cr, &unit);
   cairo_text_extents_t cell;
-  cairo_text_extents(cr, "M", &cell);
+  Cairo().cairo_text_extents(cr, "M", &cell);
   const double across = (kA4Width - 2 * kMargin) / static_cast<double>(kTextWidth) / cell.x_advance;
   const double down = kLinePitch / (unit.ascent + unit.descent);
   const double size = std::min(across, down);
-  cairo_set_font_size(cr, size);
-  cairo_set_source_rgb(cr, 0, 0, 0);
+  Cairo().cairo_set_font_size(cr, size);
+  Cairo().cairo_set_source_rgb(cr, 0, 0, 0);
   for (size_t i = first; i < std::min(lines.size(), first + count); ++i) {
     if (lines[i].empty()) continue;
-    cairo_move_to(cr, kMargin, kMargin + unit.ascent * size + kLinePitch * static_cast<double>(row + static_cast<int>(i - first)));
-    cairo_show_text(cr, lines[i].c_str());
+    Cairo().cairo_move_to(cr, kMargin, kMargin + unit.ascent * size + kLinePitch * static_cast<double>(row + static_cast<int>(i - first)));
+    Cairo().cairo_show_text(cr, lines[i].c_str());
   }
 }
 
 void DrawTextPages(cairo_t* cr, const std::vector<std::string>& lines) {
   for (size_t first = 0; first < lines.size(); first += platform::kPrintPageLines) {
     DrawLines(cr, lines, first, platform::kPrintPageLines, 0);
-    cairo_show_page(cr);
+    Cairo().cairo_show_page(cr);
   }
 }
 
@@ -248,15 +249,15 @@ void ChartPage(cairo_t* cr, int count, Draw draw, const std::vector<std::string>
   const double scale = w / 800.0;
   const double h = 500.0 * scale;
   for (int i = 0; i < count; ++i) {
-    cairo_save(cr);
-    cairo_translate(cr, kMargin, kMargin + i * (h + 12));
-    cairo_scale(cr, scale, scale);
+    Cairo().cairo_save(cr);
+    Cairo().cairo_translate(cr, kMargin, kMargin + i * (h + 12));
+    Cairo().cairo_scale(cr, scale, scale);
     draw(i);
-    cairo_restore(cr);
+    Cairo().cairo_restore(cr);
   }
   const int row = static_cast<int>(std::ceil(count * (h + 12) / kLinePitch));
   DrawLines(cr, below, 0, static_cast<size_t>(std::max(platform::kPrintPageLines - row, 0)), row);
-  cairo_show_page(cr);
+  Cairo().cairo_show_page(cr);
 }
 
 cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -277,19 +278,19 @@ std::string ShareTitle(const ShareHistory& s) { return "Share " + std::to_string
 // Draws onto a white picture and writes it as a PNG.
 template <typename Draw>
 void WritePicture(const platform::Path& file, int width, int height, Draw draw) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
+  cairo_surface_t* surface = Cairo().cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = Cairo().cairo_create(surface);
+  Cairo().cairo_set_source_rgb(cr, 1, 1, 1);
+  Cairo().cairo_paint(cr);
   draw(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
+  Cairo().cairo_destroy(cr);
+  Cairo().cairo_surface_flush(surface);
   frontend::RgbImage image;
   image.width = width;
   image.height = height;
   image.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = Cairo().cairo_image_surface_get_data(surface);
+  const int stride = Cairo().cairo_image_surface_get_stride(surface);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       uint32_t px;
@@ -300,7 +301,7 @@ void WritePicture(const platform::Path& file, int width, int height, Draw draw) 
       out[2] = static_cast<uint8_t>(px);
     }
   }
-  cairo_surface_destroy(surface);
+  Cairo().cairo_surface_destroy(surface);
   std::string error;
   if (!frontend::WritePng(file, image, &error)) throw std::runtime_error("cannot write " + file.string() + ": " + error);
 }
@@ -336,10 +337,10 @@ BarLayout LayOutBars(double width, double height, const std::vector<ReturnStats>
 void WriteReportPdf(const SystemHistory& history, const Report& report, const TextChoice& choice,
                     const platform::Path& file) {
   std::string bytes;
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(&AppendBytes, &bytes, kA4Width, kA4Height);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, ("Signal record of " + choice.title).c_str());
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "tlx_report");
-  cairo_t* cr = cairo_create(surface);
+  cairo_surface_t* surface = Cairo().cairo_pdf_surface_create_for_stream(&AppendBytes, &bytes, kA4Width, kA4Height);
+  Cairo().cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, ("Signal record of " + choice.title).c_str());
+  Cairo().cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "tlx_report");
+  cairo_t* cr = Cairo().cairo_create(surface);
   auto text = [&](std::vector<std::string> lines) { DrawTextPages(cr, lines); };
   auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -372,14 +373,14 @@ void WriteReportPdf(const SystemHistory& history, const Report& report, const Te
   }
   text(join(RuleShareLines(history, report), FallShareLines(history, report)));
 
-  const cairo_status_t drawn = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const cairo_status_t written = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
+  const cairo_status_t drawn = Cairo().cairo_status(cr);
+  Cairo().cairo_destroy(cr);
+  Cairo().cairo_surface_finish(surface);
+  const cairo_status_t written = Cairo().cairo_surface_status(surface);
+  Cairo().cairo_surface_destroy(surface);
   const cairo_status_t status = drawn != CAIRO_STATUS_SUCCESS ? drawn : written;
   if (status != CAIRO_STATUS_SUCCESS) {
-    throw std::runtime_error("cannot draw " + file.string() + ": " + cairo_status_to_string(status));
+    throw std::runtime_error("cannot draw " + file.string() + ": " + Cairo().cairo_status_to_string(status));
   }
   platform::WriteFileAtomic(platform::AbsolutePath(file), bytes, false,
                             {kPdfCreateLocation, kPdfWriteLocation, [](int err) { return platform::FileErrorNumber(err); }});

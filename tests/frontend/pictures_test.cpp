@@ -189,6 +189,44 @@ TEST(GraphicsChoiceTest, TheWayToShowGraphicsFollowsOptionEnvironmentAndAnswers)
   EXPECT_FALSE(ParseGraphicsProtocol("braille").has_value());
 }
 
+// No libchafa at run time: the terminal's answers and the person's choice still decide, and the
+// database is not asked where they or tmux already decide.
+TEST(GraphicsChoiceTest, WithoutTheTerminalDatabaseTheAnswersAndTheOptionDecide) {
+  using P = GraphicsProtocol;
+  static int asked = 0;
+  const TerminalDatabase none = [](const Environment&) -> std::optional<KnownSequences> {
+    ++asked;
+    return std::nullopt;
+  };
+  const std::vector<int> vt340 = {63, 1, 2, 4, 6, 9, 15, 22};
+  struct Case {
+    const char* what;
+    Environment env;
+    std::optional<std::vector<int>> da;
+    P option;
+    P want;
+    int asks;
+  };
+  const Case cases[] = {
+      {"kitty is not recognised", {{"TERM", "xterm-kitty"}}, std::nullopt, P::kAuto, P::kSymbols, 1},
+      {"iTerm2 is not recognised", {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "iTerm.app"}}, std::nullopt, P::kAuto,
+       P::kSymbols, 1},
+      {"sixel from the answers", {{"TERM", "xterm"}}, vt340, P::kAuto, P::kSixel, 1},
+      {"the option forces kitty", {{"TERM", "xterm-kitty"}}, std::nullopt, P::kKitty, P::kKitty, 0},
+      {"the variable forces iTerm2", {{"TERM", "xterm"}, {"TLX_GRAPHICS", "iterm2"}}, std::nullopt, P::kAuto,
+       P::kIterm2, 0},
+      {"inside tmux", {{"TERM", "tmux-256color"}, {"TMUX", "/tmp/x,1,0"}}, vt340, P::kAuto, P::kSymbols, 0},
+  };
+  for (const Case& c : cases) {
+    asked = 0;
+    TerminalAnswers answers;
+    answers.deviceAttributes = c.da;
+    EXPECT_EQ(GraphicsProtocolName(ChooseGraphicsProtocol(c.env, answers, c.option, none)), GraphicsProtocolName(c.want))
+        << c.what;
+    EXPECT_EQ(asked, c.asks) << c.what;
+  }
+}
+
 TEST(PictureEncoderTest, SymbolsShowTheTextShadowAsCharacters) {
   Screens s;
   DrawSample(s, 9);

@@ -146,7 +146,7 @@ TEST_F(MultiGraphTest, FifthGraphOverwritesTheUpperLeftQuarterOnly) {
   const Series fifth = Flat(250);
   // Graph 5 alone, on a clear screen.
   Show(5, fifth, nullptr, false, "EPSILON");
-  const std::vector<uint8_t> alone = Screen().Pixels();
+  const platform::PixelBuffer alone = Screen().Pixels();
 
   Start("");
   const std::array<Series, 4> first = {Rising(110, 1), Rising(290, -1.5f), Flat(150), Rising(200, 0.8f)};
@@ -154,7 +154,7 @@ TEST_F(MultiGraphTest, FifthGraphOverwritesTheUpperLeftQuarterOnly) {
   for (int count = 1; count <= 4; ++count) {
     Show(count, first[static_cast<size_t>(count - 1)], nullptr, false, names[static_cast<size_t>(count - 1)]);
   }
-  const std::vector<uint8_t> before = Screen().Pixels();
+  const platform::PixelBuffer before = Screen().Pixels();
   Show(5, fifth, nullptr, false, "EPSILON");
   const PixelRect upperLeft = QuarterRect(1);
   const int w = Screen().Width();

@@ -788,6 +788,32 @@ TEST_F(ImportBackupTest, LeftoversOfABackupCutShortLeaveOneWholeBackup) {
   }
 }
 
+// The temporary files of a killed writer in the backup folder, whatever its spelling, go before a
+// backup works on it; a link in the backup folder's place is not followed.
+TEST_F(ImportBackupTest, TheBackupFolderOfAnySpellingIsSweptBeforeABackup) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string left = "DB.T.tmp." + std::to_string(child) + ".1";
+  for (const char* spelling : {"TBAK", "tbak"}) {
+    SCOPED_TRACE(spelling);
+    fs::remove_all(root.Path() / "TBAK");
+    fs::remove_all(root.Path() / "tbak");
+    fs::create_directory(root.Path() / spelling);
+    WriteText(root.Path() / spelling / left, "half");
+    WriteText(root.Path() / spelling / "DB.T", "kept");
+    RecoverBackup(t.Dir());
+    EXPECT_FALSE(fs::exists(root.Path() / spelling / left));
+    EXPECT_EQ(FileBytes(root.Path() / spelling / "DB.T"), "kept");
+  }
+  fs::remove_all(root.Path() / "tbak");
+  const testing::TempDir outside;
+  WriteText(outside.Path() / left, "theirs");
+  fs::create_directory_symlink(outside.Path(), root.Path() / "TBAK");
+  RecoverBackup(t.Dir());
+  EXPECT_EQ(FileBytes(outside.Path() / left), "theirs");
+}
+
 TEST_F(ImportBackupTest, BackupThatCannotMakeItsDirectoryIsARunError) {
   WriteText(root.Path() / "TBAK", "a file in the way");
   WriteText(data / "DB.T", "prices");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -330,6 +331,55 @@ TEST(DataDirTest, StartUpSweepsWhatKilledPrintsAndBackupsLeft) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"0001-2026-12-24-listing.txt", "0003-2026-12-24-listing.pdf.tmp." + mine + ".1",
                                             "DB.T"}));
+}
+
+// A file found holding the bytes it is to be given is not read again while it stands as it stood;
+// one changed in place since (its size and modification time put back) is written again.
+TEST(DataDirTest, AFileChangedInPlaceSinceItWasFoundAlikeIsWrittenAgain) {
+  TempDir d;
+  DataDir dir(d.Path());
+  const auto file = d.Path() / "PARAM.T";
+  std::ofstream(file, std::ios::binary) << "10\r\n";
+  // Times older than a tick of any file system's clock, so that the finding may be trusted.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  dir.WriteAllAtomic("\\T\\PARAM.T", "10\r\n");
+  dir.WriteAllAtomic("\\T\\PARAM.T", "10\r\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "a file holding the bytes is left as it stands";
+  {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f << "99";
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  dir.WriteAllAtomic("\\T\\PARAM.T", "10\r\n");
+  EXPECT_EQ(FileBytes(file), "10\r\n");
+}
+
+// Start-up's one reading of the directory sweeps both the temporaries and the staging folders of
+// runs that ended; links named like them, and what they point at, stay.
+TEST(DataDirTest, StartUpSweepsTemporariesAndStagingFoldersButNoLinks) {
+  TempDir top;
+  const auto data = top.Path() / "data", outside = top.Path() / "outside";
+  std::filesystem::create_directories(data / "tlx_csv.stage.999999997");
+  std::filesystem::create_directories(outside);
+  std::ofstream(data / "tlx_csv.stage.999999997" / "DB.T") << "half";
+  std::ofstream(data / "PARAM.T.tmp.999999999.1") << "x";
+  std::ofstream(data / "DB.T") << "kept";
+  std::ofstream(outside / "DB.T") << "theirs";
+  std::filesystem::create_directory_symlink(outside, data / "tlx_csv.stage.999999996");
+  std::filesystem::create_symlink(outside / "DB.T", data / "DB.T.tmp.999999998.2");
+  DataDir dir(data);
+  ASSERT_EQ(dir.ReadAll("db.t").value(), "kept");  // found by reading the directory's names
+  dir.RecoverFromInterruptedRuns();
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(data)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"DB.T", "DB.T.tmp.999999998.2", "tlx_csv.stage.999999996"}));
+  EXPECT_EQ(FileBytes(outside / "DB.T"), "theirs");
 }
 
 // A refusal to read a file that is not a regular one is one sentence that begins with the file's

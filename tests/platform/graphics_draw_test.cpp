@@ -153,6 +153,33 @@ TEST_F(GraphicsDrawTest, DrawingIsClippedToTheScreen) {
   EXPECT_EQ(g.Pixels().size(), 640u * 200u);
 }
 
+// A clear to 0, and a new mode, leave no pixel of what any way of drawing put there (the buffer of a
+// new mode is not written until something is drawn, nor cleared while nothing is).
+TEST_F(GraphicsDrawTest, ClearsAndNewModesLeaveNothingOfWhatWasDrawn) {
+  std::array<int16_t, 40> words{};
+  const std::pair<const char*, std::function<void()>> drawings[] = {
+      {"a pixel", [&] { g.SetPixel(5, 5, 3); }},
+      {"a filled box", [&] { g.FilledBox(10, 10, 50, 40, 2); }},
+      {"a put image", [&] {
+         g.SetPixel(1, 1, 1);
+         g.Save(0, 0, 3, 3, words);
+         g.Put(200, 100, words);
+       }},
+      {"a clear to a colour", [&] { g.Clear(4); }},
+  };
+  for (const auto& [what, draw] : drawings) {
+    for (int mode : {9, 2}) {
+      g.SetMode(mode, 0);
+      EXPECT_TRUE(Lit().empty()) << what << ", a new mode " << mode;
+      draw();
+      ASSERT_FALSE(Lit().empty()) << what;
+      g.Clear(0);
+      EXPECT_TRUE(Lit().empty()) << what << ", cleared in mode " << mode;
+      draw();
+    }
+  }
+}
+
 TEST_F(GraphicsDrawTest, VectorStringCommandsCountsAndBlindMoves) {
   g.SetMode(9, 0);
   g.SetForeground(14);
