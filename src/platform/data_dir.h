@@ -219,6 +219,8 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
 
   size_t RecordLength() const { return recordLength_; }
+  // Whether the file is there (a file opened for reading only may be missing).
+  bool Exists() const { return fd_ >= 0; }
   // Number of whole records the file holds.
   int64_t RecordCount() const;
 

@@ -175,8 +175,8 @@ constexpr size_t kShareRunBytes = static_cast<size_t>(kSignalPeriods) * kSignalR
 SignalFileImage::SignalFileImage(const platform::DataDir& dir, int block, std::string buffer)
     : dir_(dir), block_(block), bytes_(std::move(buffer)) {
   // One read of the file's records straight into the image (zeros after them up to a whole block).
-  changed_ = !dir.Exists(SignalFileName(block));
   SignalFile file(dir, block, platform::RecordFile::ReadOnly{});
+  changed_ = !file.Exists();
   constexpr int64_t kBlockRecords = static_cast<int64_t>(kBlockBytes / kSignalRecordLength);
   size_ = static_cast<size_t>(std::clamp<int64_t>(file.RecordCount(), 0, kBlockRecords)) * kSignalRecordLength;
   bytes_.resize(kBlockBytes);

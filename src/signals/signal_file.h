@@ -140,6 +140,7 @@ class SignalFile {
   // The number of whole records the file holds, and records as they lie in the file (whole
   // records' bytes from record `first` on).
   int64_t RecordCount() const { return file_.RecordCount(); }
+  bool Exists() const { return file_.Exists(); }
   void ReadStored(int64_t first, std::span<uint8_t> out) { file_.ReadRun(first, out); }
 
  private:
