@@ -410,7 +410,8 @@ class ConfirmedFile {
 
 }  // namespace
 
-void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMode, const AtomicWriteErrors& errors) {
+void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMode, const AtomicWriteErrors& errors,
+                     const std::function<void()>& written) {
   auto fail = [&](int location, const std::string& what) {
     throw RunError(errors.numberOf(errno), location, what + ": " + std::strerror(errno));
   };
@@ -440,6 +441,7 @@ void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMo
         (ConfirmedFile::Process().HoldsStill(target, st, bytes) ||
          ReadFileBytes(target, static_cast<int64_t>(bytes.size())) == bytes)) {
       ConfirmedFile::Process().Remember(target, st, bytes);
+      if (written) written();
       return;
     }
   }
@@ -468,6 +470,8 @@ void WriteFileAtomic(const fs::path& target, std::string_view bytes, bool keepMo
     discard(true);
     fail(errors.writeLocation, "cannot write " + tmp.string());
   }
+  // `bytes` are not used from here on.
+  if (written) written();
   if (::fsync(fd) != 0) {
     discard(true);
     fail(errors.writeLocation, "cannot write " + tmp.string());
@@ -892,8 +896,9 @@ fs::path DataDir::ParentFolder() const {
 
 Path DataDir::Beside(const std::string& name) const { return ResolveCaseInsensitive(ParentFolder(), name); }
 
-void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes) const {
-  WriteFileAtomic(Resolve(systemName), bytes, true, AtomicWriteErrors{kLocOpen, kLocWrite, FileErrorNumber});
+void DataDir::WriteAllAtomic(std::string_view systemName, std::string_view bytes,
+                             const std::function<void()>& written) const {
+  WriteFileAtomic(Resolve(systemName), bytes, true, AtomicWriteErrors{kLocOpen, kLocWrite, FileErrorNumber}, written);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,7 +44,9 @@ class DataDir {
   // Writes a temporary file beside the target and renames it over the target. An existing target keeps
   // its mode bits; one that is read-only is not replaced (RunError 70, permission denied); one that
   // already holds exactly these bytes (and could be replaced) is left as it stands.
-  void WriteAllAtomic(std::string_view systemName, std::string_view bytes) const;
+  // `written` as for WriteFileAtomic.
+  void WriteAllAtomic(std::string_view systemName, std::string_view bytes,
+                      const std::function<void()>& written = nullptr) const;
 
   // Changes of several files made as one (a share moved to a coarser unit touches its prices, its
   // signals and UNITS.T; an import touches many files): first a journal of every change is written
@@ -189,8 +192,10 @@ struct AtomicWriteErrors {
 // new one. With `keepMode` an existing target keeps its mode bits, a read-only one is not replaced
 // (RunError 70, permission denied), and one that already holds the bytes is left as it stands. A failure removes the temporary file and is a RunError.
 // A target that is a symbolic link or not a regular file is not replaced (RunError that names it).
+// `written`, when given, is called once `bytes` are no longer needed (written to the temporary
+// file, or found on disk already), before the sync: the caller may then reuse their memory.
 void WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes, bool keepMode,
-                     const AtomicWriteErrors& errors);
+                     const AtomicWriteErrors& errors, const std::function<void()>& written = nullptr);
 
 // The error number of a failing file operation: 61 disk full, 76 path not found, 70 permission
 // denied, 57 device I/O error for anything else.

@@ -224,9 +224,9 @@ void SignalFileImage::Store(ShareSignals& records, int share) {
   size_ = std::max(size_, end);
 }
 
-void SignalFileImage::Save() {
+void SignalFileImage::Save(const std::function<void()>& written) {
   if (!changed_) return;
-  dir_.WriteAllAtomic(SignalFileName(block_), std::string_view(bytes_.data(), size_));
+  dir_.WriteAllAtomic(SignalFileName(block_), std::string_view(bytes_.data(), size_), written);
   changed_ = false;
 }
 

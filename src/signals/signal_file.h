@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -241,8 +242,10 @@ class SignalFileImage {
   // The changed run of share s's records, as ShareSignals::Store writes it.
   void Store(ShareSignals& records, int share);
   // Writes the file whole when its bytes changed or it did not exist (it is then made, empty if
-  // nothing was stored); a file whose bytes stand is left as it is.
-  void Save();
+  // nothing was stored); a file whose bytes stand is left as it is. `written` (when given) is called
+  // once the image's bytes are no longer needed, before the file's sync: its memory may then be
+  // taken back (TakeBuffer) while the sync goes on.
+  void Save(const std::function<void()>& written = nullptr);
   // Whether Save has anything to write.
   bool Unsaved() const { return changed_; }
   // The image's memory, for another image, once it is saved and nothing more is loaded from it.

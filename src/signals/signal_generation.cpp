@@ -782,15 +782,20 @@ class FileSaves {
       waiting_.pop_front();
     }
     Save(*image);
-    computer_.Recycle(*image);
     return true;
   }
+  // Saves an image, its memory taken back as soon as its bytes are written (before the sync).
   void Save(SignalFileImage& image) {
+    bool recycled = false;
     try {
-      image.Save();
+      image.Save([&] {
+        computer_.Recycle(image);
+        recycled = true;
+      });
     } catch (...) {
       failures_[static_cast<size_t>(image.Block() - 1)] = std::current_exception();
     }
+    if (!recycled) computer_.Recycle(image);
   }
 
   ShareComputer& computer_;
