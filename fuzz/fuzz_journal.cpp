@@ -2,8 +2,6 @@
 // accepts names only the system's own data files, each change within the file's largest valid size,
 // and reads back the same once written again. Half the inputs get a closing check that matches, so
 // the changes themselves are reached past the check.
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,15 +9,18 @@
 #include <string_view>
 
 #include "platform/data_dir.h"
+#include "platform/zlib_library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const tlx::platform::ZlibLibrary* zlib = tlx::platform::ZlibLibrary::Get();
+  if (zlib == nullptr) std::abort();
   if ((data[0] & 1) != 0) {
     text = "tlx commit journal 2\n" + text;
     char check[16];
     std::snprintf(check, sizeof check, "check %08lx\n",
-                  ::crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+                  zlib->crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
     text += check;
   }
   std::string why;
