@@ -392,6 +392,9 @@ class ShareComputer {
   std::unique_ptr<SignalFile> shareFile_;
 };
 
+// What each helper waits before each share it computes (SetSignalHelperDelay).
+std::atomic<int> helperDelay{0};
+
 // A pause inside a spin (it lets the other thread of the core run).
 inline void SpinPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -692,6 +695,9 @@ class ShareCompute {
       if (!state_[i].compare_exchange_strong(open, kClaimed, std::memory_order_acq_rel)) continue;
       const size_t slot = i % slots_;
       held_[slot].store(true, std::memory_order_release);
+      if (const int delay = helperDelay.load(std::memory_order_relaxed); delay > 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(delay));
+      }
       Compute(i, *Area(slot));
       // The area is let go before the share is shown ready, so that a helper waiting for the area
       // after the share is filed finds it free.
@@ -806,6 +812,8 @@ class FileSaves {
 };
 
 }  // namespace
+
+void SetSignalHelperDelay(int microseconds) { helperDelay.store(std::max(microseconds, 0)); }
 
 int SignalThreads(int shares, int periods, int cpus) {
   // About an eighth of a full system's passes for each thread: fewer shares or periods than that

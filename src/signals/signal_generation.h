@@ -38,6 +38,11 @@ void RunSignalGeneration(shell::Tlx& t);
 void GenerateSignals(shell::Tlx& t, int systemChoice, float firstSignalPeriod, int firstShare, int lastShare,
                      int threads = 0);
 
+// For tests: every helper thread of the later runs waits `microseconds` before each share it
+// computes, as a helper on a processor that has to wake first does, so that the filing thread takes
+// its shares over (0, the default, for none).
+void SetSignalHelperDelay(int microseconds);
+
 // The number of threads that compute a signal generation run of `shares` shares over `periods`
 // periods (the main thread among them): one for each 16 shares of 520 periods of work, at most one
 // per CPU of `cpus` (by default those the process may run on, its affinity, that the machine's

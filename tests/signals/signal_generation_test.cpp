@@ -384,6 +384,7 @@ struct ReferenceCase {
   float first;
   std::vector<std::pair<int, float>> params;
   int threads = 5;
+  int helperDelay = 0;  // microseconds a helper waits before each share
 };
 
 void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.what; }
@@ -402,8 +403,11 @@ TEST_P(ReferenceRunTest, SameFilesAndScreenAsThePlainRun) {
     PrefillSignals(machine->dir.Path(), c.shares, c.periods / 2);
     shell::LoadParams(machine->t);
   }
-  // One thread, and more threads than this machine may have.
+  // One thread, and more threads than this machine may have; helpers slower than the filing thread,
+  // whose shares it takes over.
+  SetSignalHelperDelay(c.helperDelay);
   GenerateSignals(fast.t, c.choice, c.first, 1, c.shares, c.threads);
+  SetSignalHelperDelay(0);
   reference::ReferenceGenerateSignals(plain.t, c.choice, c.first, 1, c.shares);
   const auto got = SignalFiles(fast.dir.Path()), want = SignalFiles(plain.dir.Path());
   ASSERT_EQ(got.size(), want.size());
@@ -425,6 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"all indices, defaults", 18, 300, 6, 27, {}},
         ReferenceCase{"all indices, defaults, one thread", 18, 300, 6, 27, {}, 1},
         ReferenceCase{"all indices, two blocks and a half", 40, 200, 6, 1, {}, 3},
+        ReferenceCase{"all indices, helpers far slower than the filing", 40, 200, 6, 1, {}, 4, 2000},
         ReferenceCase{"all indices, a full history", 3, 520, 6, 1, {}},
         ReferenceCase{"all indices from a late period", 17, 200, 6, 150, {}},
         ReferenceCase{"short windows: the channel from before period 25", 17, 120, 6, 1,
