@@ -355,10 +355,14 @@ class ShareComputer {
   }
 
  private:
-  // The image of a block, read by the first caller (a failed read is tried again by the next).
+  // The image of a block, read by the first caller (a failed read is tried again by the next). A
+  // mutex rather than std::call_once, which is built on pthread_once here, and not every
+  // pthread_once survives a function that throws (ThreadSanitizer's leaves the threads waiting in
+  // it asleep for good).
   SignalFileImage& ImageOf(int block) const {
     Block& b = blocks_[static_cast<size_t>(block - 1)];
-    std::call_once(b.read, [&] { b.image = std::make_unique<SignalFileImage>(dir_, block, SpareImages::Take()); });
+    std::lock_guard lock(b.reading);
+    if (!b.image) b.image = std::make_unique<SignalFileImage>(dir_, block, SpareImages::Take());
     return *b.image;
   }
 
@@ -374,7 +378,7 @@ class ShareComputer {
   }
 
   struct Block {
-    std::once_flag read;
+    std::mutex reading;       // the image's read
     std::shared_mutex guard;  // a store or the image's retirement against the loads
     bool retired = false;     // the image's memory is taken back
     std::unique_ptr<SignalFileImage> image;
