@@ -63,7 +63,9 @@ float PriceAt(const PriceHistory& price, int period) {
 // make the loops some 5% faster even where their vectors stay 256 bits wide.)
 
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+// (Not in the sanitizer builds: the forms' resolvers run before ThreadSanitizer is ready.)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
 #define TLX_VECTOR_FORMS 1
 #define TLX_WIDE_LOOPS __attribute__((target_clones("avx512f", "avx2", "default")))
 #else

@@ -776,8 +776,9 @@ TEST(CsvHostileTest, LongLinesDatesOutOfRangeStagingAndMemory) {
     EXPECT_TRUE(Snapshot(dir) == before);
   }
 
-#if !defined(__SANITIZE_ADDRESS__)
-  // 64 MB of rows for days before the system's periods, read with 256 MB of address space.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // 64 MB of rows for days before the system's periods, read with 256 MB of address space (the
+  // sanitizer builds reserve far more than that).
   {
     std::string big = "Date,Close\n";
     std::string rows;
