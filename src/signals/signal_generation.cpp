@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -467,13 +468,29 @@ class JobPool {
   }
 
  private:
-  // Starts `count` threads: one from here, and that one starts the others.
+  // Starts `count` threads: one from here, and that one starts the others. Threads the system will
+  // not give are taken off the counts (a run then does the work on fewer threads, its own at
+  // least: it never waits for a job that has not begun).
   void Start(size_t count) {
     if (count == 0) return;
-    std::thread([this, count] {
-      for (size_t k = 1; k < count; ++k) std::thread([this] { Serve(); }).detach();
-      Serve();
-    }).detach();
+    try {
+      std::thread([this, count] {
+        size_t started = 1;
+        try {
+          for (; started < count; ++started) std::thread([this] { Serve(); }).detach();
+        } catch (const std::system_error&) {
+          NotStarted(count - started);
+        }
+        Serve();
+      }).detach();
+    } catch (const std::system_error&) {
+      NotStarted(count);
+    }
+  }
+  void NotStarted(size_t count) {
+    std::lock_guard lock(m_);
+    threads_ -= count;
+    starting_ -= count;
   }
   void Serve() {
     std::unique_lock lock(m_);
