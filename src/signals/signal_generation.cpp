@@ -237,20 +237,23 @@ int SharePrices(const int16_t* steps, int n, int unit, float* price, uint8_t* pr
 #pragma GCC pop_options
 #endif
 
-// The memory of saved signal file images, kept for the images of later blocks and runs: a new
-// block's image in fresh memory costs its page faults while the shares wait for it.
-class SpareImages {
+// Memory kept for the process's later runs and blocks, given back when a use of it ends and taken
+// again by the next (fresh memory costs its page faults while the shares wait for it): the buffers
+// of saved signal file images, and the work areas of the shares computed ahead.
+template <class Item>
+class KeptForProcess {
  public:
-  static std::string Take() {
+  // An item given back before, or an empty one.
+  static Item Take() {
     std::lock_guard lock(Lock());
-    if (Kept().empty()) return {};
-    std::string buffer = std::move(Kept().back());
-    Kept().pop_back();
-    return buffer;
+    if (Items().empty()) return Item{};
+    Item item = std::move(Items().back());
+    Items().pop_back();
+    return item;
   }
-  static void Give(std::string buffer) {
+  static void Give(Item item) {
     std::lock_guard lock(Lock());
-    Kept().push_back(std::move(buffer));
+    Items().push_back(std::move(item));
   }
 
  private:
@@ -258,11 +261,13 @@ class SpareImages {
     static std::mutex m;
     return m;
   }
-  static std::vector<std::string>& Kept() {
-    static auto* kept = new std::vector<std::string>;  // kept for the process
-    return *kept;
+  static std::vector<Item>& Items() {
+    static auto* items = new std::vector<Item>;  // kept for the process
+    return *items;
   }
 };
+
+using SpareImages = KeptForProcess<std::string>;
 
 // What every share's computation reads: the parameters, the price file and the images of the
 // signal files (see SignalFileImage), each read once, by the thread that first computes a share of
@@ -298,11 +303,8 @@ class ShareComputer {
   // loading them (`takenOver`): the store then waits for the block's loads.
   void StoreInImage(int share, ShareSignals& records, bool takenOver) {
     Block& b = blocks_[static_cast<size_t>(SignalBlock(share) - 1)];
-    if (!takenOver) {
-      b.image->Store(records, share);
-      return;
-    }
-    std::unique_lock lock(b.guard);
+    std::unique_lock lock(b.guard, std::defer_lock);
+    if (takenOver) lock.lock();
     b.image->Store(records, share);
   }
   // Takes back the memory of a block's image once its file is saved, for the image of a later block
@@ -561,38 +563,9 @@ void RunInside(const std::shared_ptr<RunGate>& gate, int count, const std::funct
 }
 
 // The work areas of the process's runs, kept from one run to the next (a full run's ring is half a
-// megabyte, which the allocator would otherwise hand back and fault in again at every run). An
-// area is made by the thread that first computes a share in it, so a process's first run spreads
-// the making over its helpers.
-class WorkAreas {
- public:
-  static std::vector<std::unique_ptr<ShareWork>> Take(size_t count) {
-    std::vector<std::unique_ptr<ShareWork>> areas(count);
-    std::lock_guard lock(Lock());
-    auto& kept = Kept();
-    for (size_t j = 0; j < count && !kept.empty(); ++j) {
-      areas[j] = std::move(kept.back());
-      kept.pop_back();
-    }
-    return areas;
-  }
-  static void Give(std::vector<std::unique_ptr<ShareWork>>& areas) {
-    std::lock_guard lock(Lock());
-    for (auto& a : areas) {
-      if (a) Kept().push_back(std::move(a));
-    }
-  }
-
- private:
-  static std::mutex& Lock() {
-    static std::mutex m;
-    return m;
-  }
-  static std::vector<std::unique_ptr<ShareWork>>& Kept() {
-    static auto* kept = new std::vector<std::unique_ptr<ShareWork>>;  // kept for the process
-    return *kept;
-  }
-};
+// megabyte). An area is made by the thread that first computes a share in it, so a process's first
+// run spreads the making over its helpers.
+using WorkAreas = KeptForProcess<std::unique_ptr<ShareWork>>;
 
 // The shares of a run computed ahead, in ascending order, by the pool's helper threads, into a ring
 // of work areas that the filing thread hands back as it files each share (so at most a ring's worth
@@ -610,7 +583,8 @@ class ShareCompute {
     for (size_t i = 0; i < shares_.size(); ++i) state_[i].store(kOpen, std::memory_order_relaxed);
     helpers_ = std::clamp(helpers, 0, std::max(static_cast<int>(shares_.size()) - 1, 0));
     const size_t slots = std::min(4 * static_cast<size_t>(helpers_ + 1), std::max<size_t>(shares_.size(), 1));
-    work_ = WorkAreas::Take(slots + 1);  // the ring, and the filing thread's own area last
+    work_.resize(slots + 1);  // the ring, and the filing thread's own area last
+    for (auto& area : work_) area = WorkAreas::Take();
     slots_ = slots;
     if (!work_[slots_]) work_[slots_] = std::make_unique<ShareWork>();
     filedThrough_.reset(new std::atomic<int64_t>[slots_]);
@@ -631,7 +605,9 @@ class ShareCompute {
       slotFreed_.notify_all();
       gate_->Close();
     }
-    WorkAreas::Give(work_);
+    for (auto& area : work_) {
+      if (area) WorkAreas::Give(std::move(area));
+    }
   }
   ShareCompute(const ShareCompute&) = delete;
   ShareCompute& operator=(const ShareCompute&) = delete;
