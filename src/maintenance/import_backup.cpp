@@ -27,6 +27,7 @@
 #include "platform/path.h"
 #include "platform/rounding.h"
 #include "core/params.h"
+#include "core/text_kit.h"
 #include "core/tlx.h"
 
 namespace tlx::database {
@@ -320,16 +321,14 @@ void CopyExtraPrices(shell::Tlx& t, const ImportPlan& p, const std::function<voi
 }
 
 void ShowImportComplete(shell::Tlx& t) {
-  auto& out = t.Out();
-  out.Cls();
-  out.Locate(10, 4);
-  out.Line("Additional Data Import Routine Complete");
-  out.Locate(14, 4);
-  out.Line("Historic Signals need to be generated for Extra Shares");
-  out.Locate(16, 4);
-  out.Line("Invoke Signal Generation Routine for these Extra Shares (F4)");
-  out.Locate(20, 4);
-  out.Line("Press any Key to continue");
+  constexpr shell::PlacedText kLines[] = {
+      {10, 4, "Additional Data Import Routine Complete"},
+      {14, 4, "Historic Signals need to be generated for Extra Shares"},
+      {16, 4, "Invoke Signal Generation Routine for these Extra Shares (F4)"},
+      {20, 4, "Press any Key to continue"},
+  };
+  t.Out().Cls();
+  shell::PrintPlaced(t, kLines, true);
   t.Keys().WaitAny();
 }
 

@@ -99,14 +99,17 @@ inline F16 Splat16(float x) {
   for (int k = 0; k < 16; ++k) v[k] = x;
   return v;
 }
-inline F16 Abs16(F16 v) {
-  I16 bits;
+// |v| of each lane, as std::fabs: the sign bits cleared (I the integer vector of F's width).
+template <class I, class F>
+inline F SignCleared(F v) {
+  I bits;
   std::memcpy(&bits, &v, sizeof v);
   bits &= 0x7FFFFFFF;
-  F16 out;
+  F out;
   std::memcpy(&out, &bits, sizeof out);
   return out;
 }
+inline F16 Abs16(F16 v) { return SignCleared<I16>(v); }
 
 // Whether the processor has the 512-bit vector instructions (for the loops written for them alone).
 inline bool WideVectors() {
@@ -133,14 +136,7 @@ inline F8 Load8(const float* p) {
 inline void Store8(float* p, F8 v) { std::memcpy(p, &v, sizeof v); }
 inline F8 Splat8(float x) { return F8{x, x, x, x, x, x, x, x}; }
 // |v|, as std::fabs: the sign bit cleared.
-inline F8 Abs8(F8 v) {
-  I8 bits;
-  std::memcpy(&bits, &v, sizeof v);
-  bits &= 0x7FFFFFFF;
-  F8 out;
-  std::memcpy(&out, &bits, sizeof out);
-  return out;
-}
+inline F8 Abs8(F8 v) { return SignCleared<I8>(v); }
 
 // The stored form of a value already scaled, as StoreRounded gives it: a value that is not a number
 // is 0, the others are limited to -32768 .. 32767 and rounded as platform::NearestWhole rounds (the

@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "demo/demo_system.h"
+#include "support/file_bytes.h"
 #include "support/temp_dir.h"
 #include "support/tool_run.h"
 
@@ -16,11 +15,6 @@ namespace tlx::program {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(SignalThreadsProcessTest, WithoutThreadsTheRunFilesWhatARunWithThemFiles) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -51,9 +45,9 @@ TEST(SignalThreadsProcessTest, WithoutThreadsTheRunFilesWhatARunWithThemFiles) {
   EXPECT_EQ(alone.status, 0) << alone.output;
   for (int block = 1; block <= 3; ++block) {
     const std::string name = "SIG" + std::to_string(block) + ".T";
-    const std::string want = Bytes(dir.Path() / "threads" / name);
+    const std::string want = testing::FileBytes(dir.Path() / "threads" / name);
     EXPECT_FALSE(want.empty()) << name;
-    EXPECT_EQ(Bytes(dir.Path() / "alone" / name), want) << name;
+    EXPECT_EQ(testing::FileBytes(dir.Path() / "alone" / name), want) << name;
   }
 }
 
